@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running the console needs.
+# Does nothing when they are all present already.
+set -euo pipefail
+
+PAKETE=(
+  build-essential cmake pkg-config
+  tcl8.6-dev tk8.6-dev
+  libcurl4-openssl-dev libssl-dev openssl
+  nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev googletest
+  xvfb xauth
+)
+
+fehlend=()
+for p in "${PAKETE[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    fehlend+=("$p")
+  fi
+done
+
+if [ ${#fehlend[@]} -gt 0 ]; then
+  echo "Installing: ${fehlend[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${fehlend[@]}"
+fi

@@ -1,0 +1,35 @@
+// The key row: saving the access token typed into the masked entry.
+
+#include "app/tandrel_client.hpp"
+#include "service/token_file.hpp"
+
+namespace tandrel {
+namespace {
+
+std::string ohne_rand(const std::string& text) {
+  const char* leer = " \t\n\r\f\v";
+  std::size_t anfang = text.find_first_not_of(leer);
+  if (anfang == std::string::npos) return {};
+  std::size_t ende = text.find_last_not_of(leer);
+  return text.substr(anfang, ende - anfang + 1);
+}
+
+}  // namespace
+
+void TandrelClient::_token_speichern() {
+  std::string neu = ohne_rand(tk_.rufe({tok_entry, "get"}));
+  zustand->token.setzen(neu);
+  // The new token applies for this run even when the file cannot be written;
+  // the row then says so instead of claiming success.
+  if (token_speichern(CFG(), neu)) {
+    tk_.konfiguriere(tok_msg, {"-text", "gespeichert ✓", "-foreground", SIGNAL});
+  } else {
+    tk_.konfiguriere(tok_msg, {"-text", "nicht gespeichert ✗", "-foreground", ALARM});
+  }
+  std::string msg = tok_msg;
+  tk_.nach(std::chrono::milliseconds(2000), [this, msg] {
+    if (tk_.existiert(msg)) tk_.konfiguriere(msg, {"-text", ""});
+  });
+}
+
+}  // namespace tandrel

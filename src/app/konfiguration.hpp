@@ -1,0 +1,31 @@
+#pragma once
+// Everything the console is told at construction: the build-time addresses and
+// the folders it works in. The program fills it from its build settings; tests
+// hand in their own (a temporary home folder, a loopback server).
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plugins/plugin_eintrag.hpp"
+
+namespace tandrel {
+
+struct Konfiguration {
+  std::string api;                   // the service's base address, ends in /tandrel-api
+  std::string basis;                 // the download base address, ends in /tandrel
+  std::string ca_datei;              // extra trusted root certificate (PEM), may be empty
+  std::filesystem::path home;        // the user's home folder: token file, plug-in store
+  std::filesystem::path ressourcen;  // the folder that holds module/
+  // Where the plug-in list comes from; empty means no plug-ins.
+  std::function<std::vector<PluginEintrag>()> plugins;
+
+  std::string exe_url() const { return basis + "/TandrelClient.exe"; }
+
+  // The program's own configuration: build settings, the real home folder and
+  // the folder of the running executable.
+  static Konfiguration aus_build();
+};
+
+}  // namespace tandrel

@@ -1,0 +1,54 @@
+#include "app/tandrel_client.hpp"
+
+#include "service/token_file.hpp"
+
+namespace tandrel {
+
+TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
+    : tk_(tk), konfig_(std::move(konfiguration)) {
+  tk_.rufe({"wm", "title", root, FENSTER_TITEL});
+  tk_.konfiguriere(root, {"-background", INK});
+  tk_.rufe({"wm", "geometry", root, FENSTER_GROESSE});
+  tk_.rufe({"wm", "minsize", root, MIN_BREITE, MIN_HOEHE});
+
+  std::string gelesen = token_laden(CFG());
+
+  zustand = std::make_shared<GeteilterZustand>();
+  zustand->token.setzen(std::move(gelesen));
+
+  _fenster_branding();
+  schrift = schriften_anlegen(tk_);
+  // X11 draws a light focus ring around buttons and entries that the dark
+  // theme never asks for; the flat look of the table needs it off.
+  tk_.rufe({"option", "add", "*Button.highlightThickness", 0});
+  tk_.rufe({"option", "add", "*Entry.highlightThickness", 0});
+  _build();
+}
+
+TandrelClient::~TandrelClient() {
+  // Only tests end an instance before the process ends; background threads
+  // keep their own share of the state, so they only see the stop signal.
+  zustand->_stop.setzen();
+  if (_after_id) tk_.abbrechen(*_after_id);
+}
+
+std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_.home); }
+
+void TandrelClient::schliessen_verbinden() {
+  tk_.rufe({"wm", "protocol", root, "WM_DELETE_WINDOW", tk_.befehl("", [this] { on_close(); })});
+}
+
+void TandrelClient::on_close() {
+  zustand->_stop.setzen();
+  if (_after_id) {
+    tk_.abbrechen(*_after_id);
+    _after_id.reset();
+  }
+  try {
+    tk_.rufe({"destroy", root});
+  } catch (const tk::TkFehler&) {
+    // The window is already gone; the event loop ends all the same.
+  }
+}
+
+}  // namespace tandrel

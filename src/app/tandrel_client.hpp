@@ -1,0 +1,100 @@
+#pragma once
+// The application object: owns the main window, the token, the poll snapshot
+// and every view. One instance per process, from start to exit.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/konfiguration.hpp"
+#include "app/theme.hpp"
+#include "plugins/plugin_eintrag.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+
+// The three widgets of one sidebar entry.
+struct NavEintrag {
+  std::string row;  // the entry's frame
+  std::string bar;  // 3-pixel strip at the left edge that marks the active entry
+  std::string lbl;  // the entry's label
+};
+
+class TandrelClient {
+ public:
+  TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration);
+  TandrelClient(const TandrelClient&) = delete;
+  TandrelClient& operator=(const TandrelClient&) = delete;
+  ~TandrelClient();
+
+  // Routes the window manager's close request to on_close.
+  void schliessen_verbinden();
+  void on_close();
+
+  // Window shell.
+  void _fenster_branding();
+  void _build();
+  std::string _logo(const std::string& eltern);
+  void _nav_sektion(const std::string& eltern, const std::string& text);
+  void _nav_eintrag(const std::string& eltern, const std::string& name);
+  void _nav_hover(const std::string& name, bool an);
+  void _nav_module(const std::string& eltern, const std::vector<std::string>& namen);
+  void _tab_stil();
+  void _tab_wechsel(const std::string& name);
+
+  // Key row.
+  void _token_speichern();
+
+  // Views and actions whose own code comes with later work.
+  void _build_schwarm(const std::string& frame);
+  void _build_autobahn(const std::string& frame);
+  void _build_belegschaft(const std::string& frame);
+  void _build_chat(const std::string& frame);
+  void _senden();
+  void _einstellungen();
+
+  const Konfiguration& konfiguration() const { return konfig_; }
+  std::filesystem::path CFG() const;
+  tk::TkLayer& tk() { return tk_; }
+
+  // Fields, in the order the constructor sets them.
+  const std::string root = ".";
+  std::shared_ptr<GeteilterZustand> zustand;  // token, lock, _stop
+  std::optional<tk::TimerId> _after_id;
+  std::optional<std::string> _win;
+  std::string _aktiver_tab = "SCHWARM";
+  std::map<std::string, std::string> _sigs;
+  Schriften schrift;
+  std::string _icon;
+
+  // Added by the window build.
+  std::vector<PluginEintrag> _plugins;
+  std::vector<std::string> _tab_namen;
+  std::vector<std::pair<std::string, NavEintrag>> _nav;  // creation order
+  std::string status, _titel, _metrik;
+  std::string auftrag, send_btn, send_msg;
+  std::string tok_entry, tok_msg;
+  std::string _content_body;
+  std::map<std::string, std::string> _tab_frames;
+  std::string _modul_canvas, _modul_innen;
+
+ private:
+  NavEintrag* nav_eintrag(const std::string& name);
+  std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
+  void sidebar_bauen(const std::string& body);
+  void inhalt_bauen(const std::string& body);
+
+  tk::TkLayer& tk_;
+  Konfiguration konfig_;
+};
+
+// Every descendant of a widget, depth first, each child followed by its own
+// descendants, children in Tk's order.
+std::vector<std::string> _descendants(tk::TkLayer& tk, const std::string& widget);
+
+}  // namespace tandrel

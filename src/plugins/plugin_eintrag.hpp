@@ -1,0 +1,15 @@
+#pragma once
+// One loaded plug-in as the main window sees it: its tab name and its build entry.
+
+#include <functional>
+#include <string>
+
+namespace tandrel {
+
+struct PluginEintrag {
+  std::string name;      // the plug-in's folder name
+  std::string tab_name;  // shown in the sidebar and as the page title
+  std::function<void(const std::string& tab_frame)> build;
+};
+
+}  // namespace tandrel

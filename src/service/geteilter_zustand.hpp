@@ -1,0 +1,19 @@
+#pragma once
+// The state that background threads (poller, workers) reach. It is held by a
+// shared pointer that every thread keeps a copy of, so it stays valid until
+// the last of them has let go, even when the window closed long before.
+
+#include <mutex>
+
+#include "service/stop_signal.hpp"
+#include "service/token.hpp"
+
+namespace tandrel {
+
+struct GeteilterZustand {
+  TokenHalter token;  // written by the UI thread only, as a whole value
+  std::mutex lock;    // guards the poll snapshot
+  StopSignal _stop;   // ends the poller, the refresh cycle and running transfers
+};
+
+}  // namespace tandrel

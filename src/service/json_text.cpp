@@ -1,0 +1,271 @@
+#include "service/json_text.hpp"
+
+#include <exception>
+
+namespace tandrel {
+
+namespace {
+
+// Length of the valid UTF-8 sequence that starts at bytes[i], or 0 when none starts there.
+// The ranges for the second byte exclude overlong forms (E0, F0), encoded surrogates (ED)
+// and code points above U+10FFFF (F4); C0, C1 and F5..FF never start a valid sequence.
+std::size_t sequenzlaenge(std::string_view bytes, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char erstes = byte(i);
+  if (erstes < 0x80) {
+    return 1;
+  }
+  std::size_t laenge = 0;
+  unsigned char zweites_min = 0x80;
+  unsigned char zweites_max = 0xBF;
+  if (erstes >= 0xC2 && erstes <= 0xDF) {
+    laenge = 2;
+  } else if (erstes >= 0xE0 && erstes <= 0xEF) {
+    laenge = 3;
+    if (erstes == 0xE0) {
+      zweites_min = 0xA0;
+    } else if (erstes == 0xED) {
+      zweites_max = 0x9F;
+    }
+  } else if (erstes >= 0xF0 && erstes <= 0xF4) {
+    laenge = 4;
+    if (erstes == 0xF0) {
+      zweites_min = 0x90;
+    } else if (erstes == 0xF4) {
+      zweites_max = 0x8F;
+    }
+  } else {
+    return 0;
+  }
+  if (bytes.size() - i < laenge) {
+    return 0;
+  }
+  const unsigned char zweites = byte(i + 1);
+  if (zweites < zweites_min || zweites > zweites_max) {
+    return 0;
+  }
+  for (std::size_t k = 2; k < laenge; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  return laenge;
+}
+
+// Code point of a sequence that sequenzlaenge has already accepted.
+char32_t dekodiere(std::string_view bytes, std::size_t i, std::size_t laenge) {
+  const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[k])); };
+  switch (laenge) {
+    case 1:
+      return byte(i);
+    case 2:
+      return ((byte(i) & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+    case 3:
+      return ((byte(i) & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+    default:
+      return ((byte(i) & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
+             (byte(i + 3) & 0x3F);
+  }
+}
+
+// Step width of one character: a valid sequence, or a single byte that is not part of one.
+std::size_t zeichenbreite(std::string_view bytes, std::size_t i) {
+  const std::size_t laenge = sequenzlaenge(bytes, i);
+  return laenge == 0 ? 1 : laenge;
+}
+
+void schreibe_u_escape(std::string& aus, char32_t einheit) {
+  static constexpr char ziffern[] = "0123456789abcdef";
+  aus += "\\u";
+  aus += ziffern[(einheit >> 12) & 0xF];
+  aus += ziffern[(einheit >> 8) & 0xF];
+  aus += ziffern[(einheit >> 4) & 0xF];
+  aus += ziffern[einheit & 0xF];
+}
+
+void schreibe_text(std::string& aus, std::string_view text) {
+  aus += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t laenge = sequenzlaenge(text, i);
+    if (laenge == 0) {
+      schreibe_u_escape(aus, 0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t zeichen = dekodiere(text, i, laenge);
+    i += laenge;
+    switch (zeichen) {
+      case U'"':
+        aus += "\\\"";
+        continue;
+      case U'\\':
+        aus += "\\\\";
+        continue;
+      case U'\b':
+        aus += "\\b";
+        continue;
+      case U'\f':
+        aus += "\\f";
+        continue;
+      case U'\n':
+        aus += "\\n";
+        continue;
+      case U'\r':
+        aus += "\\r";
+        continue;
+      case U'\t':
+        aus += "\\t";
+        continue;
+      default:
+        break;
+    }
+    if (zeichen >= 0x20 && zeichen <= 0x7E) {
+      aus += static_cast<char>(zeichen);
+    } else if (zeichen <= 0xFFFF) {
+      schreibe_u_escape(aus, zeichen);
+    } else {
+      zeichen -= 0x10000;
+      schreibe_u_escape(aus, 0xD800 + (zeichen >> 10));
+      schreibe_u_escape(aus, 0xDC00 + (zeichen & 0x3FF));
+    }
+  }
+  aus += '"';
+}
+
+void schreibe_wert(std::string& aus, const Json& wert) {
+  switch (wert.type()) {
+    case Json::value_t::object: {
+      aus += '{';
+      bool erstes = true;
+      for (const auto& eintrag : wert.items()) {
+        if (!erstes) {
+          aus += ", ";
+        }
+        erstes = false;
+        schreibe_text(aus, eintrag.key());
+        aus += ": ";
+        schreibe_wert(aus, eintrag.value());
+      }
+      aus += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      aus += '[';
+      bool erstes = true;
+      for (const auto& element : wert) {
+        if (!erstes) {
+          aus += ", ";
+        }
+        erstes = false;
+        schreibe_wert(aus, element);
+      }
+      aus += ']';
+      return;
+    }
+    case Json::value_t::string:
+      schreibe_text(aus, wert.get_ref<const Json::string_t&>());
+      return;
+    case Json::value_t::binary: {
+      // Binary values have no JSON form of their own; their bytes are written as numbers.
+      aus += '[';
+      bool erstes = true;
+      for (const auto byte : wert.get_binary()) {
+        if (!erstes) {
+          aus += ", ";
+        }
+        erstes = false;
+        aus += std::to_string(static_cast<unsigned>(byte));
+      }
+      aus += ']';
+      return;
+    }
+    case Json::value_t::discarded:
+      aus += "null";
+      return;
+    default:
+      // nlohmann writes integers in decimal, booleans and null as usual, and floats in the
+      // shortest form that reads back to the same double, appending ".0" to whole numbers.
+      aus += wert.dump();
+      return;
+  }
+}
+
+// nlohmann quotes the offending input after "; last read: '". That input may be part of a
+// secret such as a token, so it is cut out of the message, as is the bracketed error id.
+std::string kurze_parse_meldung(std::string meldung) {
+  if (meldung.starts_with("[json.exception.")) {
+    const auto ende = meldung.find("] ");
+    if (ende != std::string::npos) {
+      meldung.erase(0, ende + 2);
+    }
+  }
+  // Everything from the quote on is dropped, since a quoted input could itself look like
+  // the "; expected" tail that nlohmann sometimes appends.
+  const auto anfang = meldung.find("; last read: '");
+  if (anfang != std::string::npos) {
+    meldung.erase(anfang);
+  }
+  return meldung;
+}
+
+}  // namespace
+
+bool ist_gueltiges_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t laenge = sequenzlaenge(bytes, i);
+    if (laenge == 0) {
+      return false;
+    }
+    i += laenge;
+  }
+  return true;
+}
+
+std::size_t zeichenzahl(std::string_view text) {
+  std::size_t anzahl = 0;
+  for (std::size_t i = 0; i < text.size(); i += zeichenbreite(text, i)) {
+    ++anzahl;
+  }
+  return anzahl;
+}
+
+std::string kuerze(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t gezaehlt = 0; gezaehlt < n && i < text.size(); ++gezaehlt) {
+    i += zeichenbreite(text, i);
+  }
+  return std::string(text.substr(0, i));
+}
+
+std::string json_schreiben(const Json& wert) {
+  std::string aus;
+  schreibe_wert(aus, wert);
+  return aus;
+}
+
+JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
+  // nlohmann would skip a byte-order mark silently, so it is refused before parsing.
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    return {std::nullopt, "UTF-8-BOM nicht erlaubt"};
+  }
+  if (!ist_gueltiges_utf8(bytes)) {
+    return {std::nullopt, "ungültiges UTF-8"};
+  }
+  if (bytes.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+    return {std::nullopt, "leere Antwort"};
+  }
+  try {
+    // The strict parse refuses anything but whitespace after the one value.
+    return {Json::parse(bytes.begin(), bytes.end()), {}};
+  } catch (const Json::parse_error& fehler) {
+    return {std::nullopt, kurze_parse_meldung(fehler.what())};
+  } catch (const std::exception& fehler) {
+    return {std::nullopt, fehler.what()};
+  }
+}
+
+std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
+
+}  // namespace tandrel

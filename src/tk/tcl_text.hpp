@@ -1,0 +1,23 @@
+#pragma once
+// The one crossing point of texts between C++ (standard UTF-8) and Tcl (its own
+// internal UTF-8, which keeps characters beyond U+FFFF as surrogate pairs).
+// Handing a raw 4-byte UTF-8 sequence to Tcl 8.6 crashes it in Tk's text and
+// label widgets, so every text goes through the utf-8 encoding here.
+
+#include <string>
+#include <string_view>
+
+#include <tcl.h>
+
+namespace tandrel::tk {
+
+// A new Tcl object (reference count 0) holding the UTF-8 text.
+Tcl_Obj* nach_tcl(std::string_view utf8);
+
+// The standard UTF-8 form of a Tcl object's text.
+std::string von_tcl(Tcl_Obj* obj);
+
+// The standard UTF-8 form of a text in Tcl's internal form (e.g. an interp result).
+std::string von_tcl_text(const char* tcl_utf, int laenge = -1);
+
+}  // namespace tandrel::tk

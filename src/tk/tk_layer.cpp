@@ -1,0 +1,244 @@
+#include "tk/tk_layer.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include <tk.h>
+
+#include "tk/tcl_text.hpp"
+
+namespace tandrel::tk {
+
+struct TkLayer::Rueckruf {
+  TkLayer* layer = nullptr;
+  std::function<void()> befehl;
+  std::function<Folge(const Ereignis&)> bindung;
+};
+
+struct TkLayer::Timer {
+  TkLayer* layer = nullptr;
+  TimerId id = 0;
+  Tcl_TimerToken token = nullptr;
+  std::function<void()> fn;
+};
+
+namespace {
+
+// A Tcl command's client data points at this holder; the command procedure
+// takes its own copy of the shared pointer, so a callback that destroys its
+// own widget (and thereby deletes its command) keeps running on valid state.
+using RueckrufHalter = std::shared_ptr<void>;
+
+int als_zahl(Tcl_Obj* obj) {
+  const char* text = Tcl_GetString(obj);
+  char* ende = nullptr;
+  long wert = std::strtol(text, &ende, 10);
+  return ende == text ? 0 : static_cast<int>(wert);
+}
+
+void melde(const char* was, const std::string& meldung) {
+  std::fprintf(stderr, "%s: %s\n", was, meldung.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::unique_ptr<TkLayer> TkLayer::starten() {
+  Tcl_FindExecutable(nullptr);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  // Tk derives the main window's name and class ("Tandrel") from argv0;
+  // window managers and task bars group the program's windows by the class.
+  Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj("tandrel", -1), TCL_GLOBAL_ONLY);
+  if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
+    std::string meldung = von_tcl(Tcl_GetObjResult(interp));
+    Tcl_DeleteInterp(interp);
+    throw TkFehler("Tk lässt sich nicht starten: " + meldung);
+  }
+  return std::unique_ptr<TkLayer>(new TkLayer(interp));
+}
+
+TkLayer::TkLayer(Tcl_Interp* interp) : interp_(interp), ui_(UiWarteschlange::fuer_diesen_thread()) {
+  // Failures inside callbacks go to standard error, once each, instead of Tk's dialog.
+  Tcl_CreateObjCommand(
+      interp_, "::tandrel_hintergrundfehler",
+      [](ClientData, Tcl_Interp* ip, int objc, Tcl_Obj* const objv[]) -> int {
+        melde("Tk-Fehler", objc > 1 ? von_tcl(objv[1]) : std::string("?"));
+        Tcl_ResetResult(ip);
+        return TCL_OK;
+      },
+      nullptr, nullptr);
+  rufe({"interp", "bgerror", "", "::tandrel_hintergrundfehler"});
+
+  // Every widget's Destroy event reaches the "all" tag; it removes the
+  // widget's callbacks and closes the UI queue when the main window goes.
+  binde("all", "<Destroy>", [this](const Ereignis& e) {
+    widget_weg(e.widget);
+    return Folge::weiter;
+  });
+}
+
+TkLayer::~TkLayer() {
+  ui_->schliessen();
+  for (auto& [id, timer] : timer_) {
+    Tcl_DeleteTimerHandler(timer->token);
+    delete timer;
+  }
+  timer_.clear();
+  if (hauptfenster_da()) {
+    try {
+      rufe({"destroy", "."});
+    } catch (const TkFehler&) {
+    }
+  }
+  Tcl_DeleteInterp(interp_);
+}
+
+std::string TkLayer::rufe(const Woerter& woerter) {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(woerter.size());
+  for (const Wort& w : woerter) objv.push_back(w.obj());
+  int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  std::string ergebnis = von_tcl(Tcl_GetObjResult(interp_));
+  if (code != TCL_OK) throw TkFehler(ergebnis);
+  return ergebnis;
+}
+
+std::vector<std::string> TkLayer::rufe_liste(const Woerter& woerter) {
+  rufe(woerter);
+  Tcl_Obj* ergebnis = Tcl_GetObjResult(interp_);
+  int anzahl = 0;
+  Tcl_Obj** elemente = nullptr;
+  if (Tcl_ListObjGetElements(interp_, ergebnis, &anzahl, &elemente) != TCL_OK) {
+    throw TkFehler(von_tcl(Tcl_GetObjResult(interp_)));
+  }
+  std::vector<std::string> liste;
+  liste.reserve(static_cast<std::size_t>(anzahl));
+  for (int i = 0; i < anzahl; ++i) liste.push_back(von_tcl(elemente[i]));
+  return liste;
+}
+
+std::string TkLayer::widget(std::string_view art, const std::string& eltern, const Woerter& optionen) {
+  std::string pfad = (eltern == "." ? std::string() : eltern) + ".w" + std::to_string(++naechste_nummer_);
+  Woerter aufruf{Wort(art), Wort(pfad)};
+  aufruf.insert(aufruf.end(), optionen.begin(), optionen.end());
+  rufe(aufruf);
+  return pfad;
+}
+
+void TkLayer::pack(const std::string& widget, const Woerter& optionen) {
+  Woerter aufruf{"pack", Wort(widget)};
+  aufruf.insert(aufruf.end(), optionen.begin(), optionen.end());
+  rufe(aufruf);
+}
+
+void TkLayer::konfiguriere(const std::string& widget, const Woerter& optionen) {
+  Woerter aufruf{Wort(widget), "configure"};
+  aufruf.insert(aufruf.end(), optionen.begin(), optionen.end());
+  rufe(aufruf);
+}
+
+std::string TkLayer::cget(const std::string& widget, std::string_view option) {
+  return rufe({Wort(widget), "cget", Wort(option)});
+}
+
+bool TkLayer::existiert(const std::string& widget) { return rufe({"winfo", "exists", Wort(widget)}) == "1"; }
+
+std::string TkLayer::neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf) {
+  std::string name = "::tandrel_cb" + std::to_string(++naechste_nummer_);
+  auto* halter = new RueckrufHalter(std::move(rueckruf));
+  Tcl_CreateObjCommand(interp_, name.c_str(), &TkLayer::rueckruf_ausfuehren, halter, &TkLayer::rueckruf_loeschen);
+  if (!besitzer.empty()) befehle_je_widget_[besitzer].push_back(name);
+  return name;
+}
+
+std::string TkLayer::befehl(const std::string& besitzer, std::function<void()> fn) {
+  auto r = std::make_shared<Rueckruf>();
+  r->layer = this;
+  r->befehl = std::move(fn);
+  return neuer_befehl(besitzer, std::move(r));
+}
+
+void TkLayer::binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn) {
+  auto r = std::make_shared<Rueckruf>();
+  r->layer = this;
+  r->bindung = std::move(fn);
+  // A binding tag that is not a widget path ("all", a class) owns nothing.
+  std::string besitzer = (!ziel.empty() && ziel[0] == '.') ? ziel : std::string();
+  std::string name = neuer_befehl(besitzer, std::move(r));
+  // The script holds only our own command name and Tk's percent fields.
+  rufe({"bind", Wort(ziel), Wort(ereignis), Wort(name + " %W %D %b %w %h")});
+}
+
+int TkLayer::rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  auto r = std::static_pointer_cast<Rueckruf>(*static_cast<RueckrufHalter*>(daten));
+  Tcl_ResetResult(interp);
+  try {
+    if (r->bindung) {
+      Ereignis e;
+      if (objc > 1) e.widget = von_tcl(objv[1]);
+      if (objc > 2) e.delta = als_zahl(objv[2]);
+      if (objc > 3) e.knopf = als_zahl(objv[3]);
+      if (objc > 4) e.breite = als_zahl(objv[4]);
+      if (objc > 5) e.hoehe = als_zahl(objv[5]);
+      return r->bindung(e) == Folge::abbrechen ? TCL_BREAK : TCL_OK;
+    }
+    if (r->befehl) r->befehl();
+    return TCL_OK;
+  } catch (const std::exception& e) {
+    Tcl_SetObjResult(interp, nach_tcl(e.what()));
+    return TCL_ERROR;
+  }
+}
+
+void TkLayer::rueckruf_loeschen(ClientData daten) { delete static_cast<RueckrufHalter*>(daten); }
+
+void TkLayer::widget_weg(const std::string& widget) {
+  if (widget == ".") ui_->schliessen();
+  auto it = befehle_je_widget_.find(widget);
+  if (it == befehle_je_widget_.end()) return;
+  std::vector<std::string> namen = std::move(it->second);
+  befehle_je_widget_.erase(it);
+  for (const std::string& name : namen) Tcl_DeleteCommand(interp_, name.c_str());
+}
+
+TimerId TkLayer::nach(std::chrono::milliseconds verzoegerung, std::function<void()> fn) {
+  auto* t = new Timer;
+  t->layer = this;
+  t->id = ++naechste_nummer_;
+  t->fn = std::move(fn);
+  long ms = verzoegerung.count() < 0 ? 0 : static_cast<long>(verzoegerung.count());
+  t->token = Tcl_CreateTimerHandler(static_cast<int>(ms), &TkLayer::timer_ausloesen, t);
+  timer_[t->id] = t;
+  return t->id;
+}
+
+bool TkLayer::abbrechen(TimerId id) {
+  auto it = timer_.find(id);
+  if (it == timer_.end()) return false;
+  Tcl_DeleteTimerHandler(it->second->token);
+  delete it->second;
+  timer_.erase(it);
+  return true;
+}
+
+void TkLayer::timer_ausloesen(ClientData daten) {
+  std::unique_ptr<Timer> t(static_cast<Timer*>(daten));
+  t->layer->timer_.erase(t->id);
+  try {
+    t->fn();
+  } catch (const std::exception& e) {
+    melde("Timer fehlgeschlagen", e.what());
+  }
+}
+
+bool TkLayer::hauptfenster_da() const { return Tk_MainWindow(interp_) != nullptr; }
+
+void TkLayer::verarbeite_ereignisse() {
+  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+  }
+}
+
+void TkLayer::hauptschleife() { Tk_MainLoop(); }
+
+}  // namespace tandrel::tk

@@ -1,0 +1,102 @@
+#pragma once
+// The program's only way to drive Tk. Every call passes its words as Tcl
+// objects (Tcl_EvalObjv); no script text is ever assembled from data. C++
+// callbacks become Tcl commands that are deleted together with the widget
+// that owns them.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tcl.h>
+
+#include "tk/ui_queue.hpp"
+#include "tk/wort.hpp"
+
+namespace tandrel::tk {
+
+class TkFehler : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The fields of a bound event that the program reads.
+struct Ereignis {
+  std::string widget;  // %W
+  int delta = 0;       // %D, wheel delta
+  int knopf = 0;       // %b, mouse button
+  int breite = 0;      // %w
+  int hoehe = 0;       // %h
+};
+
+// What a binding tells Tk after it ran: go on with the next binding tag, or stop.
+enum class Folge { weiter, abbrechen };
+
+using TimerId = std::uint64_t;
+
+class TkLayer {
+ public:
+  // Creates an interpreter with Tk loaded and its main window ".".
+  static std::unique_ptr<TkLayer> starten();
+  ~TkLayer();
+  TkLayer(const TkLayer&) = delete;
+  TkLayer& operator=(const TkLayer&) = delete;
+
+  Tcl_Interp* interp() const { return interp_; }
+
+  // Runs one Tk/Tcl command given as words and returns its result as UTF-8.
+  std::string rufe(const Woerter& woerter);
+  std::vector<std::string> rufe_liste(const Woerter& woerter);
+
+  // Creates a widget of the given class under parent and returns its path.
+  std::string widget(std::string_view art, const std::string& eltern, const Woerter& optionen = {});
+  void pack(const std::string& widget, const Woerter& optionen = {});
+  void konfiguriere(const std::string& widget, const Woerter& optionen);
+  std::string cget(const std::string& widget, std::string_view option);
+  bool existiert(const std::string& widget);
+
+  // A Tcl command that runs fn; deleted when the owning widget is destroyed
+  // (an empty owner keeps it for the interpreter's life).
+  std::string befehl(const std::string& besitzer, std::function<void()> fn);
+  // Binds fn to an event of a widget or binding tag.
+  void binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn);
+
+  // Runs fn once on the UI thread after the delay; abbrechen cancels it.
+  TimerId nach(std::chrono::milliseconds verzoegerung, std::function<void()> fn);
+  // Returns false when the timer had already run or was unknown.
+  bool abbrechen(TimerId id);
+
+  // Lets worker threads hand results to this (the UI) thread.
+  const std::shared_ptr<UiWarteschlange>& ui() const { return ui_; }
+
+  bool hauptfenster_da() const;
+
+  // Processes pending events without blocking; for tests and start-up.
+  void verarbeite_ereignisse();
+  // Runs the event loop until the main window is gone.
+  void hauptschleife();
+
+ private:
+  explicit TkLayer(Tcl_Interp* interp);
+  struct Rueckruf;
+  struct Timer;
+  static int rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+  static void rueckruf_loeschen(ClientData daten);
+  static void timer_ausloesen(ClientData daten);
+  std::string neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf);
+  void widget_weg(const std::string& widget);
+
+  Tcl_Interp* interp_;
+  std::shared_ptr<UiWarteschlange> ui_;
+  std::uint64_t naechste_nummer_ = 0;
+  std::map<std::string, std::vector<std::string>> befehle_je_widget_;
+  std::map<TimerId, Timer*> timer_;
+};
+
+}  // namespace tandrel::tk

@@ -1,0 +1,74 @@
+// The real program, started as its own process: the window manager's close
+// request ends it at once.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "support/gui_fixture.hpp"
+#include "support/x_fenster.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t programm_starten(const std::filesystem::path& home) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    execl(TANDREL_CLIENT_EXE, TANDREL_CLIENT_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the process; returns its wait status, or -1 when it is still running.
+int warte_auf_ende(pid_t pid, std::chrono::milliseconds hoechstens) {
+  auto ende = std::chrono::steady_clock::now() + hoechstens;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < ende) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(5ms);
+  }
+  return -1;
+}
+
+// Kills the program if a test ends before it did.
+struct ProzessWaechter {
+  pid_t pid;
+  bool beendet = false;
+  ~ProzessWaechter() {
+    if (!beendet && pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(ProgrammTest, SchliessenDesFenstersBeendetDenProzess) {
+  TempHome home;
+  ProzessWaechter prozess{programm_starten(home.pfad())};
+  const pid_t pid = prozess.pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(schliessen_anfordern("Tandrel", 15s)) << "Fenster erschien nicht";
+
+  auto start = std::chrono::steady_clock::now();
+  // A generous bound that only catches a hang; the time itself is measured by the benchmark.
+  int status = warte_auf_ende(pid, 5s);
+  prozess.beendet = status != -1;
+  ASSERT_NE(status, -1) << "Prozess lief nach dem Schließen weiter";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::printf(
+      "beendet nach %lld ms\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+}
+
+}  // namespace
+}  // namespace tandrel::test

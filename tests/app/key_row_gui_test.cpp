@@ -1,0 +1,84 @@
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "service/token_file.hpp"
+#include "support/gui_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string datei_inhalt(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class KeyRowTest : public ClientTest {
+ protected:
+  void tippen(const std::string& text) {
+    tk->rufe({app->tok_entry, "delete", 0, "end"});
+    tk->rufe({app->tok_entry, "insert", 0, text});
+  }
+  void speichern() { app->_token_speichern(); }
+};
+
+TEST_F(KeyRowTest, TokenAusDerDateiStehtMaskiertImFeld) {
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "ab\u00fc\u2192"})";
+  starten();
+  EXPECT_EQ(app->zustand->token.lesen(), "abü→");
+  EXPECT_EQ(tk->rufe({app->tok_entry, "get"}), "abü→");
+  EXPECT_EQ(tk->rufe({app->tok_entry, "index", "end"}), "4");
+}
+
+TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
+  starten();
+  tippen("  neu 🙂 \t");
+  speichern();
+  EXPECT_EQ(app->zustand->token.lesen(), "neu 🙂");
+  EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": "neu \ud83d\ude42"})");
+  EXPECT_EQ(token_laden(token_pfad(home.pfad())), "neu 🙂");
+  // The entry keeps what was typed, blanks included.
+  EXPECT_EQ(tk->rufe({app->tok_entry, "get"}), "  neu 🙂 \t");
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
+
+  laufen_lassen(*tk, 1500ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_TRUE(warte_bis(
+      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 2000ms));
+  EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
+}
+
+TEST_F(KeyRowTest, LeeresFeldSpeichertDenLeerenToken) {
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "alt"})";
+  starten();
+  tippen("   ");
+  speichern();
+  EXPECT_EQ(app->zustand->token.lesen(), "");
+  EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": ""})");
+}
+
+TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
+  // A folder in the file's place cannot be replaced by a file, even by root.
+  std::filesystem::create_directory(token_pfad(home.pfad()));
+  starten();
+  tippen("geheim");
+  speichern();
+  EXPECT_EQ(app->zustand->token.lesen(), "geheim");
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_EQ(cget(app->tok_msg, "-foreground"), ALARM);
+}
+
+TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
+  starten();
+  tippen("x");
+  tk->rufe({"focus", "-force", app->tok_entry});
+  ereignis(app->tok_entry, {"<Return>"});
+  EXPECT_EQ(app->zustand->token.lesen(), "");
+  EXPECT_FALSE(std::filesystem::exists(token_pfad(home.pfad())));
+}
+
+}  // namespace
+}  // namespace tandrel::test

@@ -1,0 +1,61 @@
+#include "support/gui_fixture.hpp"
+
+#include <thread>
+
+namespace tandrel::test {
+
+bool warte_bis(tk::TkLayer& tk, const std::function<bool()>& pred, std::chrono::milliseconds hoechstens) {
+  auto ende = std::chrono::steady_clock::now() + hoechstens;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > ende) return false;
+    tk.verarbeite_ereignisse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer) {
+  auto ende = std::chrono::steady_clock::now() + dauer;
+  while (std::chrono::steady_clock::now() < ende) {
+    tk.verarbeite_ereignisse();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TkTest::SetUp() { tk = tk::TkLayer::starten(); }
+void TkTest::TearDown() { tk.reset(); }
+
+void ClientTest::SetUp() {
+  TkTest::SetUp();
+  konfig.api = "https://127.0.0.1:9/tandrel-api";
+  konfig.basis = "https://127.0.0.1:9/tandrel";
+  konfig.home = home.pfad();
+  konfig.ressourcen = home.pfad();
+}
+
+void ClientTest::TearDown() {
+  app.reset();
+  TkTest::TearDown();
+}
+
+void ClientTest::starten() {
+  app = std::make_unique<TandrelClient>(*tk, konfig);
+  tk->rufe({"update"});
+}
+
+std::string ClientTest::pack_wert(const std::string& w, const std::string& option) {
+  std::vector<std::string> info = tk->rufe_liste({"pack", "info", w});
+  for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+    if (info[i] == option) return info[i + 1];
+  }
+  return "<fehlt>";
+}
+
+void ClientTest::ereignis(const std::string& w, const tk::Woerter& ereignis_und_optionen) {
+  tk::Woerter aufruf{"event", "generate", w};
+  aufruf.insert(aufruf.end(), ereignis_und_optionen.begin(), ereignis_und_optionen.end());
+  tk->rufe(aufruf);
+  tk->verarbeite_ereignisse();
+}
+
+}  // namespace tandrel::test

@@ -1,0 +1,48 @@
+#pragma once
+// A real Tk main window for GUI tests: a fresh interpreter per test, the
+// console built on it with its own temporary home folder.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/tandrel_client.hpp"
+#include "support/temp_home.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel::test {
+
+// Processes events until pred holds or the time is up; returns pred's last value.
+bool warte_bis(tk::TkLayer& tk, const std::function<bool()>& pred,
+               std::chrono::milliseconds hoechstens = std::chrono::milliseconds(3000));
+// Processes events for the given time.
+void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer);
+
+class TkTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string rufe(const tk::Woerter& w) { return tk->rufe(w); }
+  std::unique_ptr<tk::TkLayer> tk;
+};
+
+class ClientTest : public TkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Builds the console; tests adjust konfig (plug-ins, token file) first.
+  void starten();
+  std::string cget(const std::string& w, const char* option) { return tk->cget(w, option); }
+  std::string pack_wert(const std::string& w, const std::string& option);
+  // Sends a synthetic event to a widget and processes it.
+  void ereignis(const std::string& w, const tk::Woerter& ereignis_und_optionen);
+
+  TempHome home;
+  Konfiguration konfig;
+  std::unique_ptr<TandrelClient> app;
+};
+
+}  // namespace tandrel::test
