@@ -44,12 +44,12 @@ void melde(const char* was, const std::string& meldung) {
 
 }  // namespace
 
-std::unique_ptr<TkLayer> TkLayer::starten() {
+std::unique_ptr<TkLayer> TkLayer::starten(const std::string& name) {
   Tcl_FindExecutable(nullptr);
   Tcl_Interp* interp = Tcl_CreateInterp();
   // Tk derives the main window's name and class ("Tandrel") from argv0;
   // window managers and task bars group the program's windows by the class.
-  Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj("tandrel", -1), TCL_GLOBAL_ONLY);
+  Tcl_SetVar2Ex(interp, "argv0", nullptr, nach_tcl(name), TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) {
     std::string meldung = von_tcl(Tcl_GetObjResult(interp));
     Tcl_DeleteInterp(interp);

@@ -42,8 +42,9 @@ using TimerId = std::uint64_t;
 
 class TkLayer {
  public:
-  // Creates an interpreter with Tk loaded and its main window ".".
-  static std::unique_ptr<TkLayer> starten();
+  // Creates an interpreter with Tk loaded and its main window ".". The name
+  // also gives the window class (its first letter upper-cased).
+  static std::unique_ptr<TkLayer> starten(const std::string& name = "tandrel");
   ~TkLayer();
   TkLayer(const TkLayer&) = delete;
   TkLayer& operator=(const TkLayer&) = delete;

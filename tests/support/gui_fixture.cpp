@@ -22,7 +22,9 @@ void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer) {
   }
 }
 
-void TkTest::SetUp() { tk = tk::TkLayer::starten(); }
+// A class of their own keeps the test windows apart from the real program's,
+// which a test looks for by its class "Tandrel".
+void TkTest::SetUp() { tk = tk::TkLayer::starten("tandreltest"); }
 void TkTest::TearDown() { tk.reset(); }
 
 void ClientTest::SetUp() {
