@@ -1,0 +1,95 @@
+#include "service/dienst.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace tandrel {
+namespace {
+
+std::string datei_lesen(const std::string& pfad) {
+  if (pfad.empty()) return {};
+  std::ifstream in(pfad, std::ios::binary);
+  std::ostringstream inhalt;
+  inhalt << in.rdbuf();
+  return inhalt.str();
+}
+
+Ergebnis aus_transfer(TransferAntwort antwort) {
+  switch (antwort.art) {
+    case TransferAntwort::Art::status:
+      return Ergebnis::status_von(antwort.status);
+    case TransferAntwort::Art::fehler:
+      return Ergebnis::fehler(std::move(antwort.meldung));
+    case TransferAntwort::Art::erfolg:
+      break;
+  }
+  return Ergebnis::roh(std::move(antwort.body));
+}
+
+std::string ohne_fuehrende_striche(std::string_view endpunkt) {
+  std::size_t i = endpunkt.find_first_not_of('/');
+  return i == std::string_view::npos ? std::string() : std::string(endpunkt.substr(i));
+}
+
+}  // namespace
+
+Dienst::Dienst(std::string api, std::string basis, const std::string& extra_ca_datei)
+    : api_(std::move(api)), basis_(std::move(basis)) {
+  uebertragung_vorbereiten();
+  umgebung_.extra_ca_pem = datei_lesen(extra_ca_datei);
+}
+
+Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
+  auftrag.max_bytes = MAX_JSON_BYTES;
+  if (beobachter) beobachter(auftrag);
+  Ergebnis roh = aus_transfer(uebertragen(auftrag, umgebung_));
+  if (!roh.ok()) return roh;
+  JsonErgebnis gelesen = json_lesen_mit_meldung(roh.bytes);
+  if (!gelesen.wert) return Ergebnis::fehler(gelesen.meldung);
+  return Ergebnis::json(std::move(*gelesen.wert));
+}
+
+Ergebnis Dienst::get_json(const Endpunkt& e, const std::string& token) const {
+  TransferAuftrag a;
+  a.methode = "GET";
+  a.url = api_ + e.pfad;
+  a.kopfzeilen = {{"X-Token", token}, {"User-Agent", USER_AGENT}};
+  a.zeitlimit = e.zeitlimit;
+  return senden_json(std::move(a));
+}
+
+Ergebnis Dienst::post_json(const Endpunkt& e, const std::string& token, const Json& body) const {
+  TransferAuftrag a;
+  a.methode = "POST";
+  a.url = api_ + e.pfad;
+  a.kopfzeilen = {{"Content-Type", "application/json"}, {"X-Token", token}, {"User-Agent", USER_AGENT}};
+  a.body = json_schreiben(body);
+  a.zeitlimit = e.zeitlimit;
+  a.weiterleitungen_folgen = false;
+  return senden_json(std::move(a));
+}
+
+Ergebnis Dienst::download() const {
+  TransferAuftrag a;
+  a.methode = "GET";
+  a.url = exe_url();
+  a.kopfzeilen = {{"User-Agent", USER_AGENT}};
+  a.zeitlimit = endpunkte::DOWNLOAD_ZEITLIMIT;
+  a.max_bytes = MAX_DOWNLOAD_BYTES;
+  if (beobachter) beobachter(a);
+  return aus_transfer(uebertragen(a, umgebung_));
+}
+
+Ergebnis Dienst::plugin_fetch(std::string_view endpunkt, const std::string& token,
+                              const std::optional<Json>& body) const {
+  TransferAuftrag a;
+  a.methode = body ? "POST" : "GET";
+  a.url = api_ + "/" + ohne_fuehrende_striche(endpunkt);
+  a.kopfzeilen = {{"x-token", token}, {"Content-Type", "application/json"}};
+  if (body) a.body = json_schreiben(*body);
+  a.zeitlimit = endpunkte::PLUGIN_ZEITLIMIT;
+  a.weiterleitungen_folgen = !body;
+  return senden_json(std::move(a));
+}
+
+}  // namespace tandrel

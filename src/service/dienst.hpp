@@ -1,0 +1,75 @@
+#pragma once
+// The service exchange: every request of the endpoint table, built with its
+// exact headers, body and time-out, and its answer read strictly as UTF-8
+// JSON. Safe to use from any thread; it holds no state between requests.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/ergebnis.hpp"
+#include "service/json_text.hpp"
+#include "service/uebertragung.hpp"
+
+namespace tandrel {
+
+inline constexpr const char* USER_AGENT = "Tandrel-Client";
+
+struct Endpunkt {
+  const char* pfad;
+  std::chrono::seconds zeitlimit;
+};
+
+namespace endpunkte {
+inline constexpr Endpunkt STATUS{"/status", std::chrono::seconds(8)};
+inline constexpr Endpunkt AUTOBAHN{"/autobahn", std::chrono::seconds(8)};
+inline constexpr Endpunkt BELEGSCHAFT{"/belegschaft", std::chrono::seconds(8)};
+inline constexpr Endpunkt AUFTRAG{"/auftrag", std::chrono::seconds(10)};
+inline constexpr Endpunkt CHAT{"/chat", std::chrono::seconds(20)};
+inline constexpr Endpunkt KEYS{"/keys", std::chrono::seconds(8)};
+inline constexpr Endpunkt KEY{"/key", std::chrono::seconds(10)};
+inline constexpr Endpunkt UPDATE_META{"/update_meta", std::chrono::seconds(8)};
+inline constexpr std::chrono::seconds DOWNLOAD_ZEITLIMIT{180};
+inline constexpr std::chrono::seconds PLUGIN_ZEITLIMIT{15};
+}  // namespace endpunkte
+
+// JSON answers larger than this are refused; a download may be larger.
+inline constexpr std::size_t MAX_JSON_BYTES = 32u << 20;
+inline constexpr std::size_t MAX_DOWNLOAD_BYTES = 400u << 20;
+
+class Dienst {
+ public:
+  // api and basis: the base addresses; extra_ca_datei: a PEM file of an extra
+  // trusted root, read once here (empty or unreadable: the system's roots only).
+  Dienst(std::string api, std::string basis, const std::string& extra_ca_datei);
+
+  const std::string& api() const { return api_; }
+  const std::string& basis() const { return basis_; }
+  std::string exe_url() const { return basis_ + "/TandrelClient.exe"; }
+
+  // GET API + path with X-Token and User-Agent.
+  Ergebnis get_json(const Endpunkt& e, const std::string& token) const;
+  // POST API + path with Content-Type, X-Token, User-Agent and a JSON body.
+  Ergebnis post_json(const Endpunkt& e, const std::string& token, const Json& body) const;
+  // GET of the distributed executable: User-Agent only, no token, raw bytes.
+  Ergebnis download() const;
+  // A plug-in's call: POST when it gives a body, else GET.
+  Ergebnis plugin_fetch(std::string_view endpunkt, const std::string& token, const std::optional<Json>& body) const;
+
+  // Ends every running transfer and refuses new ones; for the end of the program.
+  void beenden() const { umgebung_.beendet->store(true); }
+
+  // Sees every transfer before it is sent (tests check the chosen time-outs).
+  std::function<void(const TransferAuftrag&)> beobachter;
+
+ private:
+  Ergebnis senden_json(TransferAuftrag auftrag) const;
+
+  std::string api_;
+  std::string basis_;
+  TransferUmgebung umgebung_;
+};
+
+}  // namespace tandrel

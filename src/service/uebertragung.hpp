@@ -1,0 +1,46 @@
+#pragma once
+// One HTTPS transfer on libcurl: a fresh connection, the certificate checked
+// against the system's roots plus an optional extra root, a time-out that
+// bounds the connection set-up and every single wait for data, a cap on the
+// answer's size, and an abort that takes effect within a tenth of a second.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tandrel {
+
+struct TransferAuftrag {
+  std::string methode = "GET";  // "GET" or "POST"
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> kopfzeilen;  // in this order
+  std::optional<std::string> body;                              // POST only
+  std::chrono::milliseconds zeitlimit{8000};
+  bool weiterleitungen_folgen = true;  // GET only
+  std::size_t max_bytes = 32u << 20;
+};
+
+struct TransferAntwort {
+  enum class Art { erfolg, status, fehler };
+  Art art = Art::fehler;
+  int status = 0;
+  std::string body;
+  std::string meldung;
+};
+
+struct TransferUmgebung {
+  std::string extra_ca_pem;  // an extra trusted root (PEM text), may be empty
+  // Set when the program ends: running transfers stop, new ones fail at once.
+  std::shared_ptr<std::atomic<bool>> beendet = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Must run once before any thread sends a request.
+void uebertragung_vorbereiten();
+
+TransferAntwort uebertragen(const TransferAuftrag& auftrag, const TransferUmgebung& umgebung);
+
+}  // namespace tandrel

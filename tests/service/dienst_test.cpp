@@ -1,0 +1,338 @@
+// The service exchange against a real HTTPS server on loopback with its own
+// certificate authority.
+
+#include "service/dienst.hpp"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "support/test_ca.hpp"
+#include "support/test_server.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DienstTest : public ::testing::Test {
+ protected:
+  Dienst dienst_fuer(const std::string& basis, const std::filesystem::path& ca = test_zertifikate().ca_pem) {
+    Dienst d(basis + "/tandrel-api", basis + "/tandrel", ca.string());
+    d.beobachter = [this](const TransferAuftrag& a) { gesehen.push_back(a); };
+    return d;
+  }
+  std::string kopf(const Anfrage& a, const std::string& name) {
+    auto it = a.headers.find(name);
+    return it == a.headers.end() ? "<fehlt>" : it->second;
+  }
+
+  TestServer server;
+  std::vector<TransferAuftrag> gesehen;
+  Dienst dienst = dienst_fuer(server.basis_url());
+};
+
+// Headers that the HTTP client adds on its own; everything else must come from the table.
+bool ist_standard(const std::string& name) { return name == "host" || name == "accept" || name == "content-length"; }
+
+TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
+  struct Fall {
+    const char* name;
+    std::function<Ergebnis()> senden;
+    const char* methode;
+    const char* pfad;
+    std::vector<std::pair<std::string, std::string>> kopfzeilen;  // lower-case names
+    const char* body;
+    std::chrono::seconds zeitlimit;
+  };
+  const std::string tok = "t0k-ü";
+  const std::vector<std::pair<std::string, std::string>> get_kopf = {{"x-token", tok},
+                                                                     {"user-agent", "Tandrel-Client"}};
+  const std::vector<std::pair<std::string, std::string>> post_kopf = {
+      {"content-type", "application/json"}, {"x-token", tok}, {"user-agent", "Tandrel-Client"}};
+  const Fall faelle[] = {
+      {"status", [&] { return dienst.get_json(endpunkte::STATUS, tok); }, "GET", "/tandrel-api/status", get_kopf, "",
+       8s},
+      {"autobahn", [&] { return dienst.get_json(endpunkte::AUTOBAHN, tok); }, "GET", "/tandrel-api/autobahn", get_kopf,
+       "", 8s},
+      {"belegschaft", [&] { return dienst.get_json(endpunkte::BELEGSCHAFT, tok); }, "GET", "/tandrel-api/belegschaft",
+       get_kopf, "", 8s},
+      {"keys", [&] { return dienst.get_json(endpunkte::KEYS, tok); }, "GET", "/tandrel-api/keys", get_kopf, "", 8s},
+      {"update_meta", [&] { return dienst.get_json(endpunkte::UPDATE_META, tok); }, "GET", "/tandrel-api/update_meta",
+       get_kopf, "", 8s},
+      {"auftrag",
+       [&] {
+         return dienst.post_json(endpunkte::AUFTRAG, tok, Json{{"text", "Grüße 🙂 \"x\"\n"}});
+       },
+       "POST", "/tandrel-api/auftrag", post_kopf, R"({"text": "Gr\u00fc\u00dfe \ud83d\ude42 \"x\"\n"})", 10s},
+      {"chat",
+       [&] {
+         return dienst.post_json(endpunkte::CHAT, tok, Json{{"text", "hallo"}});
+       },
+       "POST", "/tandrel-api/chat", post_kopf, R"({"text": "hallo"})", 20s},
+      {"key",
+       [&] {
+         return dienst.post_json(endpunkte::KEY, tok, Json{{"provider", "groq"}, {"key", "gsk_→"}});
+       },
+       "POST", "/tandrel-api/key", post_kopf, R"({"provider": "groq", "key": "gsk_\u2192"})", 10s},
+      {"download",
+       [&] { return dienst.download(); },
+       "GET",
+       "/tandrel/TandrelClient.exe",
+       {{"user-agent", "Tandrel-Client"}},
+       "",
+       180s},
+      {"plugin get",
+       [&] { return dienst.plugin_fetch("/modul/daten", tok, std::nullopt); },
+       "GET",
+       "/tandrel-api/modul/daten",
+       {{"x-token", tok}, {"content-type", "application/json"}},
+       "",
+       15s},
+      {"plugin post",
+       [&] {
+         return dienst.plugin_fetch("modul", tok, Json::array({1, "ä"}));
+       },
+       "POST",
+       "/tandrel-api/modul",
+       {{"x-token", tok}, {"content-type", "application/json"}},
+       R"([1, "\u00e4"])",
+       15s},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.leeren();
+    gesehen.clear();
+    server.setze_json(f.methode, f.pfad, R"({"ok": true})");
+    Ergebnis e = f.senden();
+    EXPECT_TRUE(e.ok()) << e.meldung;
+    std::vector<Anfrage> anfragen = server.anfragen();
+    ASSERT_EQ(anfragen.size(), 1u);
+    const Anfrage& a = anfragen[0];
+    EXPECT_EQ(a.methode, f.methode);
+    EXPECT_EQ(a.ziel, f.pfad);
+    EXPECT_EQ(a.body, f.body);
+    for (const auto& [name, wert] : f.kopfzeilen) EXPECT_EQ(kopf(a, name), wert) << name;
+    for (const auto& [name, wert] : a.headers) {
+      bool erwartet = ist_standard(name);
+      for (const auto& k : f.kopfzeilen) erwartet = erwartet || k.first == name;
+      EXPECT_TRUE(erwartet) << "unerwartete Kopfzeile " << name;
+    }
+    ASSERT_EQ(gesehen.size(), 1u);
+    EXPECT_EQ(gesehen[0].zeitlimit, std::chrono::duration_cast<std::chrono::milliseconds>(f.zeitlimit));
+  }
+}
+
+TEST_F(DienstTest, AntwortWirdStrengGelesen) {
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    Ergebnis::Art art;
+    int status;
+    std::string meldung;  // expected start of the message
+  };
+  const std::string zu_gross(MAX_JSON_BYTES + 10, ' ');
+  const Fall faelle[] = {
+      {"objekt", {.body = R"({"b": 1, "a": 2})"}, Ergebnis::Art::erfolg, 0, ""},
+      {"liste", {.body = "[1, 2]"}, Ergebnis::Art::erfolg, 0, ""},
+      {"401 mit body", {.status = 401, .body = R"({"detail": "x"})"}, Ergebnis::Art::status_fehler, 401, "HTTP 401"},
+      {"500", {.status = 500, .body = "kaputt"}, Ergebnis::Art::status_fehler, 500, "HTTP 500"},
+      {"204 leer", {.status = 204}, Ergebnis::Art::anderer_fehler, 0, "leere Antwort"},
+      {"leer", {.body = ""}, Ergebnis::Art::anderer_fehler, 0, "leere Antwort"},
+      {"kein json", {.body = "<html>"}, Ergebnis::Art::anderer_fehler, 0, ""},
+      {"ungültiges utf-8", {.body = "{\"a\": \"\xff\"}"}, Ergebnis::Art::anderer_fehler, 0, "ungültiges UTF-8"},
+      {"bom", {.body = "\xEF\xBB\xBF{}"}, Ergebnis::Art::anderer_fehler, 0, "UTF-8-BOM nicht erlaubt"},
+      {"zu groß", {.body = zu_gross}, Ergebnis::Art::anderer_fehler, 0, "Antwort zu groß"},
+      {"reset", {.reset = true}, Ergebnis::Art::anderer_fehler, 0, "Verbindung abgebrochen"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.setze("GET", "/tandrel-api/status", f.antwort);
+    Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+    EXPECT_EQ(e.art, f.art) << e.meldung;
+    EXPECT_EQ(e.status, f.status);
+    EXPECT_EQ(e.meldung.substr(0, f.meldung.size()), f.meldung);
+    if (f.art != Ergebnis::Art::erfolg) EXPECT_FALSE(e.meldung.empty());
+  }
+}
+
+TEST_F(DienstTest, MitgliederBehaltenIhreReihenfolge) {
+  server.setze_json("GET", "/tandrel-api/belegschaft", R"({"z": 1, "a": {"y": 2, "b": 3}})");
+  Ergebnis e = dienst.get_json(endpunkte::BELEGSCHAFT, "tok");
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(json_schreiben(e.wert), R"({"z": 1, "a": {"y": 2, "b": 3}})");
+}
+
+TEST_F(DienstTest, Status401LiestDenBodyNicht) {
+  // The body stalls halfway; reading it would run into the time-out.
+  server.setze("GET", "/tandrel-api/status", {.status = 401, .body = std::string(200000, 'x'), .stockt = true});
+  auto start = std::chrono::steady_clock::now();
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  EXPECT_TRUE(e.ist_status());
+  EXPECT_EQ(e.status, 401);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+}
+
+TEST_F(DienstTest, VerweigerteVerbindungIstAndererFehler) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in adr{};
+  adr.sin_family = AF_INET;
+  adr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&adr), sizeof adr);
+  socklen_t laenge = sizeof adr;
+  getsockname(s, reinterpret_cast<sockaddr*>(&adr), &laenge);
+  close(s);  // nobody listens on this port any more
+  Dienst zu = dienst_fuer("https://127.0.0.1:" + std::to_string(ntohs(adr.sin_port)));
+  Ergebnis e = zu.get_json(endpunkte::STATUS, "tok");
+  EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
+  EXPECT_EQ(e.meldung, "keine Verbindung zum Dienst");
+}
+
+TEST_F(DienstTest, ZertifikatWirdGeprueft) {
+  server.setze_json("GET", "/tandrel-api/status", "{}");
+  Dienst fremd = dienst_fuer(server.basis_url(), test_zertifikate().fremd_ca_pem);
+  EXPECT_EQ(fremd.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
+  Dienst ohne_extra = dienst_fuer(server.basis_url(), "");
+  EXPECT_EQ(ohne_extra.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
+
+  TestServer anderer_host("127.0.0.2");
+  anderer_host.setze_json("GET", "/tandrel-api/status", "{}");
+  Dienst falscher_name = dienst_fuer(anderer_host.basis_url_ip());
+  EXPECT_EQ(falscher_name.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat passt nicht zum Host");
+  EXPECT_TRUE(anderer_host.anfragen().empty());
+}
+
+TEST_F(DienstTest, WeiterleitungInnerhalbDesDienstesBehaeltDenToken) {
+  server.setze("GET", "/tandrel-api/status", {.status = 301, .weiterleitung = server.basis_url() + "/neu"});
+  server.setze_json("GET", "/neu", R"({"da": 1})");
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  ASSERT_TRUE(e.ok()) << e.meldung;
+  std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(kopf(a[1], "x-token"), "geheim");
+}
+
+TEST_F(DienstTest, WeiterleitungZuAndererHerkunftSendetKeinenToken) {
+  // localhost and 127.0.0.1 are different origins, though one server answers both.
+  server.setze("GET", "/tandrel-api/status", {.weiterleitung = server.basis_url_ip() + "/fremd"});
+  server.setze_json("GET", "/fremd", R"({"da": 1})");
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  ASSERT_TRUE(e.ok()) << e.meldung;
+  std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(kopf(a[0], "x-token"), "geheim");
+  EXPECT_EQ(kopf(a[1], "x-token"), "<fehlt>");
+  EXPECT_EQ(kopf(a[1], "user-agent"), "Tandrel-Client");
+}
+
+TEST_F(DienstTest, WeiterleitungAufHttpUndEndloseKettenWerdenAbgelehnt) {
+  TestServerHttp klartext;
+  klartext.setze_json("GET", "/x", "{}");
+  server.setze("GET", "/tandrel-api/status", {.weiterleitung = klartext.basis_url() + "/x"});
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  EXPECT_EQ(e.meldung, "Weiterleitung ohne HTTPS abgelehnt");
+  EXPECT_TRUE(klartext.anfragen().empty());
+
+  server.setze("GET", "/tandrel-api/keys", {.weiterleitung = server.basis_url() + "/tandrel-api/keys"});
+  EXPECT_EQ(dienst.get_json(endpunkte::KEYS, "tok").meldung, "zu viele Weiterleitungen");
+  EXPECT_LE(server.anfragen().size(), 7u);
+}
+
+TEST_F(DienstTest, PostFolgtKeinerWeiterleitung) {
+  server.setze("POST", "/tandrel-api/auftrag", {.status = 307, .weiterleitung = server.basis_url() + "/x"});
+  Ergebnis e = dienst.post_json(endpunkte::AUFTRAG, "tok", Json{{"text", "a"}});
+  EXPECT_TRUE(e.ist_status());
+  EXPECT_EQ(e.status, 307);
+  EXPECT_EQ(server.anfragen().size(), 1u);
+}
+
+TEST_F(DienstTest, TokenMitSteuerzeichenWirdNieGesendet) {
+  for (const std::string& tok : {std::string("a\r\nX-Evil: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    Ergebnis e = dienst.get_json(endpunkte::STATUS, tok);
+    EXPECT_EQ(e.meldung, "Schlüssel enthält Steuerzeichen");
+  }
+  EXPECT_TRUE(server.anfragen().empty());
+}
+
+TEST_F(DienstTest, PluginEndpunktMitOderOhneSchraegstrich) {
+  server.setze_json("GET", "/tandrel-api/daten", "[]");
+  for (const char* endpunkt : {"daten", "/daten", "//daten"}) {
+    EXPECT_TRUE(dienst.plugin_fetch(endpunkt, "", std::nullopt).ok()) << endpunkt;
+  }
+  ASSERT_EQ(server.anfragen().size(), 3u);
+  for (const Anfrage& a : server.anfragen()) EXPECT_EQ(a.ziel, "/tandrel-api/daten");
+  // The token header goes out even when empty. The test server's HTTP parser
+  // drops headers with empty values, so the request as built is checked.
+  for (const TransferAuftrag& a : gesehen) {
+    EXPECT_EQ(a.kopfzeilen.at(0), (std::pair<std::string, std::string>{"x-token", ""}));
+  }
+}
+
+TEST_F(DienstTest, DownloadLiefertRoheBytes) {
+  const std::string bytes("MZ\x90\x00\xff\xfe binär", 13);
+  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = bytes});
+  Ergebnis e = dienst.download();
+  ASSERT_TRUE(e.ok()) << e.meldung;
+  EXPECT_EQ(e.bytes, bytes);
+
+  server.setze("GET", "/tandrel/TandrelClient.exe", {.status = 404, .body = "weg"});
+  EXPECT_EQ(dienst.download().status, 404);
+}
+
+// The time-out bounds each single wait for data, not the whole exchange.
+class ZeitlimitTest : public DienstTest {
+ protected:
+  TransferAntwort hole(std::chrono::milliseconds limit) {
+    TransferAuftrag a;
+    a.url = server.basis_url() + "/z";
+    a.zeitlimit = limit;
+    TransferUmgebung u;
+    u.extra_ca_pem = lesen(test_zertifikate().ca_pem);
+    return uebertragen(a, u);
+  }
+  static std::string lesen(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(ZeitlimitTest, WartenAufDieAntwort) {
+  server.setze("GET", "/z", {.body = "{}", .verzoegerung = 1500ms});
+  EXPECT_EQ(hole(1000ms).meldung, "Zeitüberschreitung: keine Daten seit 1 s");
+  EXPECT_EQ(hole(3000ms).art, TransferAntwort::Art::erfolg);
+}
+
+TEST_F(ZeitlimitTest, StockenderBody) {
+  server.setze("GET", "/z", {.body = std::string(100000, 'x'), .stockt = true});
+  auto start = std::chrono::steady_clock::now();
+  TransferAntwort a = hole(1000ms);
+  EXPECT_EQ(a.meldung, "Zeitüberschreitung: keine Daten seit 1 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(ZeitlimitTest, BeendenBrichtLaufendeUebertragungenAb) {
+  server.setze("GET", "/tandrel-api/status", {.body = "{}", .verzoegerung = 20000ms});
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(300ms);
+    dienst.beenden();
+  });
+  auto start = std::chrono::steady_clock::now();
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  stopper.join();
+  EXPECT_EQ(e.meldung, "abgebrochen");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(dienst.get_json(endpunkte::STATUS, "tok").meldung, "abgebrochen");
+}
+
+TEST(FehlermeldungTest, WirdNachZeichenGekuerzt) {
+  Ergebnis e = Ergebnis::fehler(std::string(29, 'a') + "üüü");
+  EXPECT_EQ(fehlermeldung(e, 30), std::string(29, 'a') + "ü");
+  EXPECT_EQ(fehlermeldung(e, 40), std::string(29, 'a') + "üüü");
+}
+
+}  // namespace
+}  // namespace tandrel::test
