@@ -1,25 +1,5 @@
-// The entry: the root window, the application object, the event loop.
+// The entry: the program with its build-time configuration.
 
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
+#include "app/programm.hpp"
 
-#include "app/tandrel_client.hpp"
-
-int main() {
-  try {
-    auto tk = tandrel::tk::TkLayer::starten();
-    // Never destroyed: background threads may still be inside a network call
-    // when the event loop returns, and the process ends without waiting.
-    auto* app = new tandrel::TandrelClient(*tk, tandrel::Konfiguration::aus_build());
-    app->schliessen_verbinden();
-    tk.release()->hauptschleife();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "TandrelClient: %s\n", e.what());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(0);
-}
+int main() { tandrel::programm_laufen(tandrel::Konfiguration::aus_build()); }

@@ -22,14 +22,27 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // theme never asks for; the flat look of the table needs it off.
   tk_.rufe({"option", "add", "*Button.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Entry.highlightThickness", 0});
+
+  dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
+  aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
+  aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
+  aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };
   _build();
+
+  // The poller holds its own share of the state and the service link, so it
+  // never reaches anything that the window's end destroys.
+  poller_ = std::make_shared<Poller>(zustand, dienst);
+  poller_thread_ = std::thread([p = poller_] { p->_poll(); });
+  _refresh();
 }
 
 TandrelClient::~TandrelClient() {
-  // Only tests end an instance before the process ends; background threads
-  // keep their own share of the state, so they only see the stop signal.
+  // Only tests end an instance before the process ends. The program itself
+  // never destroys it: it ends the process without waiting for the poller.
   zustand->_stop.setzen();
+  dienst->beenden();
   if (_after_id) tk_.abbrechen(*_after_id);
+  if (poller_thread_.joinable()) poller_thread_.join();
 }
 
 std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_.home); }

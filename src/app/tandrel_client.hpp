@@ -3,17 +3,22 @@
 // and every view. One instance per process, from start to exit.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/konfiguration.hpp"
 #include "app/theme.hpp"
 #include "plugins/plugin_eintrag.hpp"
+#include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
+#include "service/poller.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {
@@ -50,6 +55,12 @@ class TandrelClient {
   // Key row.
   void _token_speichern();
 
+  // Refresh cycle: every 2500 ms after the end of the previous tick.
+  void _refresh();
+  void _update_schwarm(const Json& dokument);
+  void _update_autobahn(const Json& dokument);
+  void _update_belegschaft(const Json& dokument, const Json& macher);
+
   // Views and actions whose own code comes with later work.
   void _build_schwarm(const std::string& frame);
   void _build_autobahn(const std::string& frame);
@@ -64,7 +75,8 @@ class TandrelClient {
 
   // Fields, in the order the constructor sets them.
   const std::string root = ".";
-  std::shared_ptr<GeteilterZustand> zustand;  // token, lock, _stop
+  std::shared_ptr<GeteilterZustand> zustand;  // token, lock, _stop, poll snapshot
+  std::shared_ptr<Dienst> dienst;
   std::optional<tk::TimerId> _after_id;
   std::optional<std::string> _win;
   std::string _aktiver_tab = "SCHWARM";
@@ -83,14 +95,25 @@ class TandrelClient {
   std::map<std::string, std::string> _tab_frames;
   std::string _modul_canvas, _modul_innen;
 
+  // The updaters the refresh tick calls; they default to the views' own and
+  // let tests watch the hand-over.
+  std::function<void(const Json&)> aktualisiere_schwarm;
+  std::function<void(const Json&)> aktualisiere_autobahn;
+  std::function<void(const Json&, const Json&)> aktualisiere_belegschaft;
+
  private:
   NavEintrag* nav_eintrag(const std::string& name);
   std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
   void sidebar_bauen(const std::string& body);
   void inhalt_bauen(const std::string& body);
 
+  void aktualisieren(const char* ansicht, const std::function<void()>& schritt);
+
   tk::TkLayer& tk_;
   Konfiguration konfig_;
+  std::shared_ptr<Poller> poller_;
+  std::thread poller_thread_;
+  std::set<std::string> gemeldete_fehler_;
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

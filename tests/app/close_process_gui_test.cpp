@@ -9,7 +9,12 @@
 #include <cstdio>
 #include <thread>
 
+#include <fstream>
+
+#include "service/token_file.hpp"
 #include "support/gui_fixture.hpp"
+#include "support/test_ca.hpp"
+#include "support/test_server.hpp"
 #include "support/x_fenster.hpp"
 
 namespace tandrel::test {
@@ -22,6 +27,20 @@ pid_t programm_starten(const std::filesystem::path& home) {
   if (pid == 0) {
     setenv("HOME", home.c_str(), 1);
     execl(TANDREL_CLIENT_EXE, TANDREL_CLIENT_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// The same program, pointed at a test server.
+pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path& home) {
+  std::string api = server.basis_url() + "/tandrel-api";
+  std::string basis = server.basis_url() + "/tandrel";
+  std::string ca = test_zertifikate().ca_pem.string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(TANDREL_TESTPROGRAMM_EXE, TANDREL_TESTPROGRAMM_EXE, api.c_str(), basis.c_str(), ca.c_str(), home.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -68,6 +87,24 @@ TEST(ProgrammTest, SchliessenDesFenstersBeendetDenProzess) {
       "beendet nach %lld ms\n",
       static_cast<long long>(
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+}
+
+TEST(ProgrammTest, SchliessenWaehrendDerDienstHaengtBeendetDenProzess) {
+  TestServer server;
+  // The poll pass's first request waits far longer than any test.
+  server.setze("GET", "/tandrel-api/status", {.body = "{}", .verzoegerung = 60s});
+  TempHome home;
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})";
+  ProzessWaechter prozess{testprogramm_starten(server, home.pfad())};
+  ASSERT_GT(prozess.pid, 0);
+  ASSERT_TRUE(server.warte_auf_anfragen(1, 15s)) << "kein Abruf";
+  ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
+
+  int status = warte_auf_ende(prozess.pid, 5s);
+  prozess.beendet = status != -1;
+  ASSERT_NE(status, -1) << "Prozess wartete auf den hängenden Abruf";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -20,10 +20,8 @@ void gib_ordner_frei(const fs::path& wurzel) {
   fs::permissions(wurzel, fs::perms::owner_all, fs::perm_options::add, fehler);
   constexpr int max_eintraege = 100000;
   int gesehen = 0;
-  fs::recursive_directory_iterator it(
-      wurzel, fs::directory_options::skip_permission_denied, fehler);
-  for (const fs::recursive_directory_iterator ende; !fehler && it != ende;
-       it.increment(fehler)) {
+  fs::recursive_directory_iterator it(wurzel, fs::directory_options::skip_permission_denied, fehler);
+  for (const fs::recursive_directory_iterator ende; !fehler && it != ende; it.increment(fehler)) {
     if (++gesehen > max_eintraege) break;
     if (it->is_directory(fehler) && !it->is_symlink(fehler)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, fehler);

@@ -80,16 +80,14 @@ void setze_zufallsseriennummer(X509* zert) {
 }
 
 void fuege_erweiterung_an(X509* zert, X509V3_CTX* ctx, int nid, const char* wert) {
-  std::unique_ptr<X509_EXTENSION, ExtFrei> ext(
-      X509V3_EXT_conf_nid(nullptr, ctx, nid, wert));
+  std::unique_ptr<X509_EXTENSION, ExtFrei> ext(X509V3_EXT_conf_nid(nullptr, ctx, nid, wert));
   if (!ext) openssl_fehler(std::string("extension ") + OBJ_nid2sn(nid) + "=" + wert);
   pruefe(X509_add_ext(zert, ext.get(), -1), "X509_add_ext");
 }
 
 // Fills in everything both kinds of certificate share. When aussteller is null the
 // certificate is self-signed and names itself as its issuer.
-Zert neues_zertifikat(EVP_PKEY* schluessel, const char* common_name, X509* aussteller,
-                      long gueltig_sekunden) {
+Zert neues_zertifikat(EVP_PKEY* schluessel, const char* common_name, X509* aussteller, long gueltig_sekunden) {
   Zert zert(X509_new());
   if (!zert) openssl_fehler("X509_new");
   pruefe(X509_set_version(zert.get(), X509_VERSION_3), "X509_set_version");
@@ -103,23 +101,18 @@ Zert neues_zertifikat(EVP_PKEY* schluessel, const char* common_name, X509* ausst
   pruefe(X509_set_pubkey(zert.get(), schluessel), "X509_set_pubkey");
 
   X509_NAME* name = X509_get_subject_name(zert.get());
-  pruefe(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                    reinterpret_cast<const unsigned char*>("Tandrel Test"),
-                                    -1, -1, 0),
+  pruefe(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tandrel Test"), -1,
+                                    -1, 0),
          "X509_NAME_add_entry_by_txt O");
-  pruefe(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                    reinterpret_cast<const unsigned char*>(common_name),
-                                    -1, -1, 0),
+  pruefe(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1,
+                                    -1, 0),
          "X509_NAME_add_entry_by_txt CN");
-  X509_NAME* aussteller_name =
-      aussteller != nullptr ? X509_get_subject_name(aussteller) : name;
+  X509_NAME* aussteller_name = aussteller != nullptr ? X509_get_subject_name(aussteller) : name;
   pruefe(X509_set_issuer_name(zert.get(), aussteller_name), "X509_set_issuer_name");
   return zert;
 }
 
-void unterschreibe(X509* zert, EVP_PKEY* schluessel) {
-  pruefe(X509_sign(zert, schluessel, EVP_sha256()), "X509_sign");
-}
+void unterschreibe(X509* zert, EVP_PKEY* schluessel) { pruefe(X509_sign(zert, schluessel, EVP_sha256()), "X509_sign"); }
 
 Zert neue_ca(EVP_PKEY* schluessel, const char* common_name) {
   Zert ca = neues_zertifikat(schluessel, common_name, nullptr, 30L * 24 * 3600);
@@ -140,8 +133,7 @@ Zert neues_server_zertifikat(EVP_PKEY* schluessel, X509* ca, EVP_PKEY* ca_schlue
   fuege_erweiterung_an(zert.get(), &ctx, NID_basic_constraints, "critical,CA:FALSE");
   fuege_erweiterung_an(zert.get(), &ctx, NID_key_usage, "critical,digitalSignature");
   fuege_erweiterung_an(zert.get(), &ctx, NID_ext_key_usage, "serverAuth");
-  fuege_erweiterung_an(zert.get(), &ctx, NID_subject_alt_name,
-                       "DNS:localhost,IP:127.0.0.1");
+  fuege_erweiterung_an(zert.get(), &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
   fuege_erweiterung_an(zert.get(), &ctx, NID_subject_key_identifier, "hash");
   fuege_erweiterung_an(zert.get(), &ctx, NID_authority_key_identifier, "keyid:always");
   unterschreibe(zert.get(), ca_schluessel);
@@ -162,18 +154,15 @@ void schreibe_zertifikat(const std::filesystem::path& pfad, X509* zert) {
 
 void schreibe_schluessel(const std::filesystem::path& pfad, EVP_PKEY* schluessel) {
   auto bio = oeffne_zum_schreiben(pfad);
-  pruefe(PEM_write_bio_PrivateKey(bio.get(), schluessel, nullptr, nullptr, 0, nullptr,
-                                  nullptr),
+  pruefe(PEM_write_bio_PrivateKey(bio.get(), schluessel, nullptr, nullptr, 0, nullptr, nullptr),
          "PEM_write_bio_PrivateKey");
   pruefe(BIO_flush(bio.get()), "BIO_flush");
 }
 
 std::filesystem::path neuer_ordner() {
-  std::string muster =
-      (std::filesystem::temp_directory_path() / "tandrel-certs-XXXXXX").string();
+  std::string muster = (std::filesystem::temp_directory_path() / "tandrel-certs-XXXXXX").string();
   if (mkdtemp(muster.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(),
-                            "test_ca: mkdtemp " + muster);
+    throw std::system_error(errno, std::generic_category(), "test_ca: mkdtemp " + muster);
   }
   return muster;
 }
@@ -212,8 +201,7 @@ struct ZertifikatsOrdner {
     Pkey ca_schluessel = neuer_schluessel();
     Zert ca = neue_ca(ca_schluessel.get(), "Tandrel Test-CA");
     Pkey server_schluessel = neuer_schluessel();
-    Zert server =
-        neues_server_zertifikat(server_schluessel.get(), ca.get(), ca_schluessel.get());
+    Zert server = neues_server_zertifikat(server_schluessel.get(), ca.get(), ca_schluessel.get());
     Pkey fremd_schluessel = neuer_schluessel();
     Zert fremd_ca = neue_ca(fremd_schluessel.get(), "Tandrel Fremd-CA");
 

@@ -59,12 +59,11 @@ bool ist_loopback_ipv4(const std::string& host) {
 
 // Looks up the inode of the IPv4 TCP socket with the given two ends in the kernel's
 // table of this network namespace; 0 when there is none.
-unsigned long suche_socket_inode(const std::string& lokal_ip, int lokal_port,
-                                 const std::string& fern_ip, int fern_port) {
+unsigned long suche_socket_inode(const std::string& lokal_ip, int lokal_port, const std::string& fern_ip,
+                                 int fern_port) {
   in_addr lokal{};
   in_addr fern{};
-  if (inet_pton(AF_INET, lokal_ip.c_str(), &lokal) != 1 ||
-      inet_pton(AF_INET, fern_ip.c_str(), &fern) != 1) {
+  if (inet_pton(AF_INET, lokal_ip.c_str(), &lokal) != 1 || inet_pton(AF_INET, fern_ip.c_str(), &fern) != 1) {
     return 0;
   }
   std::ifstream tabelle("/proc/self/net/tcp");
@@ -75,11 +74,10 @@ unsigned long suche_socket_inode(const std::string& lokal_ip, int lokal_port,
     // "sl: LOCAL:PORT REMOTE:PORT st tx:rx tr:when retrnsmt uid timeout inode ..."
     // with addresses printed as the hexadecimal value of the network-order word.
     std::istringstream felder(zeile);
-    std::string nummer, lokal_feld, fern_feld, zustand, warteschlangen, zeitgeber,
-        wiederholungen, uid, timeout;
+    std::string nummer, lokal_feld, fern_feld, zustand, warteschlangen, zeitgeber, wiederholungen, uid, timeout;
     unsigned long inode = 0;
-    if (!(felder >> nummer >> lokal_feld >> fern_feld >> zustand >> warteschlangen >>
-          zeitgeber >> wiederholungen >> uid >> timeout >> inode)) {
+    if (!(felder >> nummer >> lokal_feld >> fern_feld >> zustand >> warteschlangen >> zeitgeber >> wiederholungen >>
+          uid >> timeout >> inode)) {
       continue;
     }
     const auto passt = [](const std::string& feld, const in_addr& adresse, int port) {
@@ -87,8 +85,7 @@ unsigned long suche_socket_inode(const std::string& lokal_ip, int lokal_port,
       if (doppelpunkt == std::string::npos) return false;
       const auto wort = std::strtoul(feld.substr(0, doppelpunkt).c_str(), nullptr, 16);
       const auto p = std::strtoul(feld.substr(doppelpunkt + 1).c_str(), nullptr, 16);
-      return static_cast<std::uint32_t>(wort) == adresse.s_addr &&
-             p == static_cast<unsigned long>(port);
+      return static_cast<std::uint32_t>(wort) == adresse.s_addr && p == static_cast<unsigned long>(port);
     };
     if (passt(lokal_feld, lokal, lokal_port) && passt(fern_feld, fern, fern_port)) {
       return inode;
@@ -103,8 +100,7 @@ unsigned long suche_socket_inode(const std::string& lokal_ip, int lokal_port,
 // are read, so descriptors of other threads (the client's, say) are never touched.
 // While the handler runs, httplib keeps the socket open, so the match cannot go stale.
 int suche_socket(const httplib::Request& req) {
-  const unsigned long inode =
-      suche_socket_inode(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
+  const unsigned long inode = suche_socket_inode(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
   if (inode == 0) return -1;
   const std::string gesucht = "socket:[" + std::to_string(inode) + "]";
 
@@ -112,8 +108,7 @@ int suche_socket(const httplib::Request& req) {
   std::error_code fehler;
   std::filesystem::directory_iterator it("/proc/self/fd", fehler);
   int gesehen = 0;
-  for (const std::filesystem::directory_iterator ende; !fehler && it != ende;
-       it.increment(fehler)) {
+  for (const std::filesystem::directory_iterator ende; !fehler && it != ende; it.increment(fehler)) {
     if (++gesehen > max_eintraege) break;
     std::error_code lesefehler;
     const auto ziel = std::filesystem::read_symlink(it->path(), lesefehler);
@@ -161,8 +156,7 @@ void setze_verbindung_zurueck(int socket) {
 
 // Headers httplib adds to every request for its handlers; the client never sent them.
 bool ist_pseudo_header(const std::string& name) {
-  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-         name == "LOCAL_PORT";
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
 }  // namespace
@@ -170,13 +164,12 @@ bool ist_pseudo_header(const std::string& name) {
 TestServer::TestServer(std::string bind_host, Protokoll protokoll)
     : protokoll_(protokoll), bind_host_(std::move(bind_host)) {
   if (!ist_loopback_ipv4(bind_host_)) {
-    throw std::invalid_argument("TestServer: bind host must be an IPv4 loopback address: " +
-                                bind_host_);
+    throw std::invalid_argument("TestServer: bind host must be an IPv4 loopback address: " + bind_host_);
   }
   if (protokoll_ == Protokoll::https) {
     const TestZertifikate& zertifikate = test_zertifikate();
-    server_ = std::make_unique<httplib::SSLServer>(zertifikate.server_cert_pem.c_str(),
-                                                   zertifikate.server_key_pem.c_str());
+    server_ =
+        std::make_unique<httplib::SSLServer>(zertifikate.server_cert_pem.c_str(), zertifikate.server_key_pem.c_str());
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
@@ -192,22 +185,20 @@ TestServer::TestServer(std::string bind_host, Protokoll protokoll)
   // algorithm and the client's delayed ACK add some 40 ms to every small answer.
   server_->set_tcp_nodelay(true);
 
-  const httplib::Server::Handler handler = [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
+  const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
     behandle(req, res);
   };
   // httplib 0.11.4 reads the body of a POST, PUT or PATCH without Content-Length and
   // without chunked encoding until the connection closes, which ends in a 400 after
   // its five-second read timeout and never reaches a handler. Such a request has no
   // body in HTTP/1.1, so it is answered here, before httplib tries to read one.
-  server_->set_pre_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
-          return httplib::Server::HandlerResponse::Unhandled;
-        }
-        behandle(req, res);
-        return httplib::Server::HandlerResponse::Handled;
-      });
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    behandle(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   const std::string alles = ".*";
   server_->Get(alles, handler);
   server_->Post(alles, handler);
@@ -239,8 +230,7 @@ TestServer::TestServer(std::string bind_host, Protokoll protokoll)
   // stop() only works once the accept loop runs, so a server must never be handed
   // out (or torn down) before that.
   const auto frist = std::chrono::steady_clock::now() + kStartFrist;
-  while (!server_->is_running() && !listen_beendet_ &&
-         std::chrono::steady_clock::now() < frist) {
+  while (!server_->is_running() && !listen_beendet_ && std::chrono::steady_clock::now() < frist) {
     std::this_thread::sleep_for(1ms);
   }
   if (!server_->is_running()) {
@@ -259,8 +249,7 @@ void TestServer::halte_an() {
   gestoppt_.notify_all();
   if (!thread_.joinable()) return;
   const auto frist = std::chrono::steady_clock::now() + kStartFrist;
-  while (!server_->is_running() && !listen_beendet_ &&
-         std::chrono::steady_clock::now() < frist) {
+  while (!server_->is_running() && !listen_beendet_ && std::chrono::steady_clock::now() < frist) {
     std::this_thread::sleep_for(1ms);
   }
   // httplib's stop() closes the listening socket; listen_after_bind() then waits for
@@ -269,33 +258,28 @@ void TestServer::halte_an() {
   thread_.join();
 }
 
-void TestServer::setze(const std::string& methode, const std::string& pfad,
-                       Antwort antwort) {
+void TestServer::setze(const std::string& methode, const std::string& pfad, Antwort antwort) {
   std::vector<Antwort> folge;
   folge.push_back(std::move(antwort));
   setze_folge(methode, pfad, std::move(folge));
 }
 
-void TestServer::setze_json(const std::string& methode, const std::string& pfad,
-                            std::string body) {
+void TestServer::setze_json(const std::string& methode, const std::string& pfad, std::string body) {
   Antwort antwort;
   antwort.body = std::move(body);
   antwort.headers.emplace_back("Content-Type", "application/json");
   setze(methode, pfad, std::move(antwort));
 }
 
-void TestServer::setze_folge(const std::string& methode, const std::string& pfad,
-                             std::vector<Antwort> folge) {
+void TestServer::setze_folge(const std::string& methode, const std::string& pfad, std::vector<Antwort> folge) {
   if (folge.empty()) {
-    throw std::invalid_argument("TestServer::setze_folge: empty sequence for " + methode +
-                                " " + pfad);
+    throw std::invalid_argument("TestServer::setze_folge: empty sequence for " + methode + " " + pfad);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   routen_[{gross(methode), pfad}] = Route{std::move(folge), 0};
 }
 
-bool TestServer::finde_antwort(const std::string& methode, const std::string& pfad,
-                               Antwort& antwort) {
+bool TestServer::finde_antwort(const std::string& methode, const std::string& pfad, Antwort& antwort) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto route = routen_.find({methode, pfad});
   // httplib routes HEAD through the GET handlers; answering it like GET (httplib
@@ -348,8 +332,7 @@ bool TestServer::warte_unterbrechbar(std::chrono::milliseconds dauer, int socket
     const auto jetzt = std::chrono::steady_clock::now();
     if (jetzt >= ende) return false;
     if (socket >= 0 && gegenseite_weg(socket)) return true;
-    gestoppt_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
-                                 ende - jetzt, kPruefIntervall));
+    gestoppt_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(ende - jetzt, kPruefIntervall));
   }
   return true;
 }
@@ -364,8 +347,8 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
     return;
   }
 
-  const bool braucht_socket = antwort.reset || antwort.stockt ||
-                              antwort.verzoegerung > std::chrono::milliseconds::zero();
+  const bool braucht_socket =
+      antwort.reset || antwort.stockt || antwort.verzoegerung > std::chrono::milliseconds::zero();
   const int socket = braucht_socket ? verbindungs_socket(req) : -1;
 
   if (antwort.verzoegerung > std::chrono::milliseconds::zero()) {
@@ -401,8 +384,7 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
     const auto dauer = antwort.stock_dauer;
     res.set_content_provider(
         laenge, content_type.empty() ? "text/plain" : content_type,
-        [this, teil = std::move(teil), dauer, socket](std::size_t offset, std::size_t,
-                                                      httplib::DataSink& sink) {
+        [this, teil = std::move(teil), dauer, socket](std::size_t offset, std::size_t, httplib::DataSink& sink) {
           if (offset < teil.size()) {
             return sink.write(teil.data() + offset, teil.size() - offset);
           }
@@ -422,13 +404,12 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
 }
 
 std::string TestServer::basis_url() const {
-  return std::string(protokoll_ == Protokoll::https ? "https" : "http") +
-         "://localhost:" + std::to_string(port_);
+  return std::string(protokoll_ == Protokoll::https ? "https" : "http") + "://localhost:" + std::to_string(port_);
 }
 
 std::string TestServer::basis_url_ip() const {
-  return std::string(protokoll_ == Protokoll::https ? "https" : "http") + "://" +
-         bind_host_ + ":" + std::to_string(port_);
+  return std::string(protokoll_ == Protokoll::https ? "https" : "http") + "://" + bind_host_ + ":" +
+         std::to_string(port_);
 }
 
 }  // namespace tandrel::test

@@ -85,8 +85,7 @@ class TestServer {
   // bind_host must be a numeric IPv4 loopback address such as "127.0.0.1" or
   // "127.0.0.2" (std::invalid_argument otherwise). Throws std::runtime_error when the
   // server cannot start.
-  explicit TestServer(std::string bind_host = "127.0.0.1",
-                      Protokoll protokoll = Protokoll::https);
+  explicit TestServer(std::string bind_host = "127.0.0.1", Protokoll protokoll = Protokoll::https);
   ~TestServer();
 
   TestServer(const TestServer&) = delete;
@@ -101,8 +100,7 @@ class TestServer {
   void setze_json(const std::string& methode, const std::string& pfad, std::string body);
   // Answers the entries in order, then repeats the last one. Throws
   // std::invalid_argument when folge is empty.
-  void setze_folge(const std::string& methode, const std::string& pfad,
-                   std::vector<Antwort> folge);
+  void setze_folge(const std::string& methode, const std::string& pfad, std::vector<Antwort> folge);
 
   // Copy of all requests received so far (also unscripted ones), oldest first.
   std::vector<Anfrage> anfragen() const;
@@ -125,8 +123,7 @@ class TestServer {
   };
 
   void behandle(const httplib::Request& req, httplib::Response& res);
-  bool finde_antwort(const std::string& methode, const std::string& pfad,
-                     Antwort& antwort);
+  bool finde_antwort(const std::string& methode, const std::string& pfad, Antwort& antwort);
   void protokolliere(const httplib::Request& req);
   // Waits up to dauer; returns early (true) when the server stops or the peer behind
   // socket (if >= 0) has hung up.
@@ -154,8 +151,7 @@ class TestServer {
 // showing that the client refuses or handles unencrypted endpoints.
 class TestServerHttp : public TestServer {
  public:
-  explicit TestServerHttp(std::string bind_host = "127.0.0.1")
-      : TestServer(std::move(bind_host), Protokoll::http) {}
+  explicit TestServerHttp(std::string bind_host = "127.0.0.1") : TestServer(std::move(bind_host), Protokoll::http) {}
 };
 
 }  // namespace tandrel::test

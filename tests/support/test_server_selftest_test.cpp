@@ -259,8 +259,7 @@ TEST_F(TestServerSelbsttest, RoutenPassenAufMethodeUndGenauenPfad) {
 TEST_F(TestServerSelbsttest, FolgeWiederholtDenLetztenEintragUndSetzeBeginntNeu) {
   TestServer server;
   server.setze_folge("GET", "/f",
-                     {Antwort{.status = 503, .body = "eins"},
-                      Antwort{.status = 503, .body = "zwei"},
+                     {Antwort{.status = 503, .body = "eins"}, Antwort{.status = 503, .body = "zwei"},
                       Antwort{.status = 200, .body = "fertig"}});
   const std::vector<std::pair<long, std::string>> erwartet = {
       {503, "eins"}, {503, "zwei"}, {200, "fertig"}, {200, "fertig"}};
@@ -314,10 +313,9 @@ TEST_F(TestServerSelbsttest, ZertifikatspruefungUnterscheidetCaUndHostnamen) {
   const std::vector<Fall> faelle = {
       {"localhost is in the certificate", lokal.basis_url() + "/p", z.ca_pem, CURLE_OK},
       {"127.0.0.1 is in the certificate", lokal.basis_url_ip() + "/p", z.ca_pem, CURLE_OK},
-      {"untrusted CA", lokal.basis_url() + "/p", z.fremd_ca_pem,
+      {"untrusted CA", lokal.basis_url() + "/p", z.fremd_ca_pem, CURLE_PEER_FAILED_VERIFICATION},
+      {"127.0.0.2 is not in the certificate", zweite_adresse.basis_url_ip() + "/p", z.ca_pem,
        CURLE_PEER_FAILED_VERIFICATION},
-      {"127.0.0.2 is not in the certificate", zweite_adresse.basis_url_ip() + "/p",
-       z.ca_pem, CURLE_PEER_FAILED_VERIFICATION},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
@@ -327,8 +325,7 @@ TEST_F(TestServerSelbsttest, ZertifikatspruefungUnterscheidetCaUndHostnamen) {
     const Ergebnis ergebnis = hole(abruf);
     EXPECT_EQ(ergebnis.code, fall.code) << ergebnis.fehler;
   }
-  EXPECT_EQ(zweite_adresse.basis_url_ip(),
-            "https://127.0.0.2:" + std::to_string(zweite_adresse.port()));
+  EXPECT_EQ(zweite_adresse.basis_url_ip(), "https://127.0.0.2:" + std::to_string(zweite_adresse.port()));
   // Both rejected handshakes end before any request is read.
   EXPECT_EQ(lokal.anfragen().size(), 2u);
   EXPECT_TRUE(zweite_adresse.anfragen().empty());
@@ -386,8 +383,7 @@ TEST_F(TestServerSelbsttest, StockenderBodyLaeuftInDieMindestgeschwindigkeit) {
 
 TEST_F(TestServerSelbsttest, StockenEndetNachStockdauerMitUnvollstaendigemBody) {
   TestServer server;
-  server.setze("GET", "/kurz",
-               Antwort{.body = "abcdefgh", .stockt = true, .stock_dauer = 200ms});
+  server.setze("GET", "/kurz", Antwort{.body = "abcdefgh", .stockt = true, .stock_dauer = 200ms});
   server.setze("GET", "/leer", Antwort{.stockt = true, .stock_dauer = 200ms});
   for (const auto& [pfad, angekommen] :
        std::vector<std::pair<std::string, std::string>>{{"/kurz", "abcd"}, {"/leer", ""}}) {
@@ -498,8 +494,7 @@ TEST_F(TestServerSelbsttest, ResetBeendetDieVerbindungOhneAntwort) {
   for (TestServer* server : {&https, static_cast<TestServer*>(&http)}) {
     SCOPED_TRACE(server->basis_url());
     server->setze("GET", "/weg", Antwort{.body = "nie", .reset = true});
-    server->setze("POST", "/weg-spaet",
-                  Antwort{.body = "nie", .verzoegerung = 100ms, .reset = true});
+    server->setze("POST", "/weg-spaet", Antwort{.body = "nie", .verzoegerung = 100ms, .reset = true});
     server->setze_json("GET", "/da", "{}");
 
     Abruf weg = abruf_an(*server, "/weg");
@@ -562,9 +557,7 @@ TEST_F(TestServerSelbsttest, KlartextServerAntwortetOhneTls) {
   server.setze("PUT", "/k",
                Antwort{.status = 202,
                        .body = "<ok/>",
-                       .headers = {{"content-type", "application/xml"},
-                                   {"X-Eins", "1"},
-                                   {"X-Eins", "2"}}});
+                       .headers = {{"content-type", "application/xml"}, {"X-Eins", "1"}, {"X-Eins", "2"}}});
   EXPECT_EQ(server.basis_url(), "http://localhost:" + std::to_string(server.port()));
   EXPECT_EQ(server.basis_url_ip(), "http://127.0.0.1:" + std::to_string(server.port()));
   Abruf abruf;

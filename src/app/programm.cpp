@@ -1,0 +1,31 @@
+#include "app/programm.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/tandrel_client.hpp"
+
+namespace tandrel {
+
+void programm_laufen(Konfiguration konfiguration, const std::string& name) {
+  try {
+    auto tk = tk::TkLayer::starten(name);
+    // Never destroyed: the poller or a worker may still be inside a request
+    // when the event loop returns.
+    auto* app = new TandrelClient(*tk, std::move(konfiguration));
+    app->schliessen_verbinden();
+    tk.release()->hauptschleife();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "TandrelClient: %s\n", e.what());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  // _Exit skips the exit handlers (OpenSSL's clean-up among them) that would
+  // pull state away from threads still in a transfer.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+}  // namespace tandrel

@@ -1,0 +1,41 @@
+#pragma once
+// What one poll pass leaves for the refresh cycle. Every document is prepared
+// once, on the poller thread, when it is stored: its signature is computed
+// there, so a refresh tick only compares short texts, whatever the size of
+// the documents. A stored document never changes afterwards and is shared
+// read-only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service/json_text.hpp"
+
+namespace tandrel {
+
+struct PollDokument {
+  Json wert;
+  std::string signatur;    // equal values in equal member order give equal signatures
+  bool vorhanden = false;  // a JSON object with at least one member
+  // The makers list as the swarm status document names it (an empty list when
+  // it has none), with its own signature, for the model pool view.
+  Json macher = Json::array();
+  std::string macher_signatur;
+};
+
+using DokumentPtr = std::shared_ptr<const PollDokument>;
+
+// Prepares a fetched value for storing; runs on the poller thread.
+DokumentPtr dokument_vorbereiten(Json wert);
+
+// The signature of a JSON value: a digest of its full text rendering.
+std::string signatur_von(const Json& wert);
+
+struct PollSnapshot {
+  DokumentPtr schwarm_data;
+  DokumentPtr ab_data;
+  DokumentPtr bel_data;
+  std::optional<std::string> err;
+};
+
+}  // namespace tandrel

@@ -1,0 +1,62 @@
+#include "service/poller.hpp"
+
+#include <chrono>
+
+namespace tandrel {
+namespace {
+
+struct PollZeile {
+  const Endpunkt* endpunkt;
+  DokumentPtr PollSnapshot::*feld;
+};
+
+const PollZeile POLL_TABELLE[] = {
+    {&endpunkte::STATUS, &PollSnapshot::schwarm_data},
+    {&endpunkte::AUTOBAHN, &PollSnapshot::ab_data},
+    {&endpunkte::BELEGSCHAFT, &PollSnapshot::bel_data},
+};
+
+constexpr std::chrono::milliseconds PAUSE{3000};
+
+}  // namespace
+
+Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst)
+    : zustand_(std::move(zustand)), dienst_(std::move(dienst)) {}
+
+void Poller::_poll() {
+  while (!zustand_->_stop.ist_gesetzt()) {
+    _fetch_alle();
+    if (zustand_->_stop.warten(PAUSE)) break;
+  }
+}
+
+void Poller::_fetch_alle() {
+  // One copy of the token serves the whole pass.
+  const std::string token = zustand_->token.lesen();
+  if (token.empty()) return;
+
+  DokumentPtr ergebnisse[std::size(POLL_TABELLE)];
+  std::optional<std::string> fehler;
+  for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
+    Ergebnis e = dienst_->get_json(*POLL_TABELLE[i].endpunkt, token);
+    if (e.ok()) {
+      // Prepared here, off the UI thread.
+      ergebnisse[i] = dokument_vorbereiten(std::move(e.wert));
+    } else if (e.ist_status() && e.status == 401) {
+      fehler = TEXT_SCHLUESSEL_FALSCH;
+      break;
+    } else if (e.ist_status()) {
+      fehler = "HTTP " + std::to_string(e.status);
+    } else {
+      fehler = fehlermeldung(e, 40);
+    }
+  }
+
+  std::lock_guard<std::mutex> sperre(zustand_->lock);
+  for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
+    if (ergebnisse[i]) zustand_->snapshot.*POLL_TABELLE[i].feld = std::move(ergebnisse[i]);
+  }
+  zustand_->snapshot.err = std::move(fehler);
+}
+
+}  // namespace tandrel

@@ -1,0 +1,154 @@
+// The poll pass against a real HTTPS server on loopback.
+
+#include "service/poller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/test_ca.hpp"
+#include "support/test_server.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PollerTest : public ::testing::Test {
+ protected:
+  PollerTest() {
+    zustand->token.setzen("tok");
+    dienst = std::make_shared<Dienst>(server.basis_url() + "/tandrel-api", server.basis_url() + "/tandrel",
+                                      test_zertifikate().ca_pem.string());
+    poller = std::make_unique<Poller>(zustand, dienst);
+  }
+  void antworten(const std::string& pfad, Antwort a) { server.setze("GET", "/tandrel-api" + pfad, std::move(a)); }
+  PollSnapshot schnappschuss() {
+    std::lock_guard<std::mutex> sperre(zustand->lock);
+    return zustand->snapshot;
+  }
+  std::vector<std::string> pfade() {
+    std::vector<std::string> p;
+    for (const Anfrage& a : server.anfragen()) p.push_back(a.pfad);
+    return p;
+  }
+
+  TestServer server;
+  std::shared_ptr<GeteilterZustand> zustand = std::make_shared<GeteilterZustand>();
+  std::shared_ptr<Dienst> dienst;
+  std::unique_ptr<Poller> poller;
+};
+
+TEST_F(PollerTest, OhneTokenGehtKeineAnfrageRaus) {
+  zustand->token.setzen("");
+  {
+    std::lock_guard<std::mutex> sperre(zustand->lock);
+    zustand->snapshot.err = "alt";
+  }
+  poller->_fetch_alle();
+  EXPECT_TRUE(server.anfragen().empty());
+  EXPECT_EQ(schnappschuss().err, "alt");
+}
+
+TEST_F(PollerTest, EinDurchgangHoltAlleDreiDokumenteMitDemToken) {
+  antworten("/status", {.body = R"({"phase": "p"})"});
+  antworten("/autobahn", {.body = R"({"lauf": 2})"});
+  antworten("/belegschaft", {.body = "[]"});
+  poller->_fetch_alle();
+  EXPECT_EQ(pfade(),
+            (std::vector<std::string>{"/tandrel-api/status", "/tandrel-api/autobahn", "/tandrel-api/belegschaft"}));
+  for (const Anfrage& a : server.anfragen()) EXPECT_EQ(a.headers.find("x-token")->second, "tok");
+  PollSnapshot s = schnappschuss();
+  EXPECT_EQ(s.schwarm_data->wert["phase"], "p");
+  EXPECT_EQ(s.ab_data->wert["lauf"], 2);
+  EXPECT_EQ(s.bel_data->wert, Json::array());  // stored whatever its kind
+  EXPECT_FALSE(s.err);
+}
+
+TEST_F(PollerTest, FehlerInDerMitteLaesstDieAnderenDokumenteDurch) {
+  antworten("/status", {.body = R"({"phase": "p"})"});
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = R"({"b": 1})"});
+  poller->_fetch_alle();
+  antworten("/status", {.body = R"({"phase": "q"})"});
+  antworten("/autobahn", {.status = 500});
+  poller->_fetch_alle();
+  PollSnapshot s = schnappschuss();
+  EXPECT_EQ(s.err, "HTTP 500");
+  EXPECT_EQ(s.schwarm_data->wert["phase"], "q");
+  EXPECT_EQ(s.ab_data->wert["lauf"], 1);  // the old document stays
+  EXPECT_EQ(s.bel_data->wert["b"], 1);
+}
+
+TEST_F(PollerTest, DerLetzteFehlerGewinnt) {
+  antworten("/status", {.status = 503});
+  antworten("/autobahn", {.body = "<html>"});
+  antworten("/belegschaft", {.body = R"({"b": 1})"});
+  poller->_fetch_alle();
+  PollSnapshot s = schnappschuss();
+  ASSERT_TRUE(s.err);
+  EXPECT_NE(*s.err, "HTTP 503");
+  EXPECT_LE(zeichenzahl(*s.err), 40u);
+  EXPECT_TRUE(s.bel_data);
+}
+
+TEST_F(PollerTest, LangeMeldungenWerdenAufVierzigZeichenGekuerzt) {
+  antworten("/status", {.body = "{\"a\": 1}"});
+  antworten("/autobahn", {.body = "{\"a\": 1}"});
+  antworten("/belegschaft", {.reset = true});
+  dienst = std::make_shared<Dienst>(server.basis_url() + "/tandrel-api", "", test_zertifikate().fremd_ca_pem.string());
+  Poller(zustand, dienst)._fetch_alle();
+  EXPECT_EQ(schnappschuss().err, "Zertifikat nicht vertrauenswürdig");
+
+  Ergebnis lang = Ergebnis::fehler(std::string(38, 'x') + "üüü");
+  EXPECT_EQ(fehlermeldung(lang, 40), std::string(38, 'x') + "üü");
+}
+
+TEST_F(PollerTest, Status401BeendetDenDurchgang) {
+  antworten("/status", {.body = R"({"phase": "vorher"})"});
+  antworten("/autobahn", {.status = 401, .body = "nein"});
+  poller->_fetch_alle();
+  EXPECT_EQ(pfade(), (std::vector<std::string>{"/tandrel-api/status", "/tandrel-api/autobahn"}));
+  PollSnapshot s = schnappschuss();
+  EXPECT_EQ(s.err, "Schlüssel falsch/fehlt");
+  EXPECT_EQ(s.schwarm_data->wert["phase"], "vorher");  // fetched before the 401, stored all the same
+}
+
+TEST_F(PollerTest, DurchgangOhneFehlerLoeschtDenFehler) {
+  antworten("/status", {.status = 500});
+  poller->_fetch_alle();
+  EXPECT_TRUE(schnappschuss().err);
+  antworten("/status", {.body = "{}"});
+  antworten("/autobahn", {.body = "{}"});
+  antworten("/belegschaft", {.body = "{}"});
+  poller->_fetch_alle();
+  EXPECT_FALSE(schnappschuss().err);
+}
+
+TEST_F(PollerTest, StopWaehrendEinesDurchgangsLaesstIhnFertigWerden) {
+  antworten("/status", {.body = R"({"phase": "langsam"})", .verzoegerung = 400ms});
+  antworten("/autobahn", {.body = "{}"});
+  antworten("/belegschaft", {.body = "{}"});
+  std::thread faden([this] { poller->_poll(); });
+  ASSERT_TRUE(server.warte_auf_anfragen(1, 5s));
+  zustand->_stop.setzen();
+  faden.join();
+  EXPECT_EQ(server.anfragen().size(), 3u);  // the pass completed, no second one started
+  EXPECT_EQ(schnappschuss().schwarm_data->wert["phase"], "langsam");
+}
+
+TEST_F(PollerTest, NeuerTokenGiltAbDemNaechstenDurchgang) {
+  antworten("/status", {.body = "{}"});
+  antworten("/autobahn", {.body = "{}"});
+  antworten("/belegschaft", {.body = "{}"});
+  poller->_fetch_alle();
+  zustand->token.setzen("neu");
+  poller->_fetch_alle();
+  std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[2].headers.find("x-token")->second, "tok");
+  EXPECT_EQ(a[3].headers.find("x-token")->second, "neu");
+}
+
+}  // namespace
+}  // namespace tandrel::test

@@ -1,0 +1,142 @@
+// The refresh tick's decisions, tick after tick, without a display.
+
+#include "service/refresh_plan.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tandrel::test {
+namespace {
+
+DokumentPtr dok(const char* json) { return dokument_vorbereiten(Json::parse(json)); }
+
+class RefreshPlanTest : public ::testing::Test {
+ protected:
+  RefreshPlan tick() { return refresh_planen(s, sigs); }
+  PollSnapshot s;
+  Signaturen sigs;
+};
+
+TEST_F(RefreshPlanTest, OhneDatenWirdNichtsGezeichnet) {
+  RefreshPlan p = tick();
+  EXPECT_FALSE(p.offline_text);
+  EXPECT_FALSE(p.schwarm || p.autobahn || p.belegschaft);
+  EXPECT_EQ(sigs.at("err"), "n");
+}
+
+TEST_F(RefreshPlanTest, UnveraenderteDokumenteWerdenNichtNeuGezeichnet) {
+  s.schwarm_data = dok(R"({"phase": "plan", "macher": [{"model": "a"}]})");
+  s.ab_data = dok(R"({"lauf": 1})");
+  s.bel_data = dok(R"({"modelle": []})");
+  RefreshPlan erst = tick();
+  EXPECT_TRUE(erst.schwarm && erst.autobahn && erst.belegschaft);
+  EXPECT_EQ(erst.macher, Json::parse(R"([{"model": "a"}])"));
+
+  // A new pass brings equal documents: nothing is drawn again.
+  s.schwarm_data = dok(R"({"phase": "plan", "macher": [{"model": "a"}]})");
+  s.ab_data = dok(R"({"lauf": 1})");
+  s.bel_data = dok(R"({"modelle": []})");
+  RefreshPlan zweit = tick();
+  EXPECT_FALSE(zweit.schwarm || zweit.autobahn || zweit.belegschaft);
+}
+
+TEST_F(RefreshPlanTest, SignaturErkenntJedeAenderung) {
+  struct Fall {
+    const char* a;
+    const char* b;
+    bool gleich;
+  };
+  const Fall faelle[] = {
+      {R"({"a": 1, "b": 2})", R"({"a": 1, "b": 2})", true},
+      {R"({"a": 1, "b": 2})", R"({"b": 2, "a": 1})", false},  // member order counts
+      {R"({"a": 1})", R"({"a": 1.0})", false},
+      {R"({"a": [1, 2]})", R"({"a": [2, 1]})", false},
+      {R"({"a": "x"})", R"({"a": "x "})", false},
+      {R"({"a": null})", R"({"a": false})", false},
+      {R"("")", R"(null)", false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::string(f.a) + " / " + f.b);
+    EXPECT_EQ(signatur_von(Json::parse(f.a)) == signatur_von(Json::parse(f.b)), f.gleich);
+  }
+}
+
+TEST_F(RefreshPlanTest, FehlerZeigtOfflineUndHaeltDieSchwarmansichtAn) {
+  s.schwarm_data = dok(R"({"phase": "a"})");
+  tick();
+  s.err = "HTTP 500";
+  s.schwarm_data = dok(R"({"phase": "b"})");
+  s.bel_data = dok(R"({"x": 1})");
+  RefreshPlan p = tick();
+  EXPECT_EQ(p.offline_text, "offline — HTTP 500");
+  EXPECT_FALSE(p.schwarm);
+  EXPECT_TRUE(p.belegschaft);
+
+  // The same error again does not rewrite the status line.
+  EXPECT_FALSE(tick().offline_text);
+
+  s.err = "Zeitüberschreitung";
+  EXPECT_EQ(tick().offline_text, "offline — Zeitüberschreitung");
+}
+
+TEST_F(RefreshPlanTest, EndeDesFehlersZeichnetDenSchwarmSofortNeu) {
+  s.schwarm_data = dok(R"({"phase": "a"})");
+  tick();
+  s.err = "HTTP 503";
+  tick();
+  s.err.reset();  // same document as before the error
+  RefreshPlan p = tick();
+  EXPECT_FALSE(p.offline_text);
+  ASSERT_TRUE(p.schwarm);
+  EXPECT_EQ(p.schwarm->wert["phase"], "a");
+}
+
+TEST_F(RefreshPlanTest, OhneSchwarmdokumentBleibtNachDemFehlerNichtsZuZeichnen) {
+  s.err = "HTTP 503";
+  tick();
+  s.err.reset();
+  s.schwarm_data = dok("{}");
+  RefreshPlan p = tick();
+  EXPECT_FALSE(p.schwarm);
+  EXPECT_FALSE(p.offline_text);
+  s.schwarm_data = dok(R"({"phase": "los"})");
+  EXPECT_TRUE(tick().schwarm);
+}
+
+TEST_F(RefreshPlanTest, NurGeaenderteMacherZeichnenDieBelegschaftNeu) {
+  s.schwarm_data = dok(R"({"phase": "a", "macher": [{"model": "m1"}]})");
+  s.bel_data = dok(R"({"modelle": [1]})");
+  tick();
+  s.err = "HTTP 500";
+  tick();
+  s.schwarm_data = dok(R"({"phase": "a", "macher": [{"model": "m2"}]})");
+  RefreshPlan p = tick();
+  EXPECT_FALSE(p.schwarm);
+  ASSERT_TRUE(p.belegschaft);
+  EXPECT_EQ(p.macher, Json::parse(R"([{"model": "m2"}])"));
+}
+
+TEST_F(RefreshPlanTest, MacherlisteFaelltAufLeerZurueck) {
+  const char* faelle[] = {R"({"phase": "a"})", R"({"macher": null})", R"({"macher": "kaputt"})", "{}", "[1, 2]"};
+  for (const char* f : faelle) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(dok(f)->macher, Json::array());
+  }
+  s.bel_data = dok(R"({"modelle": [1]})");
+  RefreshPlan p = tick();
+  ASSERT_TRUE(p.belegschaft);
+  EXPECT_EQ(p.macher, Json::array());
+}
+
+TEST_F(RefreshPlanTest, LeereOderFremdeDokumenteZaehlenAlsKeine) {
+  for (const char* f : {"{}", "null", "[]", "[1]", "\"text\"", "0", "false"}) {
+    SCOPED_TRACE(f);
+    s.schwarm_data = dok(f);
+    s.ab_data = dok(f);
+    s.bel_data = dok(f);
+    RefreshPlan p = tick();
+    EXPECT_FALSE(p.schwarm || p.autobahn || p.belegschaft);
+  }
+}
+
+}  // namespace
+}  // namespace tandrel::test
