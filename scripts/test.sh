@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; GUI tests run on a
-# virtual display.
+# Installs what is missing, builds, and runs every test: the whole suite,
+# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# threaded parts (poller, service link, UI-thread queue, refresh cycle) under
+# ThreadSanitizer. GUI tests run on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-
+jobs="$(nproc)"
 # -noreset: without it every new X client waits for a server reset.
-xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
-  ctest --test-dir build --output-on-failure -j"$(nproc)"
+xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
+
+echo "== Build and all tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j"$jobs"
+"${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address > /dev/null
+cmake --build build-asan -j"$jobs" --target tandrel_unit_tests
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+
+echo "== Threaded parts under ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
+cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
+TSAN_OPTIONS="halt_on_error=1" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest)\.'

@@ -52,11 +52,15 @@ void Poller::_fetch_alle() {
     }
   }
 
-  std::lock_guard<std::mutex> sperre(zustand_->lock);
-  for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
-    if (ergebnisse[i]) zustand_->snapshot.*POLL_TABELLE[i].feld = std::move(ergebnisse[i]);
+  {
+    std::lock_guard<std::mutex> sperre(zustand_->lock);
+    for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
+      // The replaced document moves into ergebnisse[i] and is freed after the
+      // lock is released: freeing megabytes must not hold up the UI's copy.
+      if (ergebnisse[i]) std::swap(zustand_->snapshot.*POLL_TABELLE[i].feld, ergebnisse[i]);
+    }
+    zustand_->snapshot.err = std::move(fehler);
   }
-  zustand_->snapshot.err = std::move(fehler);
 }
 
 }  // namespace tandrel

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the benchmarks with optimisation and runs each of them once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench
+
+echo "== Refresh-Tick mit drei unveränderten 5-MB-Dokumenten"
+build-bench/bench/refresh_tick_bench
+echo "== UI-Thread während Abrufen großer Dokumente"
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/ui_block_bench

@@ -1,0 +1,94 @@
+// The longest time the UI thread is blocked while the poller brings three
+// documents of about 5 MB each, pass after pass, and the refresh cycle hands
+// the changed ones over. A 1 ms timer chain on the UI thread measures the
+// largest gap between its runs.
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "app/tandrel_client.hpp"
+#include "dokumente.hpp"
+#include "service/token_file.hpp"
+#include "support/temp_home.hpp"
+#include "support/test_ca.hpp"
+#include "support/test_server.hpp"
+
+using namespace tandrel;
+using namespace std::chrono_literals;
+using Uhr = std::chrono::steady_clock;
+
+namespace {
+
+Uhr::duration thread_cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
+
+int main() {
+  test::TestServer server;
+  constexpr std::size_t GROESSE = 5u << 20;
+  const char* pfade[] = {"/tandrel-api/status", "/tandrel-api/autobahn", "/tandrel-api/belegschaft"};
+  for (int p = 0; p < 3; ++p) {
+    // Alternating documents, so every pass brings changes to draw.
+    std::vector<test::Antwort> folge;
+    for (int i = 0; i < 10; ++i) folge.push_back({.body = bench::grosses_dokument(GROESSE, p * 100 + i % 2).dump()});
+    server.setze_folge("GET", pfade[p], folge);
+  }
+  test::TempHome home;
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "bench"})";
+
+  auto tk = tk::TkLayer::starten("tandrelbench");
+  Konfiguration k;
+  k.api = server.basis_url() + "/tandrel-api";
+  k.basis = server.basis_url() + "/tandrel";
+  k.ca_datei = test::test_zertifikate().ca_pem.string();
+  k.home = home.pfad();
+  k.ressourcen = home.pfad();
+  auto app = std::make_unique<TandrelClient>(*tk, k);
+  int gezeichnet = 0;
+  app->aktualisiere_schwarm = [&](const Json&) { ++gezeichnet; };
+  app->aktualisiere_autobahn = [&](const Json&) { ++gezeichnet; };
+  app->aktualisiere_belegschaft = [&](const Json&, const Json&) { ++gezeichnet; };
+
+  // The window's first drawing (fonts, layout) is start-up, not polling.
+  auto warm = Uhr::now() + 500ms;
+  while (Uhr::now() < warm) Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+
+  Uhr::duration laengste{0};
+  auto letzte = Uhr::now();
+  std::function<void()> puls = [&] {
+    auto jetzt = Uhr::now();
+    laengste = std::max(laengste, jetzt - letzte);
+    letzte = jetzt;
+    tk->nach(1ms, puls);
+  };
+  tk->nach(1ms, puls);
+  // The CPU time of the longest single event handler is the UI thread's own
+  // work; the longest pulse gap also holds the time the scheduler gave the
+  // poller and the in-process server (two cores for three busy threads).
+  Uhr::duration laengster_handler{0};
+  auto ende = Uhr::now() + 12s;
+  while (Uhr::now() < ende) {
+    auto vorher = thread_cpu();
+    if (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+      laengster_handler = std::max(laengster_handler, thread_cpu() - vorher);
+    } else {
+      std::this_thread::sleep_for(200us);
+    }
+  }
+
+  std::printf("Abrufe: %zu, Übergaben an die Ansichten: %d\n", server.anfragen().size(), gezeichnet);
+  std::printf("Längste Arbeit am Stück auf dem UI-Thread (CPU-Zeit): %.2f ms\n",
+              std::chrono::duration<double, std::milli>(laengster_handler).count());
+  std::printf("Längste Lücke im 1-ms-Takt des UI-Threads: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(laengste).count());
+  app.reset();
+  return 0;
+}
