@@ -26,9 +26,9 @@ void TandrelClient::_token_speichern() {
   } else {
     tk_.konfiguriere(tok_msg, {"-text", "nicht gespeichert ✗", "-foreground", ALARM});
   }
-  std::string msg = tok_msg;
-  tk_.nach(std::chrono::milliseconds(2000), [this, msg] {
-    if (tk_.existiert(msg)) tk_.konfiguriere(msg, {"-text", ""});
+  // Each save clears the message 2000 ms later, whatever later saves do.
+  tk_.nach(std::chrono::milliseconds(2000), [&tk = tk_, msg = tok_msg] {
+    if (tk.existiert(msg)) tk.konfiguriere(msg, {"-text", ""});
   });
 }
 

@@ -62,6 +62,10 @@ Window fenster_mit_klasse(Display* anzeige, const std::string& klasse) {
 bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten) {
   Display* anzeige = XOpenDisplay(nullptr);
   if (!anzeige) return false;
+  // Windows of tests running beside this one come and go while the tree is
+  // searched; Xlib's default handler would end the process on such a
+  // vanished window.
+  XErrorHandler vorher = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   auto ende = std::chrono::steady_clock::now() + warten;
   Window ziel = 0;
   while (!(ziel = fenster_mit_klasse(anzeige, klasse)) && std::chrono::steady_clock::now() < ende) {
@@ -78,7 +82,9 @@ bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds w
     XSendEvent(anzeige, ziel, False, NoEventMask, &e);
     XFlush(anzeige);
   }
+  XSync(anzeige, False);
   XCloseDisplay(anzeige);
+  XSetErrorHandler(vorher);
   return ziel != 0;
 }
 
