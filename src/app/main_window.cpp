@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <set>
 
 #include "app/tandrel_client.hpp"
@@ -17,6 +18,39 @@ using tk::Wort;
 const std::vector<std::string> KERN_TABS = {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"};
 
 Wort paar(int a, int b) { return Wort::liste({a, b}); }
+
+Woerter plus(Woerter a, const Woerter& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// One row of the widget table: a widget made and packed in one call.
+std::string rahmen(tk::TkLayer& tk, const std::string& eltern, const char* hintergrund, const Woerter& packen,
+                   const Woerter& extra = {}) {
+  std::string w = tk.widget("frame", eltern, plus({"-background", hintergrund}, extra));
+  tk.pack(w, packen);
+  return w;
+}
+
+std::string label(tk::TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const char* hintergrund, const char* vordergrund, const Woerter& packen, const Woerter& extra = {}) {
+  std::string w =
+      tk.widget("label", eltern,
+                plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground", vordergrund}, extra));
+  tk.pack(w, packen);
+  return w;
+}
+
+// A flat button whose command runs fn.
+std::string knopf(tk::TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const char* hintergrund, const char* vordergrund, const Woerter& extra, std::function<void()> fn) {
+  std::string w = tk.widget("button", eltern,
+                            plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground",
+                                  vordergrund, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"},
+                                 extra));
+  tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
+  return w;
+}
 
 }  // namespace
 
@@ -73,39 +107,22 @@ void TandrelClient::_build() {
 }
 
 void TandrelClient::sidebar_bauen(const std::string& body) {
-  std::string sidebar = tk_.widget("frame", body, {"-background", SIDEBAR_BG, "-width", 222});
-  tk_.pack(sidebar, {"-side", "left", "-fill", "y"});
+  std::string sidebar = rahmen(tk_, body, SIDEBAR_BG, {"-side", "left", "-fill", "y"}, {"-width", 222});
   tk_.rufe({"pack", "propagate", sidebar, 0});
 
-  std::string marke = tk_.widget("frame", sidebar, {"-background", SIDEBAR_BG});
-  tk_.pack(marke, {"-fill", "x", "-padx", 16, "-pady", paar(16, 6)});
+  std::string marke = rahmen(tk_, sidebar, SIDEBAR_BG, {"-fill", "x", "-padx", 16, "-pady", paar(16, 6)});
   tk_.pack(_logo(marke), {"-side", "left"});
-  std::string wortmarke = tk_.widget("frame", marke, {"-background", SIDEBAR_BG});
-  tk_.pack(wortmarke, {"-side", "left", "-padx", paar(10, 0)});
-  tk_.pack(tk_.widget("label", wortmarke,
-                      {"-text", "TANDREL", "-font", schrift.b14_fett, "-background", SIDEBAR_BG, "-foreground", BONE}),
-           {"-anchor", "w"});
-  tk_.pack(tk_.widget(
-               "label", wortmarke,
-               {"-text", "QV · KI-SCHWARM", "-font", schrift.c7_fett, "-background", SIDEBAR_BG, "-foreground", FAINT}),
-           {"-anchor", "w"});
+  std::string wortmarke = rahmen(tk_, marke, SIDEBAR_BG, {"-side", "left", "-padx", paar(10, 0)});
+  label(tk_, wortmarke, "TANDREL", schrift.b14_fett, SIDEBAR_BG, BONE, {"-anchor", "w"});
+  label(tk_, wortmarke, "QV · KI-SCHWARM", schrift.c7_fett, SIDEBAR_BG, FAINT, {"-anchor", "w"});
 
-  tk_.pack(tk_.widget("frame", sidebar, {"-background", HAIRLINE, "-height", 1}),
-           {"-fill", "x", "-padx", 16, "-pady", paar(6, 2)});
-  tk_.pack(tk_.widget("frame", sidebar, {"-background", HAIRLINE, "-height", 1}),
-           {"-side", "bottom", "-fill", "x", "-padx", 16});
+  rahmen(tk_, sidebar, HAIRLINE, {"-fill", "x", "-padx", 16, "-pady", paar(6, 2)}, {"-height", 1});
+  rahmen(tk_, sidebar, HAIRLINE, {"-side", "bottom", "-fill", "x", "-padx", 16}, {"-height", 1});
 
-  std::string fuss = tk_.widget("frame", sidebar, {"-background", SIDEBAR_BG});
-  tk_.pack(fuss, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 10});
-  status = tk_.widget(
-      "label", fuss,
-      {"-text", "● verbinde…", "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
-  tk_.pack(status, {"-side", "left"});
-  std::string zahnrad = tk_.widget(
-      "button", fuss,
-      {"-text", "⚙", "-font", schrift.c11, "-background", SIDEBAR_BG, "-foreground", DIM, "-activebackground", PANEL2,
-       "-activeforeground", BONE, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"});
-  tk_.konfiguriere(zahnrad, {"-command", tk_.befehl(zahnrad, [this] { _einstellungen(); })});
+  std::string fuss = rahmen(tk_, sidebar, SIDEBAR_BG, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 10});
+  status = label(tk_, fuss, "● verbinde…", schrift.c8, SIDEBAR_BG, DIM, {"-side", "left"}, {"-anchor", "w"});
+  std::string zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
+                              {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
   tk_.pack(zahnrad, {"-side", "right"});
 
   _nav_sektion(sidebar, "KERN");
@@ -116,29 +133,17 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
 }
 
 void TandrelClient::inhalt_bauen(const std::string& body) {
-  std::string inhalt = tk_.widget("frame", body, {"-background", INK});
-  tk_.pack(inhalt, {"-side", "left", "-fill", "both", "-expand", 1});
+  std::string inhalt = rahmen(tk_, body, INK, {"-side", "left", "-fill", "both", "-expand", 1});
 
-  std::string kopf = tk_.widget("frame", inhalt, {"-background", INK});
-  tk_.pack(kopf, {"-fill", "x", "-padx", 22, "-pady", paar(16, 4)});
-  _titel = tk_.widget("label", kopf,
-                      {"-text", "SCHWARM", "-font", schrift.b15_fett, "-background", INK, "-foreground", BONE});
-  tk_.pack(_titel, {"-side", "left"});
-  _metrik = tk_.widget(
-      "label", kopf,
-      {"-text", "v" + std::to_string(VERSION), "-font", schrift.MONO, "-background", INK, "-foreground", FAINT});
-  tk_.pack(_metrik, {"-side", "right"});
+  std::string kopf = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(16, 4)});
+  _titel = label(tk_, kopf, "SCHWARM", schrift.b15_fett, INK, BONE, {"-side", "left"});
+  _metrik = label(tk_, kopf, "v" + std::to_string(VERSION), schrift.MONO, INK, FAINT, {"-side", "right"});
+  rahmen(tk_, inhalt, HAIRLINE, {"-fill", "x", "-padx", 22}, {"-height", 1});
+  std::string akzent = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22});
+  rahmen(tk_, akzent, SIGNAL, {"-side", "left"}, {"-height", 2, "-width", 120});
 
-  tk_.pack(tk_.widget("frame", inhalt, {"-background", HAIRLINE, "-height", 1}), {"-fill", "x", "-padx", 22});
-  std::string akzent = tk_.widget("frame", inhalt, {"-background", INK});
-  tk_.pack(akzent, {"-fill", "x", "-padx", 22});
-  tk_.pack(tk_.widget("frame", akzent, {"-background", SIGNAL, "-height", 2, "-width", 120}), {"-side", "left"});
-
-  std::string auftragszeile = tk_.widget("frame", inhalt, {"-background", INK});
-  tk_.pack(auftragszeile, {"-fill", "x", "-padx", 22, "-pady", paar(10, 4)});
-  tk_.pack(tk_.widget("label", auftragszeile,
-                      {"-text", "AUFTRAG", "-font", schrift.c8_fett, "-background", INK, "-foreground", SIGNAL}),
-           {"-side", "left"});
+  std::string auftragszeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(10, 4)});
+  label(tk_, auftragszeile, "AUFTRAG", schrift.c8_fett, INK, SIGNAL, {"-side", "left"});
   auftrag = tk_.widget("entry", auftragszeile,
                        {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", SIGNAL,
                         "-relief", "flat"});
@@ -147,36 +152,24 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
     return tk::Folge::weiter;
   });
   tk_.pack(auftrag, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", 8, "-ipady", 5});
-  send_btn = tk_.widget("button", auftragszeile,
-                        {"-text", "senden ▸", "-font", schrift.c9_fett, "-background", SIGNAL, "-foreground", INK,
-                         "-activebackground", ACCENT2, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"});
-  tk_.konfiguriere(send_btn, {"-command", tk_.befehl(send_btn, [this] { _senden(); })});
+  send_btn = knopf(tk_, auftragszeile, "senden ▸", schrift.c9_fett, SIGNAL, INK, {"-activebackground", ACCENT2},
+                   [this] { _senden(); });
   tk_.pack(send_btn, {"-side", "left"});
-  send_msg =
-      tk_.widget("label", auftragszeile, {"-text", "", "-font", schrift.c8, "-background", INK, "-foreground", FAINT});
-  tk_.pack(send_msg, {"-side", "left", "-padx", 8});
+  send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
 
-  std::string schluesselzeile = tk_.widget("frame", inhalt, {"-background", INK});
-  tk_.pack(schluesselzeile, {"-fill", "x", "-padx", 22, "-pady", paar(0, 6)});
-  tk_.pack(tk_.widget("label", schluesselzeile,
-                      {"-text", "SCHLÜSSEL", "-font", schrift.c8_fett, "-background", INK, "-foreground", FAINT}),
-           {"-side", "left"});
+  std::string schluesselzeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(0, 6)});
+  label(tk_, schluesselzeile, "SCHLÜSSEL", schrift.c8_fett, INK, FAINT, {"-side", "left"});
   tok_entry = tk_.widget("entry", schluesselzeile,
                          {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
                           "-show", "•", "-width", 26, "-relief", "flat"});
   tk_.pack(tok_entry, {"-side", "left", "-padx", 8, "-ipady", 3});
   tk_.rufe({tok_entry, "insert", 0, zustand->token.lesen()});
-  std::string speichern = tk_.widget("button", schluesselzeile,
-                                     {"-text", "speichern", "-font", schrift.c8, "-background", PANEL2, "-foreground",
-                                      BONE, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"});
-  tk_.konfiguriere(speichern, {"-command", tk_.befehl(speichern, [this] { _token_speichern(); })});
+  std::string speichern =
+      knopf(tk_, schluesselzeile, "speichern", schrift.c8, PANEL2, BONE, {}, [this] { _token_speichern(); });
   tk_.pack(speichern, {"-side", "left"});
-  tok_msg = tk_.widget("label", schluesselzeile,
-                       {"-text", "", "-font", schrift.c8, "-background", INK, "-foreground", FAINT});
-  tk_.pack(tok_msg, {"-side", "left", "-padx", 8});
+  tok_msg = label(tk_, schluesselzeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
 
-  _content_body = tk_.widget("frame", inhalt, {"-background", INK});
-  tk_.pack(_content_body, {"-fill", "both", "-expand", 1, "-padx", 14, "-pady", paar(2, 10)});
+  _content_body = rahmen(tk_, inhalt, INK, {"-fill", "both", "-expand", 1, "-padx", 14, "-pady", paar(2, 10)});
 }
 
 }  // namespace tandrel
