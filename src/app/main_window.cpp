@@ -120,10 +120,15 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
   rahmen(tk_, sidebar, HAIRLINE, {"-side", "bottom", "-fill", "x", "-padx", 16}, {"-height", 1});
 
   std::string fuss = rahmen(tk_, sidebar, SIDEBAR_BG, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 10});
-  status = label(tk_, fuss, "● verbinde…", schrift.c8, SIDEBAR_BG, DIM, {"-side", "left"}, {"-anchor", "w"});
+  status = tk_.widget(
+      "label", fuss,
+      {"-text", "● verbinde…", "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
   std::string zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
                               {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
+  // The button is packed first so that a long offline text is cut short
+  // instead of pushing the settings button out of the fixed-width sidebar.
   tk_.pack(zahnrad, {"-side", "right"});
+  tk_.pack(status, {"-side", "left"});
 
   _nav_sektion(sidebar, "KERN");
   for (const std::string& name : KERN_TABS) _nav_eintrag(sidebar, name);

@@ -120,3 +120,24 @@ TEST_F(ClientTest, LogoZeichnetSpeichenKnotenUndMitte) {
 
 }  // namespace
 }  // namespace tandrel::test
+
+namespace tandrel::test {
+namespace {
+
+TEST_F(ClientTest, LangerStatustextVerdraengtDenEinstellungsknopfNicht) {
+  starten();
+  std::string zahnrad = finde_text(*tk, ".", "⚙");
+  ASSERT_FALSE(zahnrad.empty());
+  tk->konfiguriere(app->status, {"-text", "offline — " + std::string(40, 'x')});
+  rufe({"update"});
+  std::string sidebar = tk->rufe({"winfo", "parent", tk->rufe({"winfo", "parent", app->status})});
+  int rechts = std::stoi(rufe({"winfo", "rootx", zahnrad})) + std::stoi(rufe({"winfo", "width", zahnrad}));
+  EXPECT_EQ(rufe({"winfo", "ismapped", zahnrad}), "1");
+  EXPECT_GT(std::stoi(rufe({"winfo", "width", zahnrad})), 10);
+  EXPECT_LE(rechts, std::stoi(rufe({"winfo", "rootx", sidebar})) + 222);
+  EXPECT_EQ(pack_wert(app->status, "-side"), "left");
+  EXPECT_EQ(pack_wert(zahnrad, "-side"), "right");
+}
+
+}  // namespace
+}  // namespace tandrel::test
