@@ -21,8 +21,6 @@ struct Konfiguration {
   // Where the plug-in list comes from; empty means no plug-ins.
   std::function<std::vector<PluginEintrag>()> plugins;
 
-  std::string exe_url() const { return basis + "/TandrelClient.exe"; }
-
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.
   static Konfiguration aus_build();

@@ -167,7 +167,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   Empfang empfang;
   empfang.h = h;
   empfang.max_bytes = a.max_bytes;
-  long sekunden_ms = static_cast<long>(a.zeitlimit.count());
+  long zeitlimit_ms = static_cast<long>(a.zeitlimit.count());
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -175,7 +175,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, sekunden_ms);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!umgebung.extra_ca_pem.empty()) {

@@ -94,19 +94,19 @@ TkLayer::~TkLayer() {
   Tcl_DeleteInterp(interp_);
 }
 
-std::string TkLayer::rufe(const Woerter& woerter) {
+Tcl_Obj* TkLayer::auswerten(const Woerter& woerter) {
   std::vector<Tcl_Obj*> objv;
   objv.reserve(woerter.size());
   for (const Wort& w : woerter) objv.push_back(w.obj());
   int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
-  std::string ergebnis = von_tcl(Tcl_GetObjResult(interp_));
-  if (code != TCL_OK) throw TkFehler(ergebnis);
-  return ergebnis;
+  if (code != TCL_OK) throw TkFehler(von_tcl(Tcl_GetObjResult(interp_)));
+  return Tcl_GetObjResult(interp_);
 }
 
+std::string TkLayer::rufe(const Woerter& woerter) { return von_tcl(auswerten(woerter)); }
+
 std::vector<std::string> TkLayer::rufe_liste(const Woerter& woerter) {
-  rufe(woerter);
-  Tcl_Obj* ergebnis = Tcl_GetObjResult(interp_);
+  Tcl_Obj* ergebnis = auswerten(woerter);
   int anzahl = 0;
   Tcl_Obj** elemente = nullptr;
   if (Tcl_ListObjGetElements(interp_, ergebnis, &anzahl, &elemente) != TCL_OK) {

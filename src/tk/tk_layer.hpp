@@ -85,6 +85,8 @@ class TkLayer {
 
  private:
   explicit TkLayer(Tcl_Interp* interp);
+  // Runs the words as one command; the result object belongs to the interpreter.
+  Tcl_Obj* auswerten(const Woerter& woerter);
   struct Rueckruf;
   struct Timer;
   static int rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
