@@ -1,0 +1,51 @@
+#include "views/autobahn_model.hpp"
+
+#include "app/theme.hpp"
+#include "views/dokument.hpp"
+
+namespace tandrel {
+
+const StufenTag STUFEN_TAGS[6] = {
+    {"MISSION", "#9a948a"}, {"ARCHITEKT", BLUE}, {"PLANER", "#e879f9"},
+    {"CODER", "#f4b03c"},   {"KALKULATOR", TEAL}, {"SYNTHESE", SIGNAL},
+};
+
+namespace {
+
+constexpr std::size_t ZEIT_ZEICHEN = 16;
+constexpr std::size_t AUFGABE_ZEICHEN = 300;
+constexpr std::size_t TURN_ZEICHEN = 1200;
+
+std::string stufen_tag(const std::string& stufe) {
+  for (const auto& tag : STUFEN_TAGS) {
+    if (stufe == tag.name) return tag.name;
+  }
+  return "body";
+}
+
+}  // namespace
+
+AutobahnModell autobahn_modell(const Json& d) {
+  AutobahnModell m;
+  m.lauf_text = "Lauf " + text_wenn_fehlend(feld(d, "lauf"), "?") + " · " +
+                kuerze(text_wenn_leer(feld(d, "updated"), ""), ZEIT_ZEICHEN);
+  const Json* working = feld(d, "working");
+  m.arbeit_text = "▶ " + (ist_leer(working) ? text_wenn_fehlend(feld(d, "status"), "?") : textform(*working));
+  m.aufgabe = kuerze(text_wenn_leer(feld(d, "aufgabe"), ""), AUFGABE_ZEICHEN);
+
+  const Json* turns = feld(d, "turns");
+  if (ist_leer(turns) || !turns->is_array()) return m;
+  m.stuecke.reserve(4 * turns->size());
+  for (const Json& turn : *turns) {
+    // A turn that is no object has nothing to show.
+    if (!turn.is_object()) continue;
+    const std::string stufe = gross(text_wenn_leer(feld(turn, "stage"), ""));
+    m.stuecke.push_back({"▸ " + stufe, stufen_tag(stufe)});
+    m.stuecke.push_back({"  " + text_wenn_fehlend(feld(turn, "city"), "—") + "  ", "city"});
+    m.stuecke.push_back({kuerze(text_wenn_leer(feld(turn, "ts"), ""), ZEIT_ZEICHEN) + "\n", "ts"});
+    m.stuecke.push_back({kuerze(ohne_rand(text_wenn_leer(feld(turn, "text"), "")), TURN_ZEICHEN) + "\n\n", "body"});
+  }
+  return m;
+}
+
+}  // namespace tandrel

@@ -1,0 +1,70 @@
+#pragma once
+// What the model pool view shows for a pool document and the swarm's makers
+// list: six counters, the provider chips, and per category the live models,
+// fastest first, with the models in use marked.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "service/json_text.hpp"
+
+namespace tandrel {
+
+struct KategorieFarbe {
+  const char* name;
+  const char* farbe;
+};
+// Colour by category, in the order of the sections.
+extern const KategorieFarbe CAT_COLOR[3];
+
+struct ProviderFarbe {
+  const char* name;
+  const char* farbe;
+};
+extern const ProviderFarbe PROV_COLOR[10];
+
+// The colour of a provider's dot: its PROV_COLOR entry (exact name), else SIGNAL.
+const char* provider_farbe(const std::string& name);
+
+// Whether a model is in use: a maker's city contains the id or is contained in
+// it. Empty cities and empty ids take no part: the empty text is contained in
+// every text and would mark every model.
+bool im_einsatz(const std::string& mid, const std::vector<std::string>& team_cities);
+
+struct Zaehler {
+  std::string wert;
+  std::string name;
+};
+
+struct ProviderChip {
+  std::string name;
+  std::string text;   // "{name} {n}"
+  std::string farbe;  // the dot's colour
+};
+
+struct PoolZelle {
+  std::string provider_zeile;  // "[{provider}]"
+  std::string name_zeile;      // the id after its last "/"
+  std::string latenz_zeile;    // "latenz {s}s", plus " ▶ AKTIV" when in use
+  bool in_einsatz = false;
+};
+
+struct PoolSektion {
+  std::string kopf;   // " {CATEGORY} · {n} live"
+  std::string farbe;  // the category's colour
+  std::vector<PoolZelle> zellen;  // sorted by latency; four to a row
+};
+
+struct BelegschaftModell {
+  std::array<Zaehler, 6> zaehler;
+  std::vector<ProviderChip> chips;  // largest count first
+  std::vector<PoolSektion> sektionen;  // only categories with live models
+};
+
+BelegschaftModell belegschaft_modell(const Json& d, const Json& macher);
+
+// The makers' city texts, in list order (empty for a maker without one).
+std::vector<std::string> team_cities_von(const Json& macher);
+
+}  // namespace tandrel

@@ -1,0 +1,44 @@
+#pragma once
+// What the swarm view shows for one swarm status document, decided without
+// any widget: the status line, mission, strategist, one card per maker, the
+// result with its verdict, the timing line and the live log.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/json_text.hpp"
+
+namespace tandrel {
+
+// The eight card colours; card i takes colour i mod 8.
+inline constexpr const char* MACHER_FARBEN[] = {"#f4b03c", "#c8ff3c", "#5eead4", "#e879f9",
+                                                "#7c9cff", "#fb7185", "#a3e635", "#38bdf8"};
+
+inline constexpr const char* WARTET_AUF_MACHER = "(wartet auf die Macher…)";
+
+struct KartenModell {
+  std::string titel;      // "MACHER {n}"
+  std::string farbe;      // the card's colour
+  std::string city_zeile;
+  std::string safety_zeile;
+  std::string text;
+};
+
+struct SchwarmModell {
+  std::string status_text;
+  std::string status_farbe;  // SIGNAL while running, DIM otherwise
+  std::string mission;
+  std::string strateg;
+  std::size_t macher_anzahl = 0;
+  std::vector<KartenModell> karten;  // max(1, macher_anzahl) cards
+  std::optional<std::string> urteil;
+  std::string synth_head;
+  std::string synth_text;
+  std::optional<std::string> timing;  // only when total_s is not blank
+  std::string log;
+};
+
+SchwarmModell schwarm_modell(const Json& d);
+
+}  // namespace tandrel
