@@ -1,7 +1,5 @@
 #include "service/json_text.hpp"
 
-#include <exception>
-
 namespace tandrel {
 
 namespace {
@@ -123,24 +121,6 @@ void schreibe_wert(std::string& aus, const Json& wert) {
   }
 }
 
-// nlohmann quotes the offending input after "; last read: '". That input may be part of a
-// secret such as a token, so it is cut out of the message, as is the bracketed error id.
-std::string kurze_parse_meldung(std::string meldung) {
-  if (meldung.starts_with("[json.exception.")) {
-    const auto ende = meldung.find("] ");
-    if (ende != std::string::npos) {
-      meldung.erase(0, ende + 2);
-    }
-  }
-  // Everything from the quote on is dropped, since a quoted input could itself look like
-  // the "; expected" tail that nlohmann sometimes appends.
-  const auto anfang = meldung.find("; last read: '");
-  if (anfang != std::string::npos) {
-    meldung.erase(anfang);
-  }
-  return meldung;
-}
-
 }  // namespace
 
 std::string json_schreiben(const Json& wert) {
@@ -148,28 +128,5 @@ std::string json_schreiben(const Json& wert) {
   schreibe_wert(aus, wert);
   return aus;
 }
-
-JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
-  // nlohmann would skip a byte-order mark silently, so it is refused before parsing.
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    return {std::nullopt, "UTF-8-BOM nicht erlaubt"};
-  }
-  if (!ist_gueltiges_utf8(bytes)) {
-    return {std::nullopt, "ungültiges UTF-8"};
-  }
-  if (bytes.find_first_not_of(" \t\n\r") == std::string_view::npos) {
-    return {std::nullopt, "leere Antwort"};
-  }
-  try {
-    // The strict parse refuses anything but whitespace after the one value.
-    return {Json::parse(bytes.begin(), bytes.end()), {}};
-  } catch (const Json::parse_error& fehler) {
-    return {std::nullopt, kurze_parse_meldung(fehler.what())};
-  } catch (const std::exception& fehler) {
-    return {std::nullopt, fehler.what()};
-  }
-}
-
-std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
 
 }  // namespace tandrel

@@ -28,7 +28,9 @@ using DokumentPtr = std::shared_ptr<const PollDokument>;
 // Prepares a fetched value for storing; runs on the poller thread.
 DokumentPtr dokument_vorbereiten(Json wert);
 
-// The signature of a JSON value: a digest of its full text rendering.
+// The signature of a JSON value: a digest of its full text rendering. The rendering
+// recurses once per level, as does copying a value; the reader's depth limit
+// (JSON_MAX_TIEFE) keeps that within any thread's stack.
 std::string signatur_von(const Json& wert);
 
 struct PollSnapshot {

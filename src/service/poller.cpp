@@ -32,23 +32,34 @@ void Poller::_poll() {
 
 void Poller::_fetch_alle() {
   // One copy of the token serves the whole pass.
-  const std::string token = zustand_->token.lesen();
+  std::string token;
+  try {
+    token = zustand_->token.lesen();
+  } catch (...) {
+    return;
+  }
   if (token.empty()) return;
 
   DokumentPtr ergebnisse[std::size(POLL_TABELLE)];
   std::optional<std::string> fehler;
   for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
-    Ergebnis e = dienst_->get_json(*POLL_TABELLE[i].endpunkt, token);
-    if (e.ok()) {
-      // Prepared here, off the UI thread.
-      ergebnisse[i] = dokument_vorbereiten(std::move(e.wert));
-    } else if (e.ist_status() && e.status == 401) {
-      fehler = TEXT_SCHLUESSEL_FALSCH;
-      break;
-    } else if (e.ist_status()) {
-      fehler = "HTTP " + std::to_string(e.status);
-    } else {
-      fehler = fehlermeldung(e, 40);
+    // Whatever a step throws (running out of memory, say) ends as this row's failure,
+    // like any other, and not as the end of the poller thread.
+    try {
+      Ergebnis e = dienst_->get_json(*POLL_TABELLE[i].endpunkt, token);
+      if (e.ok()) {
+        // Prepared here, off the UI thread.
+        ergebnisse[i] = dokument_vorbereiten(std::move(e.wert));
+      } else if (e.ist_status() && e.status == 401) {
+        fehler = TEXT_SCHLUESSEL_FALSCH;
+        break;
+      } else if (e.ist_status()) {
+        fehler = "HTTP " + std::to_string(e.status);
+      } else {
+        fehler = fehlermeldung(e, 40);
+      }
+    } catch (...) {
+      fehler = TEXT_INTERNER_FEHLER;
     }
   }
 

@@ -11,6 +11,8 @@
 namespace tandrel {
 
 inline constexpr const char* TEXT_SCHLUESSEL_FALSCH = "Schlüssel falsch/fehlt";
+// The failure of a step that threw instead of reporting a failure.
+inline constexpr const char* TEXT_INTERNER_FEHLER = "interner Fehler beim Abruf";
 
 class Poller {
  public:

@@ -1,5 +1,6 @@
 #include "service/token_file.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -34,8 +35,14 @@ std::optional<std::string> datei_lesen(const std::filesystem::path& datei) {
   if (!ein) {
     return std::nullopt;
   }
-  std::string bytes{std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+  // One byte more than allowed tells a file at the limit from a larger one.
+  std::string bytes(TOKEN_DATEI_MAX_BYTES + 1, '\0');
+  ein.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (ein.bad()) {
+    return std::nullopt;
+  }
+  bytes.resize(static_cast<std::size_t>(ein.gcount()));
+  if (bytes.size() > TOKEN_DATEI_MAX_BYTES) {
     return std::nullopt;
   }
   return bytes;
@@ -44,20 +51,23 @@ std::optional<std::string> datei_lesen(const std::filesystem::path& datei) {
 #else
 
 // O_NONBLOCK keeps the open from hanging on a FIFO; for regular files it changes nothing.
+// The size on record is not trusted: files under /proc report 0 and may never end, so at
+// most one byte more than allowed is read.
 std::optional<std::string> datei_lesen(const std::filesystem::path& datei) {
   const int fd = ::open(datei.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > TOKEN_DATEI_MAX_BYTES) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string bytes;
-  char puffer[4096];
-  for (;;) {
-    const ssize_t gelesen = ::read(fd, puffer, sizeof puffer);
+  std::string bytes(TOKEN_DATEI_MAX_BYTES + 1, '\0');
+  std::size_t gefuellt = 0;
+  while (gefuellt < bytes.size()) {
+    const ssize_t gelesen = ::read(fd, bytes.data() + gefuellt, bytes.size() - gefuellt);
     if (gelesen == 0) {
       break;
     }
@@ -68,9 +78,13 @@ std::optional<std::string> datei_lesen(const std::filesystem::path& datei) {
       ::close(fd);
       return std::nullopt;
     }
-    bytes.append(puffer, static_cast<std::size_t>(gelesen));
+    gefuellt += static_cast<std::size_t>(gelesen);
   }
   ::close(fd);
+  if (gefuellt > TOKEN_DATEI_MAX_BYTES) {
+    return std::nullopt;
+  }
+  bytes.resize(gefuellt);
   return bytes;
 }
 

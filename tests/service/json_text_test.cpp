@@ -1,4 +1,5 @@
 #include "service/json_text.hpp"
+#include "service/poll_snapshot.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,143 @@ TEST(JsonLesen, AcceptsOneValueWithSurroundingWhitespaceAndKeepsOrder) {
   ASSERT_TRUE(zahl.has_value());
   EXPECT_EQ(*zahl, Json(42));
   EXPECT_TRUE(json_lesen_mit_meldung("[]").meldung.empty());
+}
+
+// Text of `tiefe` nested containers, alternating objects and arrays, in the writer's form.
+std::string geschachtelt(std::size_t tiefe) {
+  std::string text;
+  for (std::size_t i = 0; i < tiefe; ++i) text += i % 2 == 0 ? R"({"a": )" : "[";
+  text += "1";
+  for (std::size_t i = tiefe; i-- > 0;) text += i % 2 == 0 ? "}" : "]";
+  return text;
+}
+
+// A list of `anzahl` values in all, the list itself included.
+std::string liste_mit_werten(std::size_t anzahl) {
+  std::string text = "[0";
+  text.reserve(2 * anzahl);
+  for (std::size_t i = 2; i < anzahl; ++i) text += ",0";
+  return text + "]";
+}
+
+struct MeldungsFall {
+  std::string name;
+  std::string bytes;
+  std::string meldung;  // expected start of the message
+};
+
+TEST(JsonLesen, HostileInputGivesAShortOwnTextThatQuotesNothing) {
+  const std::string riesenzahl(1'000'000, '9');
+  const std::vector<MeldungsFall> faelle = {
+      {"NUL after a value", "{\"a\": 1}\0{\"b\": [kaputt"s, JSON_TEXT_NUL},
+      {"NUL inside a string", "[\"a\0b\"]"s, JSON_TEXT_NUL},
+      {"NUL only", "\0"s, JSON_TEXT_NUL},
+      {"overflowing exponent", R"({"x": 1e400})", JSON_TEXT_ZAHL},
+      {"overflowing negative", "[-1e400]", JSON_TEXT_ZAHL},
+      {"million digits", "[" + riesenzahl + "]", JSON_TEXT_ZAHL},
+      {"one level too deep", geschachtelt(JSON_MAX_TIEFE + 1), JSON_TEXT_ZU_TIEF},
+      {"100000 nested lists", std::string(100000, '[') + std::string(100000, ']'), JSON_TEXT_ZU_TIEF},
+      {"one value too many", liste_mit_werten(JSON_MAX_WERTE + 1), JSON_TEXT_ZU_VIELE},
+      {"syntax error", R"({"token": 9999geheim})", JSON_TEXT_UNGUELTIG},
+      {"invalid escape", R"(["\q9999"])", JSON_TEXT_UNGUELTIG},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const JsonErgebnis ergebnis = json_lesen_mit_meldung(fall.bytes);
+    EXPECT_FALSE(ergebnis.wert.has_value());
+    EXPECT_EQ(ergebnis.meldung.substr(0, fall.meldung.size()), fall.meldung);
+    EXPECT_LE(zeichenzahl(ergebnis.meldung), 40u);
+    for (const char* zitat : {"9999", "400", "geheim", "kaputt", "json.exception"}) {
+      EXPECT_EQ(ergebnis.meldung.find(zitat), std::string::npos) << zitat;
+    }
+  }
+}
+
+TEST(JsonLesen, DepthAtTheLimitIsReadWrittenCopiedAndSigned) {
+  const std::string text = geschachtelt(JSON_MAX_TIEFE);
+  const JsonErgebnis ergebnis = json_lesen_mit_meldung(text);
+  ASSERT_TRUE(ergebnis.wert.has_value()) << ergebnis.meldung;
+  const Json kopie = *ergebnis.wert;
+  EXPECT_TRUE(kopie == *ergebnis.wert);
+  EXPECT_EQ(json_schreiben(kopie), text);
+  EXPECT_EQ(signatur_von(kopie), signatur_von(*ergebnis.wert));
+
+  // A makers list at the limit is copied and signed on its own as well.
+  const std::string macher = "[" + geschachtelt(JSON_MAX_TIEFE - 2) + "]";
+  auto dokument = json_lesen(R"({"macher": )" + macher + "}");
+  ASSERT_TRUE(dokument.has_value());
+  const DokumentPtr vorbereitet = dokument_vorbereiten(std::move(*dokument));
+  EXPECT_EQ(json_schreiben(vorbereitet->macher), macher);
+  EXPECT_EQ(vorbereitet->macher_signatur, signatur_von(vorbereitet->wert["macher"]));
+
+  EXPECT_EQ(json_lesen_mit_meldung(geschachtelt(JSON_MAX_TIEFE + 1)).meldung, JSON_TEXT_ZU_TIEF);
+}
+
+TEST(JsonLesen, ValueCountAtTheLimitIsRead) {
+  const auto wert = json_lesen(liste_mit_werten(JSON_MAX_WERTE));
+  ASSERT_TRUE(wert.has_value());
+  EXPECT_EQ(wert->size(), JSON_MAX_WERTE - 1);
+}
+
+struct GrenzFall {
+  std::string name;
+  std::string bytes;
+  std::size_t tiefe;  // the least limits that admit the bytes
+  std::size_t werte;
+};
+
+TEST(JsonGrenzenPruefen, CountsLevelsAndValuesOutsideStrings) {
+  const std::vector<GrenzFall> faelle = {
+      {"scalar", "42", 0, 1},
+      {"flat list", "[1, 2, 3]", 1, 4},
+      {"keys count as values", R"({"a": 1, "b": null})", 1, 5},
+      {"literals and numbers", "[true,false,null,-1.5e3]", 1, 5},
+      {"siblings do not add depth", "[[], [], {}]", 2, 4},
+      {"nested", R"({"a": [{"b": []}]})", 4, 6},
+      {"brackets inside a string", R"(["[[{{ , : 1 2"])", 1, 2},
+      {"escaped quote keeps the string open", R"(["\"[[[", 1])", 1, 3},
+      {"escaped backslash ends before the quote", R"(["\\", [[1]]])", 3, 5},
+      {"umlauts and escapes", R"({"gr\u00fc\u00dfe": "Grüße"})", 1, 3},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    EXPECT_EQ(json_grenzen_pruefen(fall.bytes, fall.tiefe, fall.werte), nullptr);
+    if (fall.tiefe > 0) {
+      EXPECT_STREQ(json_grenzen_pruefen(fall.bytes, fall.tiefe - 1, fall.werte), JSON_TEXT_ZU_TIEF);
+    }
+    EXPECT_STREQ(json_grenzen_pruefen(fall.bytes, fall.tiefe, fall.werte - 1), JSON_TEXT_ZU_VIELE);
+  }
+}
+
+TEST(JsonLesen, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
+  // The same rule as nlohmann's own reader, which serves as the reference.
+  std::string gross = "{";
+  for (int i = 0; i < 40; ++i) gross += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
+  gross += R"("k3": {"x": 1, "x": [2]}})";
+  for (const std::string& text : {std::string(R"({"a": 1, "b": 2, "a": 3})"), std::string(R"({"a": 1, "a": 2})"),
+                                  std::string(R"([{"b": 1, "c": 2, "b": {"d": 1, "d": 2}}])"), gross}) {
+    SCOPED_TRACE(text);
+    const auto wert = json_lesen(text);
+    ASSERT_TRUE(wert.has_value());
+    EXPECT_EQ(json_schreiben(*wert), json_schreiben(Json::parse(text)));
+  }
+  EXPECT_EQ(json_schreiben(*json_lesen(R"({"a": 1, "b": 2, "a": 3})")), R"({"a": 3, "b": 2})");
+}
+
+TEST(JsonLesen, ObjectWithManyKeysKeepsItsOrder) {
+  // nlohmann's own reader searches the ordered object once per key; 100000 keys took it
+  // about a minute, a hostile answer of 32 MiB days.
+  constexpr int ANZAHL = 100000;
+  std::string text = "{";
+  for (int i = ANZAHL; i > 0; --i) text += "\"" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  text += R"("7": "wieder"})";
+  const auto wert = json_lesen(text);
+  ASSERT_TRUE(wert.has_value());
+  ASSERT_EQ(wert->size(), static_cast<std::size_t>(ANZAHL));
+  EXPECT_EQ(wert->begin().key(), std::to_string(ANZAHL));
+  EXPECT_EQ((--wert->end()).key(), "1");
+  EXPECT_EQ((*wert)["7"], "wieder");
+  EXPECT_EQ(std::next(wert->begin(), ANZAHL - 7).key(), "7");
 }
 
 struct KuerzFall {

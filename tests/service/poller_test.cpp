@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "support/test_ca.hpp"
@@ -13,6 +16,7 @@ namespace tandrel::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 class PollerTest : public ::testing::Test {
  protected:
@@ -148,6 +152,60 @@ TEST_F(PollerTest, NeuerTokenGiltAbDemNaechstenDurchgang) {
   ASSERT_EQ(a.size(), 6u);
   EXPECT_EQ(a[2].headers.find("x-token")->second, "tok");
   EXPECT_EQ(a[3].headers.find("x-token")->second, "neu");
+}
+
+TEST_F(PollerTest, FeindlicheAntwortenEndenAlsKurzerFehlertext) {
+  struct Fall {
+    const char* name;
+    std::string body;
+    const char* err;
+  };
+  std::string viele = "[0";  // the list and its JSON_MAX_WERTE zeros
+  for (std::size_t i = 1; i < JSON_MAX_WERTE; ++i) viele += ",0";
+  viele += "]";
+  const Fall faelle[] = {
+      // Rendering this for its signature once overflowed the poller's stack.
+      {"100000 Ebenen", std::string(100000, '[') + std::string(100000, ']'), JSON_TEXT_ZU_TIEF},
+      {"ein Wert zu viel", viele, JSON_TEXT_ZU_VIELE},
+      {"NUL-Byte", "{\"phase\": \"p\"}\0{\"b\": [kaputt"s, JSON_TEXT_NUL},
+      {"Zahlüberlauf", R"({"x": 1e400})", JSON_TEXT_ZAHL},
+  };
+  antworten("/autobahn", {.body = "{}"});
+  antworten("/belegschaft", {.body = "{}"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    antworten("/status", {.body = f.body});
+    poller->_fetch_alle();
+    PollSnapshot s = schnappschuss();
+    EXPECT_EQ(s.err, f.err);
+    EXPECT_FALSE(s.schwarm_data);
+    EXPECT_TRUE(s.bel_data);
+  }
+}
+
+TEST_F(PollerTest, WasEinSchrittWirftWirdZumFehlerDesDurchgangs) {
+  antworten("/status", {.body = R"({"phase": "p"})"});
+  antworten("/belegschaft", {.body = R"({"b": 1})"});
+  const std::vector<std::function<void()>> wuerfe = {
+      [] { throw std::runtime_error("kaputt"); },
+      [] { throw std::bad_alloc(); },
+      [] { throw 42; },
+  };
+  for (std::size_t i = 0; i < wuerfe.size(); ++i) {
+    SCOPED_TRACE(i);
+    {
+      std::lock_guard<std::mutex> sperre(zustand->lock);
+      zustand->snapshot = {};
+    }
+    dienst->beobachter = [&, i](const TransferAuftrag& a) {
+      if (a.url.ends_with("/autobahn")) wuerfe[i]();
+    };
+    ASSERT_NO_THROW(poller->_fetch_alle());
+    PollSnapshot s = schnappschuss();
+    EXPECT_EQ(s.err, TEXT_INTERNER_FEHLER);
+    EXPECT_TRUE(s.schwarm_data);  // the other rows go on as after any failure
+    EXPECT_TRUE(s.bel_data);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "service/token_file.hpp"
 #include "service/token.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace tandrel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // Each test gets a fresh folder of its own that is removed afterwards, with its
 // permissions restored first so that a read-only folder can be removed as well.
@@ -122,6 +124,8 @@ TEST_F(TokenDateiTest, LoadTable) {
       {"null member", R"({"token": null})", ""},
       {"object member", R"({"token": {"token": "abc"}})", ""},
       {"array member", R"({"token": ["abc"]})", ""},
+      {"NUL byte after the object", "{\"token\": \"abc\"}\0{\"b\": [kaputt"s, ""},
+      {"nested too deep", R"({"token": "abc", "x": )" + std::string(1000, '[') + std::string(1000, ']') + "}", ""},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
@@ -143,6 +147,46 @@ TEST_F(TokenDateiTest, LoadWithoutReadPermissionIsEmpty) {
   schreibe(R"({"token": "abc"})");
   fs::permissions(datei(), fs::perms::none);
   EXPECT_EQ(token_laden(datei()), "");
+}
+
+TEST_F(TokenDateiTest, FileAtTheSizeLimitIsReadALargerOneIsNot) {
+  const std::string json = R"({"token": "abc"})";
+  schreibe(json + std::string(TOKEN_DATEI_MAX_BYTES - json.size(), ' '));
+  EXPECT_EQ(token_laden(datei()), "abc");
+  schreibe(json + std::string(TOKEN_DATEI_MAX_BYTES - json.size() + 1, ' '));
+  EXPECT_EQ(token_laden(datei()), "");
+}
+
+TEST_F(TokenDateiTest, HugeOrEndlessFilesGiveTheEmptyTokenAtOnce) {
+  // A sparse file of 4 GiB that starts with a valid token file.
+  schreibe(R"({"token": "abc"})");
+  ASSERT_EQ(::truncate(datei().c_str(), off_t{4} << 30), 0);
+  EXPECT_EQ(token_laden(datei()), "");
+
+  // Files without end: reading them whole would never finish or block for good.
+  struct Ziel {
+    const char* name;
+    fs::path pfad;
+  };
+  const fs::path fifo = ordner_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const Ziel& ziel : {Ziel{"pagemap", "/proc/self/pagemap"}, Ziel{"zero", "/dev/zero"}, Ziel{"fifo", fifo}}) {
+    SCOPED_TRACE(ziel.name);
+    if (!fs::exists(ziel.pfad)) {
+      continue;
+    }
+    fs::remove(datei());
+    fs::create_symlink(ziel.pfad, datei());
+    EXPECT_EQ(token_laden(datei()), "");
+  }
+
+  // A FIFO with a writer that holds it open and sends a valid token file.
+  const int schreiber = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(schreiber, 0);
+  const std::string json = R"({"token": "abc"})";
+  ASSERT_EQ(::write(schreiber, json.data(), json.size()), static_cast<ssize_t>(json.size()));
+  EXPECT_EQ(token_laden(datei()), "");
+  ::close(schreiber);
 }
 
 TEST_F(TokenDateiTest, NewFileIsOwnerOnly) {

@@ -1,0 +1,248 @@
+// The strict JSON reader. Every outside document passes a cheap bounds check over its
+// bytes first, so that nothing is built for a document too deep or too large, and is then
+// built by a SAX handler of our own: nlohmann's DOM builder looks up every key of an
+// ordered object by a linear search, which makes an object of many keys cost quadratic
+// time, and it reports failures by exceptions whose texts quote the input.
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+#include <type_traits>
+#include <vector>
+
+#include "service/json_text.hpp"
+
+namespace tandrel {
+
+namespace {
+
+// The first place of a repeated key with its last value, as nlohmann's own reader keeps
+// it; found by sorting, so a large object costs n log n and not n squared.
+void doppelte_schluessel_zusammenfuehren(Json::object_t& objekt) {
+  // The plain vector below the ordered map, indexed by position.
+  Json::object_t::Container& glieder = objekt;
+  const std::size_t n = glieder.size();
+  if (n < 2) {
+    return;
+  }
+  // Most objects are small: comparing every pair is cheaper there than sorting.
+  if (n <= 8) {
+    bool doppelt = false;
+    for (std::size_t i = 1; i < n && !doppelt; ++i) {
+      for (std::size_t j = 0; j < i && !doppelt; ++j) {
+        doppelt = glieder[i].first == glieder[j].first;
+      }
+    }
+    if (!doppelt) {
+      return;
+    }
+  }
+  std::vector<std::size_t> sortiert(n);
+  std::iota(sortiert.begin(), sortiert.end(), std::size_t{0});
+  std::stable_sort(sortiert.begin(), sortiert.end(),
+                   [&](std::size_t a, std::size_t b) { return glieder[a].first < glieder[b].first; });
+  std::vector<bool> behalten(n, true);
+  bool doppelt = false;
+  for (std::size_t anfang = 0; anfang < n;) {
+    std::size_t ende = anfang + 1;
+    while (ende < n && glieder[sortiert[ende]].first == glieder[sortiert[anfang]].first) {
+      behalten[sortiert[ende]] = false;
+      ++ende;
+    }
+    if (ende - anfang > 1) {
+      doppelt = true;
+      glieder[sortiert[anfang]].second = std::move(glieder[sortiert[ende - 1]].second);
+    }
+    anfang = ende;
+  }
+  if (!doppelt) {
+    return;
+  }
+  Json::object_t::Container neu;
+  neu.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (behalten[i]) {
+      neu.emplace_back(glieder[i].first, std::move(glieder[i].second));
+    }
+  }
+  glieder.swap(neu);
+}
+
+class Baumbauer {
+ public:
+  explicit Baumbauer(Json& wurzel) : wurzel_(wurzel) {}
+
+  bool null() { return einfuegen(nullptr) != nullptr; }
+  bool boolean(bool wert) { return einfuegen(wert) != nullptr; }
+  bool number_integer(Json::number_integer_t wert) { return einfuegen(wert) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t wert) { return einfuegen(wert) != nullptr; }
+  bool number_float(Json::number_float_t wert, const Json::string_t&) { return einfuegen(wert) != nullptr; }
+  bool string(Json::string_t& wert) { return einfuegen(std::move(wert)) != nullptr; }
+  bool binary(Json::binary_t& wert) { return einfuegen(std::move(wert)) != nullptr; }
+
+  bool start_object(std::size_t) {
+    stapel_.push_back(einfuegen(Json::value_t::object));
+    return true;
+  }
+  // Appended without a search; repeated keys are merged when the object is complete.
+  bool key(Json::string_t& schluessel) {
+    auto& objekt = stapel_.back()->get_ref<Json::object_t&>();
+    objekt.emplace_back(std::move(schluessel), nullptr);
+    mitglied_ = &objekt.back().second;
+    return true;
+  }
+  bool end_object() {
+    doppelte_schluessel_zusammenfuehren(stapel_.back()->get_ref<Json::object_t&>());
+    stapel_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    stapel_.push_back(einfuegen(Json::value_t::array));
+    return true;
+  }
+  bool end_array() {
+    stapel_.pop_back();
+    return true;
+  }
+
+  template <class Ausnahme>
+  bool parse_error(std::size_t stelle, const std::string&, const Ausnahme&) {
+    // The exception's text quotes the input; only its kind and the position are kept.
+    if constexpr (std::is_same_v<Ausnahme, Json::out_of_range>) {
+      meldung_ = JSON_TEXT_ZAHL;
+    } else if constexpr (std::is_same_v<Ausnahme, Json::parse_error>) {
+      meldung_ = std::string(JSON_TEXT_UNGUELTIG) + " (Byte " + std::to_string(stelle) + ")";
+    } else {
+      meldung_ = JSON_TEXT_FEHLER;
+    }
+    return false;
+  }
+
+  const std::string& meldung() const { return meldung_; }
+
+ private:
+  // Where the value went, so that a container can be filled next.
+  template <class Wert>
+  Json* einfuegen(Wert&& wert) {
+    if (stapel_.empty()) {
+      wurzel_ = Json(std::forward<Wert>(wert));
+      return &wurzel_;
+    }
+    Json* oben = stapel_.back();
+    if (oben->is_array()) {
+      auto& liste = oben->get_ref<Json::array_t&>();
+      liste.emplace_back(std::forward<Wert>(wert));
+      return &liste.back();
+    }
+    *mitglied_ = Json(std::forward<Wert>(wert));
+    return mitglied_;
+  }
+
+  Json& wurzel_;
+  // The open containers; each pointer stays valid while its container is open, since
+  // nothing is added to the containers around it meanwhile.
+  std::vector<Json*> stapel_;
+  Json* mitglied_ = nullptr;
+  std::string meldung_ = JSON_TEXT_FEHLER;
+};
+
+bool ist_leerraum(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+const char* json_grenzen_pruefen(std::string_view bytes, std::size_t max_tiefe, std::size_t max_werte) {
+  if (bytes.find('\0') != std::string_view::npos) {
+    return JSON_TEXT_NUL;
+  }
+  std::size_t tiefe = 0;
+  std::size_t werte = 0;
+  bool im_text = false;
+  bool im_wort = false;  // inside a number or literal, which counts once
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (im_text) {
+      // Bytes of multi-byte characters never equal '"' or '\\', so bytes suffice.
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        im_text = false;
+      }
+      continue;
+    }
+    bool neuer_wert = false;
+    switch (c) {
+      case '[':
+      case '{':
+        if (++tiefe > max_tiefe) {
+          return JSON_TEXT_ZU_TIEF;
+        }
+        neuer_wert = true;
+        im_wort = false;
+        break;
+      case ']':
+      case '}':
+        // Too many closers are the parser's concern; it stops there.
+        if (tiefe > 0) {
+          --tiefe;
+        }
+        im_wort = false;
+        break;
+      case '"':
+        im_text = true;
+        neuer_wert = true;
+        im_wort = false;
+        break;
+      case ',':
+      case ':':
+        im_wort = false;
+        break;
+      default:
+        if (ist_leerraum(c)) {
+          im_wort = false;
+        } else if (!im_wort) {
+          im_wort = true;
+          neuer_wert = true;
+        }
+        break;
+    }
+    if (neuer_wert && ++werte > max_werte) {
+      return JSON_TEXT_ZU_VIELE;
+    }
+  }
+  return nullptr;
+}
+
+JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
+  try {
+    // nlohmann would skip a byte-order mark silently, so it is refused before parsing.
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+      return {std::nullopt, JSON_TEXT_BOM};
+    }
+    if (!ist_gueltiges_utf8(bytes)) {
+      return {std::nullopt, JSON_TEXT_UTF8};
+    }
+    if (bytes.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+      return {std::nullopt, JSON_TEXT_LEER};
+    }
+    // nlohmann's lexer takes a NUL byte for the end of the input and would accept what
+    // came before it, so the bounds check refuses it along with depth and size.
+    if (const char* grenze = json_grenzen_pruefen(bytes, JSON_MAX_TIEFE, JSON_MAX_WERTE)) {
+      return {std::nullopt, grenze};
+    }
+    Json wert;
+    Baumbauer bauer(wert);
+    // Strict: anything but whitespace after the one value is an error.
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &bauer, Json::input_format_t::json, true, false)) {
+      return {std::nullopt, bauer.meldung()};
+    }
+    return {std::move(wert), {}};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, JSON_TEXT_SPEICHER};
+  } catch (...) {
+    return {std::nullopt, JSON_TEXT_FEHLER};
+  }
+}
+
+std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
+
+}  // namespace tandrel
