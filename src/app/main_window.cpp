@@ -7,50 +7,20 @@
 #include <set>
 
 #include "app/tandrel_client.hpp"
+#include "tk/bausteine.hpp"
 #include "tk/wort.hpp"
 
 namespace tandrel {
 namespace {
 
+using tk::knopf;
+using tk::label;
+using tk::paar;
+using tk::rahmen;
 using tk::Woerter;
 using tk::Wort;
 
 const std::vector<std::string> KERN_TABS = {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"};
-
-Wort paar(int a, int b) { return Wort::liste({a, b}); }
-
-Woerter plus(Woerter a, const Woerter& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// One row of the widget table: a widget made and packed in one call.
-std::string rahmen(tk::TkLayer& tk, const std::string& eltern, const char* hintergrund, const Woerter& packen,
-                   const Woerter& extra = {}) {
-  std::string w = tk.widget("frame", eltern, plus({"-background", hintergrund}, extra));
-  tk.pack(w, packen);
-  return w;
-}
-
-std::string label(tk::TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
-                  const char* hintergrund, const char* vordergrund, const Woerter& packen, const Woerter& extra = {}) {
-  std::string w =
-      tk.widget("label", eltern,
-                plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground", vordergrund}, extra));
-  tk.pack(w, packen);
-  return w;
-}
-
-// A flat button whose command runs fn.
-std::string knopf(tk::TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
-                  const char* hintergrund, const char* vordergrund, const Woerter& extra, std::function<void()> fn) {
-  std::string w = tk.widget("button", eltern,
-                            plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground",
-                                  vordergrund, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"},
-                                 extra));
-  tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
-  return w;
-}
 
 }  // namespace
 

@@ -1,0 +1,45 @@
+#include "tk/bausteine.hpp"
+
+#include <algorithm>
+
+namespace tandrel::tk {
+
+std::string rahmen(TkLayer& tk, const std::string& eltern, const std::string& hintergrund, const Woerter& packen,
+                   const Woerter& extra) {
+  std::string w = tk.widget("frame", eltern, plus({"-background", hintergrund}, extra));
+  tk.pack(w, packen);
+  return w;
+}
+
+std::string label(TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const std::string& hintergrund, const std::string& vordergrund, const Woerter& packen,
+                  const Woerter& extra) {
+  std::string w =
+      tk.widget("label", eltern,
+                plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground", vordergrund}, extra));
+  tk.pack(w, packen);
+  return w;
+}
+
+std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const std::string& hintergrund, const std::string& vordergrund, const Woerter& extra,
+                  std::function<void()> fn) {
+  std::string w = tk.widget("button", eltern,
+                            plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground",
+                                  vordergrund, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"},
+                                 extra));
+  tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
+  return w;
+}
+
+void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens) {
+  tk.binde(label, "<Configure>", [&tk, label, hoechstens](const Ereignis& e) {
+    // The label's own border and padding stay out of the text's width.
+    const int rand = 2 * (std::stoi(tk.cget(label, "-borderwidth")) + std::stoi(tk.cget(label, "-padx")));
+    const int breite = std::max(1, std::min(hoechstens, e.breite - rand));
+    if (tk.cget(label, "-wraplength") != std::to_string(breite)) tk.konfiguriere(label, {"-wraplength", breite});
+    return Folge::weiter;
+  });
+}
+
+}  // namespace tandrel::tk

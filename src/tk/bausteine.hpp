@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers that let widget builders read like their widget tables: one
+// call per row, with the row's options visible at a glance.
+
+#include <functional>
+#include <string>
+
+#include "tk/tk_layer.hpp"
+
+namespace tandrel::tk {
+
+// A two-element option value such as "-pady {16 6}".
+inline Wort paar(int a, int b) { return Wort::liste({a, b}); }
+
+inline Woerter plus(Woerter a, const Woerter& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A frame made and packed in one call.
+std::string rahmen(TkLayer& tk, const std::string& eltern, const std::string& hintergrund, const Woerter& packen,
+                   const Woerter& extra = {});
+
+// A label made and packed in one call.
+std::string label(TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const std::string& hintergrund, const std::string& vordergrund, const Woerter& packen,
+                  const Woerter& extra = {});
+
+// A flat button whose command runs fn; not packed.
+std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
+                  const std::string& hintergrund, const std::string& vordergrund, const Woerter& extra,
+                  std::function<void()> fn);
+
+// Lets a label wrap at its real width when that is less than hoechstens, so a
+// label narrower than its wrap length never cuts its text off.
+void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens);
+
+}  // namespace tandrel::tk

@@ -1,0 +1,57 @@
+#include "views/autobahn_view.hpp"
+
+#include "tk/bausteine.hpp"
+
+namespace tandrel {
+
+using tk::label;
+using tk::paar;
+using tk::rahmen;
+
+void AutobahnAnsicht::_build_autobahn(const std::string& p) {
+  const Schriften& s = schrift_;
+  const std::string info = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(8, 4)});
+  ab_status = label(tk_, info, "", s.MONO, INK, DIM, {"-side", "left"});
+  ab_phase = label(tk_, info, "", s.c9_fett, INK, SIGNAL, {"-side", "right"});
+  ab_aufgabe = label(tk_, p, "", s.MONO, PANEL, BONE, {"-fill", "x", "-padx", 16, "-pady", paar(0, 6)},
+                     {"-anchor", "w", "-justify", "left", "-wraplength", 1150, "-padx", 12, "-pady", 8});
+  tk::umbruch_an_breite(tk_, ab_aufgabe, 1150);
+  label(tk_, p, "PIPELINE", s.c8_fett, INK, DIM, {"-anchor", "w", "-padx", 18, "-pady", paar(4, 2)});
+  const std::string rahmen_text = rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 10)});
+  ab_text = tk_.widget("text", rahmen_text, {"-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background",
+                                             "#0b0b0e", "-foreground", BONE, "-state", "disabled"});
+  tk_.pack(ab_text, {"-side", "left", "-fill", "both", "-expand", 1});
+  const std::string leiste = tk_.widget("ttk::scrollbar", rahmen_text,
+                                        {"-orient", "vertical", "-command", tk::Wort::liste({ab_text, "yview"})});
+  tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.konfiguriere(ab_text, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+
+  for (const auto& stufe : STUFEN_TAGS) {
+    tk_.rufe({ab_text, "tag", "configure", stufe.name, "-foreground", stufe.farbe, "-font", s.c9_fett});
+  }
+  tk_.rufe({ab_text, "tag", "configure", "body", "-foreground", BONE, "-font", s.c8});
+  tk_.rufe({ab_text, "tag", "configure", "city", "-foreground", DIM, "-font", s.c8});
+  tk_.rufe({ab_text, "tag", "configure", "ts", "-foreground", FAINT, "-font", s.c7});
+}
+
+void AutobahnAnsicht::anwenden(const AutobahnModell& m) {
+  tk_.konfiguriere(ab_status, {"-text", m.lauf_text, "-foreground", DIM});
+  tk_.konfiguriere(ab_phase, {"-text", m.arbeit_text});
+  tk_.konfiguriere(ab_aufgabe, {"-text", m.aufgabe});
+
+  tk_.konfiguriere(ab_text, {"-state", "normal"});
+  tk_.rufe({ab_text, "delete", "1.0", "end"});
+  // All runs go in with one insert: text and tag alternate.
+  if (!m.stuecke.empty()) {
+    tk::Woerter einfuegen{ab_text, "insert", "end"};
+    einfuegen.reserve(3 + 2 * m.stuecke.size());
+    for (const TextStueck& stueck : m.stuecke) {
+      einfuegen.emplace_back(stueck.text);
+      einfuegen.emplace_back(stueck.tag);
+    }
+    tk_.rufe(einfuegen);
+  }
+  tk_.konfiguriere(ab_text, {"-state", "disabled"});
+}
+
+}  // namespace tandrel

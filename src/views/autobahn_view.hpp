@@ -1,0 +1,27 @@
+#pragma once
+// The pipeline view's widgets (tab AUTOBAHN): three labels and the read-only
+// pipeline text with one tag per stage, rewritten whole at each update.
+
+#include <string>
+
+#include "app/theme.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/autobahn_model.hpp"
+
+namespace tandrel {
+
+class AutobahnAnsicht {
+ public:
+  AutobahnAnsicht(tk::TkLayer& tk, const Schriften& schrift) : tk_(tk), schrift_(schrift) {}
+
+  void _build_autobahn(const std::string& p);
+  void anwenden(const AutobahnModell& m);
+
+  std::string ab_status, ab_phase, ab_aufgabe, ab_text;
+
+ private:
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+};
+
+}  // namespace tandrel

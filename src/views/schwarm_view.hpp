@@ -1,0 +1,42 @@
+#pragma once
+// The swarm view's widgets (tab SCHWARM): built once, then rewritten from a
+// SchwarmModell at each update. Maker cards persist while their number stays.
+
+#include <string>
+#include <vector>
+
+#include "app/theme.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_model.hpp"
+#include "views/text_setzer.hpp"
+
+namespace tandrel {
+
+struct Karte {
+  std::string city;  // the card's city line
+  std::string sf;    // its safety line
+  std::string txt;   // its text widget
+  std::string col;   // its frame
+};
+
+class SchwarmAnsicht {
+ public:
+  // status_zeile is the sidebar's status label, which this view writes.
+  SchwarmAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::string status_zeile);
+
+  void _build_schwarm(const std::string& p);
+  void anwenden(const SchwarmModell& m);
+  void _baue_karten(std::size_t n);
+  void _werk_kopieren();
+
+  std::string mission, strateg, grid, synth_head, synth, timing, log;
+  std::vector<Karte> cards;
+
+ private:
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+  std::string status_;
+  TextSetzer setzer_;
+};
+
+}  // namespace tandrel
