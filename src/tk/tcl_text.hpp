@@ -2,7 +2,9 @@
 // The one crossing point of texts between C++ (standard UTF-8) and Tcl (its own
 // internal UTF-8, which keeps characters beyond U+FFFF as surrogate pairs).
 // Handing a raw 4-byte UTF-8 sequence to Tcl 8.6 crashes it in Tk's text and
-// label widgets, so every text goes through the utf-8 encoding here.
+// label widgets, so every text goes through the utf-8 encoding here. Both
+// directions yield valid text: broken UTF-8 and unpaired surrogates arrive as
+// U+FFFD, so the screen, the token file and every request agree.
 
 #include <string>
 #include <string_view>
@@ -11,10 +13,12 @@
 
 namespace tandrel::tk {
 
-// A new Tcl object (reference count 0) holding the UTF-8 text.
+// A new Tcl object (reference count 0) holding the UTF-8 text; each maximal
+// invalid part becomes one U+FFFD.
 Tcl_Obj* nach_tcl(std::string_view utf8);
 
-// The standard UTF-8 form of a Tcl object's text.
+// The standard UTF-8 form of a Tcl object's text; each unpaired surrogate
+// becomes one U+FFFD.
 std::string von_tcl(Tcl_Obj* obj);
 
 // The standard UTF-8 form of a text in Tcl's internal form (e.g. an interp result).

@@ -1,8 +1,10 @@
 #include "tk/tk_layer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 
 #include <tk.h>
 
@@ -79,17 +81,23 @@ TkLayer::TkLayer(Tcl_Interp* interp) : interp_(interp), ui_(UiWarteschlange::fue
 }
 
 TkLayer::~TkLayer() {
+  // The window goes first: its <Destroy> bindings may still start timers,
+  // which nach() refuses from here on; then no timer of ours is left pending
+  // when the layer is gone.
+  schliesst_ = true;
   ui_->schliessen();
-  for (auto& [id, timer] : timer_) {
-    Tcl_DeleteTimerHandler(timer->token);
-    delete timer;
-  }
-  timer_.clear();
   if (hauptfenster_da()) {
     try {
       rufe({"destroy", "."});
     } catch (const TkFehler&) {
     }
+  }
+  // Deleting a timer's function may run destructors that reach back into the layer.
+  std::map<TimerId, Timer*> offen;
+  offen.swap(timer_);
+  for (auto& [id, timer] : offen) {
+    Tcl_DeleteTimerHandler(timer->token);
+    delete timer;
   }
   Tcl_DeleteInterp(interp_);
 }
@@ -142,7 +150,10 @@ std::string TkLayer::cget(const std::string& widget, std::string_view option) {
   return rufe({Wort(widget), "cget", Wort(option)});
 }
 
-bool TkLayer::existiert(const std::string& widget) { return rufe({"winfo", "exists", Wort(widget)}) == "1"; }
+bool TkLayer::existiert(const std::string& widget) {
+  // Without the main window Tk's commands fail, and no widget is left anyway.
+  return hauptfenster_da() && rufe({"winfo", "exists", Wort(widget)}) == "1";
+}
 
 std::string TkLayer::neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf) {
   std::string name = "::tandrel_cb" + std::to_string(++naechste_nummer_);
@@ -203,12 +214,18 @@ void TkLayer::widget_weg(const std::string& widget) {
 }
 
 TimerId TkLayer::nach(std::chrono::milliseconds verzoegerung, std::function<void()> fn) {
+  const TimerId id = ++naechste_nummer_;
+  // A closing layer could no longer cancel the timer before it is freed.
+  if (schliesst_) return id;
+  // Tcl takes an int; a longer delay is cut to about 24.8 days, not wrapped
+  // into one that is due at once.
+  constexpr std::chrono::milliseconds hoechstens(std::numeric_limits<int>::max());
+  const int ms = static_cast<int>(std::clamp(verzoegerung, std::chrono::milliseconds(0), hoechstens).count());
   auto* t = new Timer;
   t->layer = this;
-  t->id = ++naechste_nummer_;
+  t->id = id;
   t->fn = std::move(fn);
-  long ms = verzoegerung.count() < 0 ? 0 : static_cast<long>(verzoegerung.count());
-  t->token = Tcl_CreateTimerHandler(static_cast<int>(ms), &TkLayer::timer_ausloesen, t);
+  t->token = Tcl_CreateTimerHandler(ms, &TkLayer::timer_ausloesen, t);
   timer_[t->id] = t;
   return t->id;
 }

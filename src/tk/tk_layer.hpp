@@ -60,6 +60,7 @@ class TkLayer {
   void pack(const std::string& widget, const Woerter& optionen = {});
   void konfiguriere(const std::string& widget, const Woerter& optionen);
   std::string cget(const std::string& widget, std::string_view option);
+  // False as well once the main window, and with it Tk, is gone.
   bool existiert(const std::string& widget);
 
   // A Tcl command that runs fn; deleted when the owning widget is destroyed
@@ -68,7 +69,9 @@ class TkLayer {
   // Binds fn to an event of a widget or binding tag.
   void binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn);
 
-  // Runs fn once on the UI thread after the delay; abbrechen cancels it.
+  // Runs fn once on the UI thread after the delay (at most INT_MAX ms, about
+  // 24.8 days); abbrechen cancels it. While the layer is being destroyed the
+  // returned timer never runs.
   TimerId nach(std::chrono::milliseconds verzoegerung, std::function<void()> fn);
   // Returns false when the timer had already run or was unknown.
   bool abbrechen(TimerId id);
@@ -100,6 +103,7 @@ class TkLayer {
   std::uint64_t naechste_nummer_ = 0;
   std::map<std::string, std::vector<std::string>> befehle_je_widget_;
   std::map<TimerId, Timer*> timer_;
+  bool schliesst_ = false;
 };
 
 }  // namespace tandrel::tk

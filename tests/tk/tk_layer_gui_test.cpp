@@ -1,4 +1,5 @@
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <thread>
 
@@ -50,6 +51,48 @@ TEST_F(VerbatimTest, EmojiUeberlebtGrossschreibungUndEntry) {
   std::string entry = tk->widget("entry", ".");
   tk->rufe({entry, "insert", 0, "tok🙂en"});
   EXPECT_EQ(tk->rufe({entry, "get"}), "tok🙂en");
+}
+
+// Broken UTF-8 from C++ and lone surrogates from Tcl both reach the other side
+// as standard UTF-8, with U+FFFD in place of what cannot be read.
+TEST_F(TkTest, UngueltigerTextKommtAlsErsatzzeichenZurueck) {
+  const std::string ersatz = "\xEF\xBF\xBD";
+  struct Fall {
+    const char* name;
+    std::string ein;
+    std::string aus;
+  };
+  const Fall faelle[] = {
+      {"FF", "a\xFF" "b", "a" + ersatz + "b"},
+      {"abgeschnittene Sequenz", "tok\xE2\x82", "tok" + ersatz},
+      {"kodiertes Surrogat", "x\xED\xA0\x80", "x" + ersatz + ersatz + ersatz},
+      {"NUL", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"Emoji", "🙂", "🙂"},
+  };
+  std::string label = tk->widget("label", ".");
+  std::string entry = tk->widget("entry", ".");
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    tk->konfiguriere(label, {"-text", fall.ein});
+    EXPECT_EQ(tk->cget(label, "-text"), fall.aus);
+    tk->rufe({entry, "delete", 0, "end"});
+    tk->rufe({entry, "insert", 0, fall.ein});
+    EXPECT_EQ(tk->rufe({entry, "get"}), fall.aus);
+  }
+
+  // Typed or pasted text can hold surrogates that no UTF-8 text can.
+  const std::pair<const char*, std::string> aus_tcl[] = {
+      {"ab\\ud800cd", "ab" + ersatz + "cd"},
+      {"ab\\udc00cd", "ab" + ersatz + "cd"},
+      {"\\udc00\\ud800", ersatz + ersatz},
+      {"\\ud83d\\ude42", "🙂"},
+  };
+  for (const auto& [escapes, erwartet] : aus_tcl) {
+    SCOPED_TRACE(escapes);
+    tk->rufe({entry, "delete", 0, "end"});
+    tk->rufe({"apply", tk::Wort::liste({"w t", "$w insert 0 [subst -nocommands -novariables $t]"}), entry, escapes});
+    EXPECT_EQ(tk->rufe({entry, "get"}), erwartet);
+  }
 }
 
 TEST_F(TkTest, RueckrufLaeuftUndVerschwindetMitSeinemWidget) {
@@ -109,6 +152,54 @@ TEST_F(TkTest, TimerLaufenEinmalUndLassenSichAbbrechen) {
   laufen_lassen(*tk, 100ms);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 0);
+}
+
+TEST_F(TkTest, SehrLangeVerzoegerungLaeuftNichtSofort) {
+  // Beyond INT_MAX ms a plain conversion wraps to a negative or zero delay.
+  const std::chrono::milliseconds verzoegerungen[] = {
+      std::chrono::milliseconds(static_cast<long long>(INT_MAX) + 1),
+      std::chrono::hours(24 * 30),
+      std::chrono::milliseconds(1LL << 32),
+      std::chrono::milliseconds::max(),
+  };
+  int gelaufen = 0;
+  std::vector<tk::TimerId> ids;
+  for (auto v : verzoegerungen) ids.push_back(tk->nach(v, [&] { ++gelaufen; }));
+  laufen_lassen(*tk, 100ms);
+  EXPECT_EQ(gelaufen, 0);
+  for (tk::TimerId id : ids) EXPECT_TRUE(tk->abbrechen(id));
+}
+
+// A <Destroy> binding may start a timer while the layer takes its window
+// down; that timer must not outlive the layer (it would run on freed state).
+TEST_F(TkTest, TimerAusDemAbbauLaeuftNie) {
+  tk::TkLayer* layer = tk.get();
+  std::string rahmen = tk->widget("frame", ".");
+  int gestartet = 0;
+  bool gelaufen = false;
+  tk->binde(rahmen, "<Destroy>", [layer, &gestartet, &gelaufen](const tk::Ereignis&) {
+    layer->nach(0ms, [&gelaufen] { gelaufen = true; });
+    layer->nach(20ms, [&gelaufen] { gelaufen = true; });
+    ++gestartet;
+    return tk::Folge::weiter;
+  });
+  tk.reset();
+  EXPECT_EQ(gestartet, 1);
+  auto ende = std::chrono::steady_clock::now() + 100ms;
+  while (std::chrono::steady_clock::now() < ende) {
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_FALSE(gelaufen);
+}
+
+TEST_F(TkTest, NachDemHauptfensterGibtEsKeinWidgetMehr) {
+  std::string rahmen = tk->widget("frame", ".");
+  EXPECT_TRUE(tk->existiert(rahmen));
+  tk->rufe({"destroy", "."});
+  EXPECT_FALSE(tk->existiert(rahmen));
+  EXPECT_FALSE(tk->existiert("."));
 }
 
 TEST_F(TkTest, ArbeitAusAnderemThreadLaeuftAufDemUiThread) {
