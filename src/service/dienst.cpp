@@ -41,6 +41,7 @@ Dienst::Dienst(std::string api, std::string basis, const std::string& extra_ca_d
 
 Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
   auftrag.max_bytes = MAX_JSON_BYTES;
+  auftrag.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * auftrag.zeitlimit;
   if (beobachter) beobachter(auftrag);
   Ergebnis roh = aus_transfer(uebertragen(auftrag, umgebung_));
   if (!roh.ok()) return roh;
@@ -76,8 +77,13 @@ Ergebnis Dienst::download() const {
   a.kopfzeilen = {{"User-Agent", USER_AGENT}};
   a.zeitlimit = endpunkte::DOWNLOAD_ZEITLIMIT;
   a.max_bytes = MAX_DOWNLOAD_BYTES;
+  a.mindestrate = DOWNLOAD_MINDESTRATE;
+  a.raten_fenster = DOWNLOAD_RATENFENSTER;
   if (beobachter) beobachter(a);
-  return aus_transfer(uebertragen(a, umgebung_));
+  Ergebnis e = aus_transfer(uebertragen(a, umgebung_));
+  // A 204 or an empty 200 says nothing about the file; call it what it is.
+  if (e.ok() && e.bytes.empty()) return Ergebnis::fehler("leere Antwort");
+  return e;
 }
 
 Ergebnis Dienst::plugin_fetch(std::string_view endpunkt, const std::string& token,

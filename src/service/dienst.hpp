@@ -39,6 +39,14 @@ inline constexpr std::chrono::seconds PLUGIN_ZEITLIMIT{15};
 inline constexpr std::size_t MAX_JSON_BYTES = 32u << 20;
 inline constexpr std::size_t MAX_DOWNLOAD_BYTES = 400u << 20;
 
+// A JSON answer must be complete within this many times its time-out, so that a
+// server trickling one byte now and then cannot hold a request for ever.
+inline constexpr int JSON_GESAMTLIMIT_FAKTOR = 4;
+// The download has no overall bound (a slow line may need hours); instead each
+// 30 s must bring 1 KiB/s on average once the answer has begun.
+inline constexpr std::size_t DOWNLOAD_MINDESTRATE = 1024;
+inline constexpr std::chrono::seconds DOWNLOAD_RATENFENSTER{30};
+
 class Dienst {
  public:
   // api and basis: the base addresses; extra_ca_datei: a PEM file of an extra
@@ -61,8 +69,9 @@ class Dienst {
   // Ends every running transfer and refuses new ones; for the end of the program.
   void beenden() const { umgebung_.beendet->store(true); }
 
-  // Sees every transfer before it is sent (tests check the chosen time-outs).
-  std::function<void(const TransferAuftrag&)> beobachter;
+  // Sees every transfer before it is sent; tests check the chosen bounds and
+  // may shorten them.
+  std::function<void(TransferAuftrag&)> beobachter;
 
  private:
   Ergebnis senden_json(TransferAuftrag auftrag) const;

@@ -17,34 +17,95 @@ using Uhr = std::chrono::steady_clock;
 constexpr int MAX_WEITERLEITUNGEN = 5;
 
 struct Empfang {
-  CURL* h = nullptr;
   std::size_t max_bytes = 0;
   std::string body;
+  // The head of the answer being received, as the header callback sees it.
   long status = 0;
-  bool status_gesehen = false;
-  bool nicht_2xx = false;
+  bool kopf_fertig = false;  // the head of the final (non-1xx) answer is complete
+  std::optional<std::string> location;
+  bool http1 = false;       // HTTP/1.x, where a body may run up to the close
+  bool hat_laenge = false;  // Content-Length or chunked: the body's end is known
+  curl_off_t kopf_bytes = 0;
   bool zu_gross = false;
+  bool close_notify = false;  // the server ended TLS properly
 };
 
-// The body of an answer outside 200..299 is never read: the first chunk ends
-// the transfer. The size cap holds even when the server lies about its length.
+bool ist_2xx(long status) { return status >= 200 && status <= 299; }
+
+std::string_view ohne_rand(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool gleicher_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool enthaelt_ohne_gross(std::string_view text, std::string_view teil) {
+  for (std::size_t i = 0; i + teil.size() <= text.size(); ++i) {
+    if (gleicher_name(text.substr(i, teil.size()), teil)) return true;
+  }
+  return false;
+}
+
+// "HTTP/1.1 302 Found" and "HTTP/2 302" alike; 0 when there is no number.
+long status_aus(std::string_view zeile) {
+  std::size_t i = zeile.find(' ');
+  if (i == std::string_view::npos || zeile.size() < i + 4) return 0;
+  long status = 0;
+  for (std::size_t k = i + 1; k < i + 4; ++k) {
+    if (!std::isdigit(static_cast<unsigned char>(zeile[k]))) return 0;
+    status = status * 10 + (zeile[k] - '0');
+  }
+  return status;
+}
+
+// Notes status and Location of each head. Once the head of a final answer outside
+// 200..299 is complete the transfer ends: its body is never read, and a redirect
+// needs nothing beyond its Location.
+std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void* nutzer) {
+  auto* e = static_cast<Empfang*>(nutzer);
+  std::size_t laenge = groesse * anzahl;
+  e->kopf_bytes += static_cast<curl_off_t>(laenge);
+  std::string_view zeile(daten, laenge);
+  if (zeile.starts_with("HTTP/")) {
+    // A new head begins, after an interim 1xx answer for instance.
+    e->status = status_aus(zeile);
+    e->http1 = zeile.starts_with("HTTP/1.");
+    e->location.reset();
+    e->hat_laenge = false;
+    e->kopf_fertig = false;
+  } else if (ohne_rand(zeile).empty()) {
+    if (e->status >= 200) {
+      e->kopf_fertig = true;
+      if (!ist_2xx(e->status)) return 0;
+    }
+  } else if (std::size_t doppelpunkt = zeile.find(':'); doppelpunkt == std::string_view::npos) {
+    // not a header line
+  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Content-Length") ||
+             (gleicher_name(zeile.substr(0, doppelpunkt), "Transfer-Encoding") &&
+              enthaelt_ohne_gross(zeile.substr(doppelpunkt + 1), "chunked"))) {
+    e->hat_laenge = true;
+  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Location") && !e->location) {
+    // Kept raw: a blank or control byte inside it makes the redirect invalid.
+    e->location = std::string(ohne_rand(zeile.substr(doppelpunkt + 1)));
+  }
+  return laenge;
+}
+
+// Only the body of a 2xx answer arrives here; the cap holds whatever the server
+// announced.
 std::size_t schreiben(char* daten, std::size_t groesse, std::size_t anzahl, void* nutzer) {
   auto* e = static_cast<Empfang*>(nutzer);
   std::size_t laenge = groesse * anzahl;
-  if (!e->status_gesehen) {
-    e->status_gesehen = true;
-    curl_easy_getinfo(e->h, CURLINFO_RESPONSE_CODE, &e->status);
-    if (e->status < 200 || e->status > 299) {
-      e->nicht_2xx = true;
-      return 0;
-    }
-    curl_off_t angekuendigt = -1;
-    curl_easy_getinfo(e->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &angekuendigt);
-    if (angekuendigt > 0 && static_cast<std::size_t>(angekuendigt) > e->max_bytes) {
-      e->zu_gross = true;
-      return 0;
-    }
-  }
+  if (!e->kopf_fertig || !ist_2xx(e->status)) return 0;
   if (e->body.size() + laenge > e->max_bytes) {
     e->zu_gross = true;
     return 0;
@@ -53,10 +114,31 @@ std::size_t schreiben(char* daten, std::size_t groesse, std::size_t anzahl, void
   return laenge;
 }
 
-// Adds the extra root to the roots that OpenSSL already trusts.
-CURLcode zusatz_ca(CURL*, void* ssl_ctx, void* nutzer) {
-  const auto* pem = static_cast<const std::string*>(nutzer);
-  X509_STORE* speicher = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+struct TlsDaten {
+  const std::string* extra_ca_pem;
+  Empfang* empfang;
+};
+
+void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t laenge, SSL*, void* nutzer) {
+  const auto* bytes = static_cast<const unsigned char*>(daten);
+  if (!geschrieben && art == SSL3_RT_ALERT && laenge >= 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY) {
+    static_cast<Empfang*>(nutzer)->close_notify = true;
+  }
+}
+
+// libcurl 7.88 takes a TLS connection that ends without close_notify as a clean
+// end, though for a body without length the close_notify is the only proof that
+// nothing was cut off; so its arrival is watched here. curl makes a fresh
+// SSL_CTX for every connection, so the watch belongs to this transfer alone.
+// Also adds the extra root, if any, to the roots that OpenSSL already trusts.
+CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  const auto* tls = static_cast<const TlsDaten*>(nutzer);
+  SSL_CTX_set_msg_callback(ctx, &tls_nachricht);
+  SSL_CTX_set_msg_callback_arg(ctx, tls->empfang);
+  const std::string* pem = tls->extra_ca_pem;
+  if (pem->empty()) return CURLE_OK;
+  X509_STORE* speicher = SSL_CTX_get_cert_store(ctx);
   BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
   if (!bio) return CURLE_OUT_OF_MEMORY;
   while (X509* zertifikat = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
@@ -68,7 +150,8 @@ CURLcode zusatz_ca(CURL*, void* ssl_ctx, void* nutzer) {
   return CURLE_OK;
 }
 
-std::string curl_meldung(CURLcode code, const char* puffer) {
+// kopf_fertig: the head of a 2xx answer had arrived, so a break now cuts its body.
+std::string curl_meldung(CURLcode code, const char* puffer, bool kopf_fertig) {
   std::string detail = (puffer && *puffer) ? puffer : curl_easy_strerror(code);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -85,10 +168,13 @@ std::string curl_meldung(CURLcode code, const char* puffer) {
     case CURLE_SSL_CONNECT_ERROR:
       return "TLS-Verbindung fehlgeschlagen";
     case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return kopf_fertig ? "Antwort unvollständig" : "Verbindung abgebrochen";
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
       return "Verbindung abgebrochen";
+    case CURLE_FILESIZE_EXCEEDED:
+      return "Antwort zu groß";
     case CURLE_UNSUPPORTED_PROTOCOL:
       return "Protokoll nicht erlaubt";
     case CURLE_URL_MALFORMAT:
@@ -131,22 +217,33 @@ std::optional<Herkunft> herkunft(const std::string& url) {
   return h;
 }
 
-bool gleicher_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+// The Location of a redirect resolved against the address that gave it; empty
+// when it is no valid address. A blank or control byte is refused rather than
+// encoded, so that what is fetched is what the server named.
+std::string aufloesen(const std::string& basis, const std::string& location) {
+  if (location.empty() || location.find_first_of(" \t") != std::string::npos || hat_steuerzeichen(location)) return {};
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string ziel;
+  char* voll = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_URL, &voll, 0) == CURLUE_OK) {
+    ziel = voll;
   }
-  return true;
+  curl_free(voll);
+  curl_url_cleanup(u);
+  return ziel;
 }
 
 struct Schritt {
   TransferAntwort antwort;
-  std::string weiter_zu;  // Location of a redirect answer
+  std::optional<std::string> weiter_zu;  // Location of a redirect answer, as sent
 };
 
 Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
                     const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
-                    const TransferUmgebung& umgebung) {
+                    const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist) {
   Schritt s;
   if (umgebung.beendet->load()) {
     s.antwort.meldung = "abgebrochen";
@@ -165,8 +262,8 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
 
   char puffer[CURL_ERROR_SIZE] = {0};
   Empfang empfang;
-  empfang.h = h;
   empfang.max_bytes = a.max_bytes;
+  TlsDaten tls_daten{&umgebung.extra_ca_pem, &empfang};
   long zeitlimit_ms = static_cast<long>(a.zeitlimit.count());
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -178,12 +275,15 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!umgebung.extra_ca_pem.empty()) {
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &zusatz_ca);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &umgebung.extra_ca_pem);
-  }
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_daten);
+  // Also refuses a Content-Length beyond what curl can count (2^63 and more),
+  // which curl would otherwise ignore and read the body up to the close.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(a.max_bytes));
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, liste);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, puffer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &kopfzeile);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &empfang);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &schreiben);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &empfang);
   if (a.methode == "POST") {
@@ -195,11 +295,14 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   }
   curl_multi_add_handle(m, h);
 
-  // The multi loop wakes at least every 100 ms, so an abort or a stalled
-  // answer is noticed promptly whatever the server does.
+  // The multi loop wakes at least every 100 ms, so an abort, a stalled answer, a
+  // passed overall bound or a trickle below the least rate is noticed promptly
+  // whatever the server does.
   auto letzte_bewegung = Uhr::now();
   curl_off_t bewegt = -1;
   bool verbunden = false;
+  std::optional<Uhr::time_point> fenster_beginn;  // rate window, from the first byte of the answer
+  curl_off_t fenster_bytes = 0;
   std::string eigene_meldung;
   for (;;) {
     int laufend = 0;
@@ -221,13 +324,32 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
       verbunden = true;
       letzte_bewegung = jetzt;
     }
-    if (runter + hoch != bewegt) {
-      bewegt = runter + hoch;
+    const curl_off_t empfangen = empfang.kopf_bytes + runter;
+    if (empfangen + hoch != bewegt) {
+      bewegt = empfangen + hoch;
       letzte_bewegung = jetzt;
     }
     if (verbunden && jetzt - letzte_bewegung > a.zeitlimit) {
       eigene_meldung = "Zeitüberschreitung: keine Daten seit " + std::to_string(a.zeitlimit.count() / 1000) + " s";
       break;
+    }
+    if (frist && jetzt >= *frist) {
+      eigene_meldung = "Zeitüberschreitung: Antwort zu langsam";
+      break;
+    }
+    if (a.mindestrate > 0 && empfangen > 0) {
+      if (!fenster_beginn) {
+        fenster_beginn = jetzt;
+        fenster_bytes = empfangen;
+      } else if (jetzt - *fenster_beginn >= a.raten_fenster) {
+        const auto soll = static_cast<curl_off_t>(a.mindestrate) * a.raten_fenster.count() / 1000;
+        if (empfangen - fenster_bytes < soll) {
+          eigene_meldung = "Zeitüberschreitung: Datenrate zu gering";
+          break;
+        }
+        fenster_beginn = jetzt;
+        fenster_bytes = empfangen;
+      }
     }
     curl_multi_poll(m, nullptr, 0, 100, nullptr);
   }
@@ -239,21 +361,29 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
       if (nachricht->msg == CURLMSG_DONE) code = nachricht->data.result;
     }
   }
-  long status = empfang.status;
-  if (!empfang.status_gesehen) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  char* weiter = nullptr;
-  curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &weiter);
+  const long status = empfang.status;
+  // curl refuses an oversized Content-Length while it reads the head; an answer
+  // outside 200..299 stays a status failure all the same, as its body is not read.
+  const bool kopf_ist_status =
+      (empfang.kopf_fertig || code == CURLE_FILESIZE_EXCEEDED) && status >= 200 && !ist_2xx(status);
 
   if (!eigene_meldung.empty()) {
     s.antwort.meldung = eigene_meldung;
   } else if (empfang.zu_gross) {
     s.antwort.meldung = "Antwort zu groß";
-  } else if (empfang.nicht_2xx || (code == CURLE_OK && (status < 200 || status > 299))) {
+  } else if (kopf_ist_status) {
     s.antwort.art = TransferAntwort::Art::status;
     s.antwort.status = static_cast<int>(status);
-    if (weiter && status >= 300 && status < 400) s.weiter_zu = weiter;
+    if (status >= 300 && status < 400 && empfang.location && empfang.kopf_fertig) s.weiter_zu = empfang.location;
   } else if (code != CURLE_OK) {
-    s.antwort.meldung = curl_meldung(code, puffer);
+    s.antwort.meldung = curl_meldung(code, puffer, empfang.kopf_fertig);
+  } else if (!empfang.kopf_fertig) {
+    // Cannot happen with HTTP; kept so that no answer without a head counts.
+    s.antwort.meldung = "Verbindung abgebrochen";
+  } else if (empfang.http1 && !empfang.hat_laenge && status != 204 && !empfang.close_notify) {
+    // The body ran up to the connection's end, and nothing shows that this end
+    // was the server's own rather than a cut.
+    s.antwort.meldung = "Antwort unvollständig";
   } else {
     s.antwort.art = TransferAntwort::Art::erfolg;
     s.antwort.status = static_cast<int>(status);
@@ -265,6 +395,12 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl_multi_cleanup(m);
   curl_slist_free_all(liste);
   return s;
+}
+
+TransferAntwort fehler(std::string meldung) {
+  TransferAntwort a;
+  a.meldung = std::move(meldung);
+  return a;
 }
 
 }  // namespace
@@ -279,36 +415,30 @@ TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& um
   for (const auto& [name, wert] : a.kopfzeilen) {
     // A line break in a header value would let it smuggle further headers.
     if (hat_steuerzeichen(name) || hat_steuerzeichen(wert)) {
-      TransferAntwort fehler;
-      fehler.meldung =
-          gleicher_name(name, "X-Token") ? "Schlüssel enthält Steuerzeichen" : "Kopfzeile enthält Steuerzeichen";
-      return fehler;
+      return fehler(gleicher_name(name, "X-Token") ? "Schlüssel enthält Steuerzeichen"
+                                                    : "Kopfzeile enthält Steuerzeichen");
     }
   }
 
+  std::optional<Uhr::time_point> frist;
+  if (a.gesamtlimit > std::chrono::milliseconds::zero()) frist = Uhr::now() + a.gesamtlimit;
   std::string url = a.url;
   auto kopfzeilen = a.kopfzeilen;
   const std::optional<Herkunft> start = herkunft(url);
   for (int sprung = 0;; ++sprung) {
-    Schritt s = ein_schritt(a, url, kopfzeilen, umgebung);
-    bool folgen = a.methode == "GET" && a.weiterleitungen_folgen && !s.weiter_zu.empty();
+    Schritt s = ein_schritt(a, url, kopfzeilen, umgebung, frist);
+    bool folgen = a.methode == "GET" && a.weiterleitungen_folgen && s.weiter_zu;
     if (!folgen) return s.antwort;
-    if (sprung >= MAX_WEITERLEITUNGEN) {
-      TransferAntwort fehler;
-      fehler.meldung = "zu viele Weiterleitungen";
-      return fehler;
-    }
-    std::optional<Herkunft> ziel = herkunft(s.weiter_zu);
-    if (!ziel || ziel->schema != "https") {
-      TransferAntwort fehler;
-      fehler.meldung = "Weiterleitung ohne HTTPS abgelehnt";
-      return fehler;
-    }
+    if (sprung >= MAX_WEITERLEITUNGEN) return fehler("zu viele Weiterleitungen");
+    std::string ziel_url = aufloesen(url, *s.weiter_zu);
+    if (ziel_url.empty()) return fehler("Weiterleitung mit ungültiger Adresse");
+    std::optional<Herkunft> ziel = herkunft(ziel_url);
+    if (!ziel || ziel->schema != "https") return fehler("Weiterleitung ohne HTTPS abgelehnt");
     // The token belongs to the service's origin only; another host never sees it.
     if (!start || !(*ziel == *start)) {
       std::erase_if(kopfzeilen, [](const auto& k) { return gleicher_name(k.first, "X-Token"); });
     }
-    url = s.weiter_zu;
+    url = std::move(ziel_url);
   }
 }
 

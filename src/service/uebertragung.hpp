@@ -1,8 +1,10 @@
 #pragma once
 // One HTTPS transfer on libcurl: a fresh connection, the certificate checked
 // against the system's roots plus an optional extra root, a time-out that
-// bounds the connection set-up and every single wait for data, a cap on the
-// answer's size, and an abort that takes effect within a tenth of a second.
+// bounds the connection set-up and every single wait for data, optional bounds
+// on the whole exchange and on the least transfer rate, a cap on the answer's
+// size, a body accepted only when it is known to be complete, and an abort that
+// takes effect within a tenth of a second.
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,13 @@ struct TransferAuftrag {
   std::vector<std::pair<std::string, std::string>> kopfzeilen;  // in this order
   std::optional<std::string> body;                              // POST only
   std::chrono::milliseconds zeitlimit{8000};
+  // Bounds the whole exchange, redirects included, however steadily the answer
+  // trickles in; zero: no bound.
+  std::chrono::milliseconds gesamtlimit{0};
+  // Once the answer has begun, every raten_fenster must bring at least this many
+  // bytes per second on average; zero: no minimum.
+  std::size_t mindestrate = 0;
+  std::chrono::milliseconds raten_fenster{30000};
   bool weiterleitungen_folgen = true;  // GET only
   std::size_t max_bytes = 32u << 20;
 };

@@ -124,6 +124,10 @@ TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
     }
     ASSERT_EQ(gesehen.size(), 1u);
     EXPECT_EQ(gesehen[0].zeitlimit, std::chrono::duration_cast<std::chrono::milliseconds>(f.zeitlimit));
+    // JSON answers have an overall bound; the download a least rate instead.
+    const bool ist_download = std::string(f.name) == "download";
+    EXPECT_EQ(gesehen[0].gesamtlimit, ist_download ? 0ms : JSON_GESAMTLIMIT_FAKTOR * gesehen[0].zeitlimit);
+    EXPECT_EQ(gesehen[0].mindestrate, ist_download ? DOWNLOAD_MINDESTRATE : 0u);
   }
 }
 
@@ -148,6 +152,9 @@ TEST_F(DienstTest, AntwortWirdStrengGelesen) {
       {"bom", {.body = "\xEF\xBB\xBF{}"}, Ergebnis::Art::anderer_fehler, 0, "UTF-8-BOM nicht erlaubt"},
       {"zu groß", {.body = zu_gross}, Ergebnis::Art::anderer_fehler, 0, "Antwort zu groß"},
       {"reset", {.reset = true}, Ergebnis::Art::anderer_fehler, 0, "Verbindung abgebrochen"},
+      {"401 mit unmöglicher Länge",
+       {.roh = RohAntwort{.teile = {"HTTP/1.1 401 Unauthorized\r\nContent-Length: 18446744073709551616\r\n\r\nx"}}},
+       Ergebnis::Art::status_fehler, 401, "HTTP 401"},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -156,7 +163,9 @@ TEST_F(DienstTest, AntwortWirdStrengGelesen) {
     EXPECT_EQ(e.art, f.art) << e.meldung;
     EXPECT_EQ(e.status, f.status);
     EXPECT_EQ(e.meldung.substr(0, f.meldung.size()), f.meldung);
-    if (f.art != Ergebnis::Art::erfolg) EXPECT_FALSE(e.meldung.empty());
+    if (f.art != Ergebnis::Art::erfolg) {
+      EXPECT_FALSE(e.meldung.empty());
+    }
   }
 }
 
@@ -283,6 +292,138 @@ TEST_F(DienstTest, DownloadLiefertRoheBytes) {
   EXPECT_EQ(dienst.download().status, 404);
 }
 
+TEST_F(DienstTest, WeiterleitungMitBodyWirdGefolgt) {
+  // Servers commonly send a small HTML page with a redirect; it must not stop it.
+  struct Fall {
+    int status;
+    std::string body;
+    std::string ziel;  // Location as sent
+  };
+  const std::string html = "<html><body>Moved</body></html>";
+  const Fall faelle[] = {
+      {301, html, server.basis_url() + "/neu"},
+      {302, html, "/neu"},
+      {303, std::string(200000, 'x'), server.basis_url() + "/neu"},
+      {307, html, "neu"},  // relative to /tandrel-api/status
+      {308, html, "/neu"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.status);
+    server.leeren();
+    server.setze("GET", "/tandrel-api/status", {.status = f.status, .body = f.body, .weiterleitung = f.ziel});
+    server.setze_json("GET", "/neu", R"({"da": 1})");
+    server.setze_json("GET", "/tandrel-api/neu", R"({"da": 1})");
+    Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+    ASSERT_TRUE(e.ok()) << e.meldung;
+    EXPECT_EQ(e.wert, (Json{{"da", 1}}));
+    std::vector<Anfrage> a = server.anfragen();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(kopf(a[1], "x-token"), "geheim");
+  }
+
+  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = html, .weiterleitung = "/cdn/TandrelClient.exe"});
+  server.setze("GET", "/cdn/TandrelClient.exe", {.body = "MZ bytes"});
+  Ergebnis d = dienst.download();
+  ASSERT_TRUE(d.ok()) << d.meldung;
+  EXPECT_EQ(d.bytes, "MZ bytes");
+}
+
+TEST_F(DienstTest, UnbrauchbareWeiterleitungen) {
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    Ergebnis::Art art;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {"rohes Leerzeichen", {.weiterleitung = "/a b"}, Ergebnis::Art::anderer_fehler,
+       "Weiterleitung mit ungültiger Adresse"},
+      {"mit Body und rohem Leerzeichen", {.body = "<p>x</p>", .weiterleitung = "/a b"}, Ergebnis::Art::anderer_fehler,
+       "Weiterleitung mit ungültiger Adresse"},
+      {"absolut mit rohem Leerzeichen", {.weiterleitung = server.basis_url() + "/a b"},
+       Ergebnis::Art::anderer_fehler, "Weiterleitung mit ungültiger Adresse"},
+      {"anderes Schema", {.weiterleitung = "ftp://localhost/x"}, Ergebnis::Art::anderer_fehler,
+       "Weiterleitung ohne HTTPS abgelehnt"},
+      {"ohne Location", {.status = 302, .body = "<p>x</p>"}, Ergebnis::Art::status_fehler, "HTTP 302"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.leeren();
+    server.setze("GET", "/tandrel-api/status", f.antwort);
+    Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+    EXPECT_EQ(e.art, f.art);
+    EXPECT_EQ(e.meldung, f.meldung);
+    EXPECT_EQ(server.anfragen().size(), 1u);
+  }
+}
+
+// Answers whose end does not match what their head announced; every one of them
+// could otherwise pass as a complete (and here even valid) document.
+TEST_F(DienstTest, AbgeschnitteneAntwortenWerdenErkannt) {
+  using Ende = RohAntwort::Ende;
+  const std::string body = R"({"a":1})";
+  struct Fall {
+    const char* name;
+    std::string kopf;  // status line and headers, without the empty line
+    std::vector<std::string> body_teile;
+    Ende ende;
+    std::string meldung;  // empty: success with the whole body
+  };
+  const Fall faelle[] = {
+      {"Länge über 2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616", {body}, Ende::sauber,
+       "Antwort zu groß"},
+      {"Länge 2^63", "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775808", {body}, Ende::tcp_ohne_tls_abschluss,
+       "Antwort zu groß"},
+      {"Länge 2^63-1", "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807", {body}, Ende::sauber,
+       "Antwort zu groß"},
+      {"kürzer als angekündigt", "HTTP/1.1 200 OK\r\nContent-Length: 100", {body}, Ende::sauber,
+       "Antwort unvollständig"},
+      {"ohne Länge, ohne close_notify", "HTTP/1.1 200 OK", {body}, Ende::tcp_ohne_tls_abschluss,
+       "Antwort unvollständig"},
+      {"ohne Länge, Connection close, ohne close_notify", "HTTP/1.1 200 OK\r\nConnection: close", {body},
+       Ende::tcp_ohne_tls_abschluss, "Antwort unvollständig"},
+      {"chunked abgebrochen", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked", {"7\r\n" + body + "\r\n"},
+       Ende::tcp_ohne_tls_abschluss, "Antwort unvollständig"},
+      // The same answers ended properly pass.
+      {"ohne Länge, sauber beendet", "HTTP/1.1 200 OK", {body}, Ende::sauber, ""},
+      {"Länge stimmt, ohne close_notify", "HTTP/1.1 200 OK\r\nContent-Length: 7", {body}, Ende::tcp_ohne_tls_abschluss,
+       ""},
+      {"chunked vollständig, ohne close_notify", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked",
+       {"7\r\n" + body + "\r\n0\r\n\r\n"}, Ende::tcp_ohne_tls_abschluss, ""},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    RohAntwort roh{.teile = {f.kopf + "\r\n\r\n"}, .ende = f.ende};
+    roh.teile.insert(roh.teile.end(), f.body_teile.begin(), f.body_teile.end());
+    server.setze("GET", "/tandrel-api/status", {.roh = roh});
+    server.setze("GET", "/tandrel/TandrelClient.exe", {.roh = roh});
+
+    Ergebnis j = dienst.get_json(endpunkte::STATUS, "tok");
+    Ergebnis d = dienst.download();
+    if (f.meldung.empty()) {
+      EXPECT_TRUE(j.ok()) << j.meldung;
+      EXPECT_EQ(j.wert, (Json{{"a", 1}}));
+      EXPECT_TRUE(d.ok()) << d.meldung;
+      EXPECT_EQ(d.bytes, body);
+    } else {
+      EXPECT_EQ(j.art, Ergebnis::Art::anderer_fehler);
+      EXPECT_EQ(j.meldung, f.meldung);
+      EXPECT_EQ(d.art, Ergebnis::Art::anderer_fehler);
+      EXPECT_EQ(d.meldung, f.meldung);
+    }
+  }
+}
+
+TEST_F(DienstTest, LeererDownloadIstKeinErfolg) {
+  for (int status : {200, 204}) {
+    SCOPED_TRACE(status);
+    server.setze("GET", "/tandrel/TandrelClient.exe", {.status = status});
+    Ergebnis e = dienst.download();
+    EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
+    EXPECT_EQ(e.meldung, "leere Antwort");
+  }
+}
+
 // The time-out bounds each single wait for data, not the whole exchange.
 class ZeitlimitTest : public DienstTest {
  protected:
@@ -326,6 +467,52 @@ TEST_F(ZeitlimitTest, BeendenBrichtLaufendeUebertragungenAb) {
   EXPECT_EQ(e.meldung, "abgebrochen");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(dienst.get_json(endpunkte::STATUS, "tok").meldung, "abgebrochen");
+}
+
+// One byte every takt after a head that announces them all: no single wait is long.
+RohAntwort troepfeln(const std::string& body, std::chrono::milliseconds takt) {
+  RohAntwort roh{.teile = {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"},
+                 .takt = takt};
+  for (char c : body) roh.teile.emplace_back(1, c);
+  return roh;
+}
+
+TEST_F(ZeitlimitTest, TroepfelndeJsonAntwortEndetAmGesamtlimit) {
+  // Whole answer would take 6 s; every single wait is 100 ms.
+  server.setze("GET", "/tandrel-api/status", {.roh = troepfeln(std::string(59, ' ') + "1", 100ms)});
+  dienst.beobachter = [](TransferAuftrag& a) {
+    a.zeitlimit = 500ms;
+    a.gesamtlimit = 1500ms;
+  };
+  auto start = std::chrono::steady_clock::now();
+  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  auto dauer = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
+  EXPECT_EQ(e.meldung, "Zeitüberschreitung: Antwort zu langsam");
+  EXPECT_GE(dauer, 1400ms);
+  EXPECT_LT(dauer, 3s);
+}
+
+TEST_F(ZeitlimitTest, DownloadUnterDerMindestrateBrichtAb) {
+  dienst.beobachter = [](TransferAuftrag& a) {
+    a.zeitlimit = 1000ms;
+    a.mindestrate = 1000;
+    a.raten_fenster = 500ms;
+  };
+  // 50 bytes per second, each wait 20 ms.
+  server.setze("GET", "/tandrel/TandrelClient.exe", {.roh = troepfeln(std::string(1000, 'x'), 20ms)});
+  auto start = std::chrono::steady_clock::now();
+  Ergebnis e = dienst.download();
+  EXPECT_EQ(e.meldung, "Zeitüberschreitung: Datenrate zu gering");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+
+  // Waiting for the answer is the time-out's business, not the rate's; a fast
+  // body passes.
+  const std::string bytes(300000, 'b');
+  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = bytes, .verzoegerung = 800ms});
+  e = dienst.download();
+  ASSERT_TRUE(e.ok()) << e.meldung;
+  EXPECT_EQ(e.bytes, bytes);
 }
 
 TEST(FehlermeldungTest, WirdNachZeichenGekuerzt) {

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -132,16 +133,14 @@ bool gegenseite_weg(int socket) {
   return (abfrage.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Drops the connection with a TCP reset. With SO_LINGER set to zero, closing a socket
-// discards it at once and sends RST instead of FIN. The descriptor itself still
+// Closes the TCP connection behind httplib's back. The descriptor itself still
 // belongs to httplib, which will write its (then useless) answer to it and close it,
 // so instead of close() the number is taken over by one end of a socket pair whose
 // other end is already closed: the TCP socket goes away, httplib's writes fail with
 // EPIPE (httplib::Server ignores SIGPIPE) and its next read sees end of file at once,
-// so the worker is free again immediately instead of idling in keep-alive.
-void setze_verbindung_zurueck(int socket) {
-  linger sofort{1, 0};
-  setsockopt(socket, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
+// so the worker is free again immediately instead of idling in keep-alive. Nothing
+// httplib does afterwards, a TLS close_notify included, reaches the client.
+void schliesse_hinter_httplib(int socket) {
   int paar[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) == 0) {
     close(paar[1]);
@@ -152,6 +151,36 @@ void setze_verbindung_zurueck(int socket) {
   // Without a stand-in the client still must not get an answer: shutting both
   // directions sends FIN now, and httplib's close() later turns it into RST.
   shutdown(socket, SHUT_RDWR);
+}
+
+// Drops the connection with a TCP reset: with SO_LINGER set to zero, closing a socket
+// discards it at once and sends RST instead of FIN.
+void setze_verbindung_zurueck(int socket) {
+  linger sofort{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
+  schliesse_hinter_httplib(socket);
+}
+
+// Writes all of text; false once the connection is gone. The socket is switched to
+// blocking first: it is closed right after the raw answer, so httplib never sees
+// the change.
+bool schreibe_alles(SSL* ssl, int socket, const std::string& text) {
+  const int flags = fcntl(socket, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(socket, F_SETFL, flags & ~O_NONBLOCK);
+  std::size_t geschrieben = 0;
+  while (geschrieben < text.size()) {
+    const std::size_t rest = text.size() - geschrieben;
+    if (ssl != nullptr) {
+      const int n = SSL_write(ssl, text.data() + geschrieben, static_cast<int>(std::min<std::size_t>(rest, 1 << 20)));
+      if (n <= 0) return false;
+      geschrieben += static_cast<std::size_t>(n);
+    } else {
+      const ssize_t n = ::send(socket, text.data() + geschrieben, rest, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      geschrieben += static_cast<std::size_t>(n);
+    }
+  }
+  return true;
 }
 
 // Headers httplib adds to every request for its handlers; the client never sent them.
@@ -347,8 +376,8 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
     return;
   }
 
-  const bool braucht_socket =
-      antwort.reset || antwort.stockt || antwort.verzoegerung > std::chrono::milliseconds::zero();
+  const bool braucht_socket = antwort.reset || antwort.stockt || antwort.roh.has_value() ||
+                              antwort.verzoegerung > std::chrono::milliseconds::zero();
   const int socket = braucht_socket ? verbindungs_socket(req) : -1;
 
   if (antwort.verzoegerung > std::chrono::milliseconds::zero()) {
@@ -361,6 +390,12 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
       throw std::runtime_error("TestServer: connection socket not found for reset");
     }
     setze_verbindung_zurueck(socket);
+    return;
+  }
+
+  if (antwort.roh) {
+    if (socket < 0) throw std::runtime_error("TestServer: connection socket not found for a raw answer");
+    schreibe_roh(req, socket, *antwort.roh);
     return;
   }
 
@@ -401,6 +436,18 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
   } else if (!content_type.empty()) {
     res.set_header("Content-Type", content_type);
   }
+}
+
+void TestServer::schreibe_roh(const httplib::Request& req, int socket, const RohAntwort& roh) const {
+  // httplib hands the connection's TLS state over as const; this handler's thread
+  // owns the connection until it returns, and nothing of it is used afterwards.
+  SSL* ssl = const_cast<SSL*>(req.ssl);
+  for (std::size_t i = 0; i < roh.teile.size(); ++i) {
+    if (i > 0 && roh.takt > std::chrono::milliseconds::zero() && warte_unterbrechbar(roh.takt, socket)) break;
+    if (!schreibe_alles(ssl, socket, roh.teile[i])) break;
+  }
+  if (ssl != nullptr && roh.ende == RohAntwort::Ende::sauber) SSL_shutdown(ssl);
+  schliesse_hinter_httplib(socket);
 }
 
 std::string TestServer::basis_url() const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +20,22 @@ struct Response;
 }  // namespace httplib
 
 namespace tandrel::test {
+
+// Bytes written to the connection exactly as given, in place of an answer that
+// httplib builds, for faults httplib cannot produce: a Content-Length that lies or
+// overflows, a body cut off by the connection's end, a trickle of single bytes.
+struct RohAntwort {
+  // Written in order, with takt between two parts; the first goes out at once.
+  std::vector<std::string> teile;
+  std::chrono::milliseconds takt{0};
+  // How the connection ends after the last part (or once the client has hung up):
+  // sauber sends the TLS close_notify before the TCP close; tcp_ohne_tls_abschluss
+  // closes the TCP connection (FIN) without it, which libcurl 7.88 on OpenSSL 3
+  // reports as CURLE_OK at the end of a body without length, as if it were
+  // complete. Over plain HTTP both simply close.
+  enum class Ende { sauber, tcp_ohne_tls_abschluss };
+  Ende ende = Ende::sauber;
+};
 
 // One scripted answer. Without any fault flag the server answers status, headers and
 // body at once (after the optional delay). What libcurl 7.88 reports for each fault is
@@ -48,6 +65,8 @@ struct Antwort {
   // When non-empty: a redirect to this Location, with status 302 unless status was
   // changed from 200 (for example to 301, 303, 307 or 308).
   std::string weiterleitung;
+  // When set, replaces everything above except the delay (see RohAntwort).
+  std::optional<RohAntwort> roh;
 };
 
 // One request as the server received it.
@@ -128,6 +147,7 @@ class TestServer {
   // Waits up to dauer; returns early (true) when the server stops or the peer behind
   // socket (if >= 0) has hung up.
   bool warte_unterbrechbar(std::chrono::milliseconds dauer, int socket) const;
+  void schreibe_roh(const httplib::Request& req, int socket, const RohAntwort& roh) const;
   void halte_an();
 
   Protokoll protokoll_;
