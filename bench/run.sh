@@ -5,9 +5,13 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench
+cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench
 
 echo "== Refresh-Tick mit drei unveränderten 5-MB-Dokumenten"
 build-bench/bench/refresh_tick_bench
 echo "== UI-Thread während Abrufen großer Dokumente"
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/ui_block_bench
+echo "== Modell-Pool: eigenes Zeichnen gegen reines Tcl/Tk (alle Widgets zerstören und neu bauen)"
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/belegschaft_bench bench/belegschaft_tcl.tcl
+echo "== Refresh-Tick, der alle drei Ansichten mit typischen Dokumenten neu zeichnet"
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/views_tick_bench

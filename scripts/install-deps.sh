@@ -6,6 +6,7 @@ set -euo pipefail
 PAKETE=(
   build-essential cmake pkg-config
   tcl8.6-dev tk8.6-dev
+  tk8.6  # wish, for the pool benchmark's pure Tcl/Tk comparison
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev googletest

@@ -25,10 +25,13 @@ void TandrelClient::_token_speichern() {
     tk_.konfiguriere(tok_msg, {"-text", "gespeichert ✓", "-foreground", SIGNAL});
   } else {
     tk_.konfiguriere(tok_msg, {"-text", "nicht gespeichert ✗", "-foreground", ALARM});
+    // The failure text must stay readable for its full 2000 ms, so the
+    // clearings that earlier saves scheduled no longer apply.
+    ++*_tok_fehler;
   }
-  // Each save clears the message 2000 ms later, whatever later saves do.
-  tk_.nach(std::chrono::milliseconds(2000), [&tk = tk_, msg = tok_msg] {
-    if (tk.existiert(msg)) tk.konfiguriere(msg, {"-text", ""});
+  // Each save clears the message 2000 ms later, unless a failure came since.
+  tk_.nach(std::chrono::milliseconds(2000), [&tk = tk_, msg = tok_msg, fehler = _tok_fehler, stand = *_tok_fehler] {
+    if (*fehler == stand && tk.existiert(msg)) tk.konfiguriere(msg, {"-text", ""});
   });
 }
 

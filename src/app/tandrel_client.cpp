@@ -22,6 +22,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // theme never asks for; the flat look of the table needs it off.
   tk_.rufe({"option", "add", "*Button.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Entry.highlightThickness", 0});
+  tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };

@@ -20,6 +20,9 @@
 #include "service/geteilter_zustand.hpp"
 #include "service/poller.hpp"
 #include "tk/tk_layer.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/schwarm_view.hpp"
 
 namespace tandrel {
 
@@ -61,10 +64,16 @@ class TandrelClient {
   void _update_autobahn(const Json& dokument);
   void _update_belegschaft(const Json& dokument, const Json& macher);
 
-  // Views and actions whose own code comes with later work.
+  // The three live views; each forwards to its own view object.
   void _build_schwarm(const std::string& frame);
   void _build_autobahn(const std::string& frame);
   void _build_belegschaft(const std::string& frame);
+  void _werk_kopieren();
+  SchwarmAnsicht& schwarm_ansicht() { return *schwarm_; }
+  AutobahnAnsicht& autobahn_ansicht() { return *autobahn_; }
+  BelegschaftAnsicht& belegschaft_ansicht() { return *belegschaft_; }
+
+  // Actions whose own code comes with later work.
   void _build_chat(const std::string& frame);
   void _senden();
   void _einstellungen();
@@ -91,6 +100,8 @@ class TandrelClient {
   std::string status, _titel, _metrik;
   std::string auftrag, send_btn, send_msg;
   std::string tok_entry, tok_msg;
+  // Counts the failed saves: a clearing set before the latest failure leaves its text alone.
+  std::shared_ptr<std::uint64_t> _tok_fehler = std::make_shared<std::uint64_t>(0);
   std::string _content_body;
   std::map<std::string, std::string> _tab_frames;
   std::string _modul_canvas, _modul_innen;
@@ -111,6 +122,9 @@ class TandrelClient {
 
   tk::TkLayer& tk_;
   Konfiguration konfig_;
+  std::unique_ptr<SchwarmAnsicht> schwarm_;
+  std::unique_ptr<AutobahnAnsicht> autobahn_;
+  std::unique_ptr<BelegschaftAnsicht> belegschaft_;
   std::shared_ptr<Poller> poller_;
   std::thread poller_thread_;
   std::set<std::string> gemeldete_fehler_;

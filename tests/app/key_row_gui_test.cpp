@@ -4,6 +4,7 @@
 
 #include "service/token_file.hpp"
 #include "support/gui_fixture.hpp"
+#include "text/utf8.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -69,6 +70,53 @@ TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
   EXPECT_EQ(app->zustand->token.lesen(), "geheim");
   EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
   EXPECT_EQ(cget(app->tok_msg, "-foreground"), ALARM);
+}
+
+TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
+  starten();
+  tippen("erst");
+  speichern();
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  laufen_lassen(*tk, 1850ms);
+
+  // The file cannot be written any more: a folder takes its place.
+  std::filesystem::remove(token_pfad(home.pfad()));
+  std::filesystem::create_directory(token_pfad(home.pfad()));
+  tippen("dann");
+  speichern();
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  // The first save's clearing is due now; the failure text stays.
+  laufen_lassen(*tk, 1500ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_TRUE(warte_bis(
+      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 2000ms));
+}
+
+TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
+  starten();
+  tippen("eins");
+  speichern();
+  laufen_lassen(*tk, 1000ms);
+  tippen("zwei");
+  speichern();
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  // Each save schedules its own clearing: the first one ends both.
+  EXPECT_TRUE(warte_bis(
+      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 1800ms));
+}
+
+TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
+  starten();
+  tippen("");
+  // What Tk holds after typing or pasting a lone UTF-16 surrogate.
+  tk->rufe({"apply", tk::Wort::liste({"w", "$w insert 0 ab\\ud800cd"}), app->tok_entry});
+  speichern();
+  const std::string erwartet = "ab\xEF\xBF\xBD" "cd";
+  EXPECT_EQ(app->zustand->token.lesen(), erwartet);
+  EXPECT_TRUE(ist_gueltiges_utf8(app->zustand->token.lesen()));
+  EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": "ab\ufffdcd"})");
+  EXPECT_EQ(token_laden(token_pfad(home.pfad())), erwartet);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
 }
 
 TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {

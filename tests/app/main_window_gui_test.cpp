@@ -86,8 +86,9 @@ TEST_F(ClientTest, NurDerSchwarmRahmenIstPlatziert) {
 TEST_F(ClientTest, LogoZeichnetSpeichenKnotenUndMitte) {
   starten();
   std::string logo;
+  // The logo is the sidebar's first canvas; the module list and the views have their own.
   for (const std::string& w : _descendants(*tk, ".")) {
-    if (tk->rufe({"winfo", "class", w}) == "Canvas" && w != app->_modul_canvas) logo = w;
+    if (tk->rufe({"winfo", "class", w}) == "Canvas" && w != app->_modul_canvas && logo.empty()) logo = w;
   }
   ASSERT_FALSE(logo.empty());
   EXPECT_EQ(cget(logo, "-width"), "34");

@@ -148,5 +148,22 @@ TEST_F(RefreshTest, SchliessenBeendetDenTakt) {
   EXPECT_FALSE(app->_after_id.has_value());
 }
 
+TEST_F(RefreshTest, StatuszeileKehrtNachOfflineZurueck) {
+  // The real views draw here: the swarm line replaces the offline text as soon
+  // as the error clears, even though the document did not change.
+  starten();
+  setze(R"({"phase": "plan", "lauf": 4, "status": "running"})", nullptr, nullptr);
+  tick();
+  EXPECT_EQ(status_text(), "● plan · Lauf 4");
+  setze(nullptr, nullptr, nullptr, "keine Verbindung zum Dienst");
+  tick();
+  EXPECT_EQ(status_text(), "offline — keine Verbindung zum Dienst");
+  EXPECT_EQ(cget(app->status, "-foreground"), ALARM);
+  setze(nullptr, nullptr, nullptr);
+  tick();
+  EXPECT_EQ(status_text(), "● plan · Lauf 4");
+  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+}
+
 }  // namespace
 }  // namespace tandrel::test

@@ -1,0 +1,33 @@
+// The three live views as the application sees them: builders and updaters
+// that hand over to the view objects, which own their widgets.
+
+#include "app/tandrel_client.hpp"
+
+namespace tandrel {
+
+void TandrelClient::_build_schwarm(const std::string& frame) {
+  schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, status);
+  schwarm_->_build_schwarm(frame);
+}
+
+void TandrelClient::_build_autobahn(const std::string& frame) {
+  autobahn_ = std::make_unique<AutobahnAnsicht>(tk_, schrift);
+  autobahn_->_build_autobahn(frame);
+}
+
+void TandrelClient::_build_belegschaft(const std::string& frame) {
+  belegschaft_ = std::make_unique<BelegschaftAnsicht>(tk_, schrift);
+  belegschaft_->_build_belegschaft(frame);
+}
+
+void TandrelClient::_update_schwarm(const Json& d) { schwarm_->anwenden(schwarm_modell(d)); }
+
+void TandrelClient::_update_autobahn(const Json& d) { autobahn_->anwenden(autobahn_modell(d)); }
+
+void TandrelClient::_update_belegschaft(const Json& d, const Json& macher) {
+  belegschaft_->anwenden(belegschaft_modell(d, macher));
+}
+
+void TandrelClient::_werk_kopieren() { schwarm_->_werk_kopieren(); }
+
+}  // namespace tandrel

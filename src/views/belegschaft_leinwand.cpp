@@ -1,0 +1,232 @@
+#include "views/belegschaft_leinwand.hpp"
+
+#include <algorithm>
+
+namespace tandrel {
+
+using tk::Woerter;
+using tk::Wort;
+
+namespace {
+
+constexpr const char* RAND_ZELLE = "#2a2a30";
+// Texts change with every latency the service reports; past this many
+// remembered measurements, or this much remembered text, a font's
+// measurements start again.
+constexpr std::size_t MESS_GRENZE = 20000;
+constexpr std::size_t MESS_ZEICHEN_GRENZE = 4u << 20;
+
+int als_zahl(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool hat_steuerzeichen(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+}  // namespace
+
+PoolLeinwand::PoolLeinwand(tk::TkLayer& tk, const Schriften& schrift, const std::string& canvas)
+    : tk_(tk),
+      canvas_(canvas),
+      w_create_("create"),
+      w_text_("text"),
+      w_rectangle_("rectangle"),
+      w_itemconfigure_("itemconfigure"),
+      w_coords_("coords"),
+      w_anchor_("-anchor"),
+      w_nw_("nw"),
+      w_justify_("-justify"),
+      w_center_("center"),
+      w_font_("-font"),
+      w_fill_("-fill"),
+      w_opt_text_("-text"),
+      w_width_("-width"),
+      w_outline_("-outline"),
+      schrift_kopf_(schrift.c8_fett),
+      c7_{Wort(schrift.c7)},
+      c8_{Wort(schrift.c8)} {
+  metrik_.zeile_c7 = c7_.zeile = als_zahl(tk_.rufe({"font", "metrics", schrift.c7, "-linespace"}));
+  metrik_.zeile_c8 = c8_.zeile = als_zahl(tk_.rufe({"font", "metrics", schrift.c8, "-linespace"}));
+  metrik_.zeile_c8_fett = als_zahl(tk_.rufe({"font", "metrics", schrift.c8_fett, "-linespace"}));
+  // Far outside the scroll region, so never seen. It needs a colour: a text
+  // item without one has an empty bounding box.
+  messitem_ = erzeugen({canvas_, w_create_, w_text_, -100000, -100000, w_anchor_, w_nw_, w_fill_, INK});
+}
+
+long PoolLeinwand::erzeugen(const Woerter& woerter) { return std::stol(tk_.rufe(woerter)); }
+
+const Wort& PoolLeinwand::farbe(const std::string& name) {
+  auto it = farben_.find(name);
+  if (it == farben_.end()) it = farben_.emplace(name, Wort(name)).first;
+  return it->second;
+}
+
+void PoolLeinwand::merken(Schrift& schrift, std::unordered_map<std::string, int>& karte, std::string text, int wert) {
+  if (karte.size() >= MESS_GRENZE || schrift.zeichen + text.size() > MESS_ZEICHEN_GRENZE) {
+    schrift.breiten.clear();
+    schrift.zeilen.clear();
+    schrift.zeichen = 0;
+  }
+  schrift.zeichen += text.size();
+  karte.emplace(std::move(text), wert);
+}
+
+int PoolLeinwand::textbreite(Schrift& schrift, const std::string& text) {
+  auto it = schrift.breiten.find(text);
+  if (it != schrift.breiten.end()) return it->second;
+  const int breite = als_zahl(tk_.rufe({"font", "measure", schrift.wort, text}));
+  merken(schrift, schrift.breiten, text, breite);
+  return breite;
+}
+
+int PoolLeinwand::zeilen_messen(Schrift& schrift, const std::string& text, int flaeche) {
+  std::string schluessel = std::to_string(flaeche);
+  schluessel += ':';
+  schluessel += text;
+  auto it = schrift.zeilen.find(schluessel);
+  if (it != schrift.zeilen.end()) return it->second;
+  // Tk's own wrapping (at blanks, inside over-long words, at line breaks and
+  // tabs) decides; the item's height in lines is what the cell needs.
+  tk_.rufe({canvas_, w_itemconfigure_, messitem_, w_font_, schrift.wort, w_opt_text_, text, w_width_, flaeche});
+  std::vector<std::string> box = tk_.rufe_liste({canvas_, "bbox", messitem_});
+  const int zeile = schrift.zeile;
+  int zeilen = 1;
+  if (box.size() == 4 && zeile > 0) zeilen = std::max(1, (als_zahl(box[3]) - als_zahl(box[1]) + zeile / 2) / zeile);
+  merken(schrift, schrift.zeilen, std::move(schluessel), zeilen);
+  return zeilen;
+}
+
+TextMass PoolLeinwand::mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen) {
+  if (!hat_steuerzeichen(text) && textbreite(schrift, text) <= flaeche) return {1, immer_umbrechen ? flaeche : 0};
+  return {zeilen_messen(schrift, text, flaeche), flaeche};
+}
+
+void PoolLeinwand::text_setzen(TextItem& item, const std::string& text, const std::string& farb_name,
+                               const Wort& schrift, int umbruch, int x, int y) {
+  if (item.id == 0) {
+    // Centred lines, as a label lays out a wrapped text.
+    item.id = erzeugen({canvas_, w_create_, w_text_, x, y, w_anchor_, w_nw_, w_justify_, w_center_, w_font_, schrift,
+                        w_fill_, farbe(farb_name), w_opt_text_, text, w_width_, umbruch});
+    item.text = text;
+    item.farbe = farb_name;
+    item.umbruch = umbruch;
+    item.x = x;
+    item.y = y;
+    return;
+  }
+  Woerter aenderung{canvas_, w_itemconfigure_, item.id};
+  if (item.text != text) {
+    aenderung.insert(aenderung.end(), {w_opt_text_, text});
+    item.text = text;
+  }
+  if (item.farbe != farb_name) {
+    aenderung.insert(aenderung.end(), {w_fill_, farbe(farb_name)});
+    item.farbe = farb_name;
+  }
+  if (item.umbruch != umbruch) {
+    aenderung.insert(aenderung.end(), {w_width_, umbruch});
+    item.umbruch = umbruch;
+  }
+  if (aenderung.size() > 3) tk_.rufe(aenderung);
+  if (item.x != x || item.y != y) {
+    tk_.rufe({canvas_, w_coords_, item.id, x, y});
+    item.x = x;
+    item.y = y;
+  }
+}
+
+void PoolLeinwand::kasten_setzen(KastenItem& item, const std::string& farb_name, const ZellenLage& lage) {
+  // A rectangle's outline covers both corner pixels, so a box of b pixels ends at x + b - 1.
+  const int x1 = lage.x, y1 = lage.y, x2 = lage.x + lage.breite - 1, y2 = lage.y + lage.hoehe - 1;
+  if (item.id == 0) {
+    item.id = erzeugen({canvas_, w_create_, w_rectangle_, x1, y1, x2, y2, w_fill_, farbe(PANEL), w_outline_,
+                        farbe(farb_name), w_width_, 1});
+  } else {
+    if (item.farbe != farb_name) tk_.rufe({canvas_, w_itemconfigure_, item.id, w_outline_, farbe(farb_name)});
+    if (item.x1 != x1 || item.y1 != y1 || item.x2 != x2 || item.y2 != y2) {
+      tk_.rufe({canvas_, w_coords_, item.id, x1, y1, x2, y2});
+    }
+  }
+  item.farbe = farb_name;
+  item.x1 = x1;
+  item.y1 = y1;
+  item.x2 = x2;
+  item.y2 = y2;
+}
+
+void PoolLeinwand::loeschen(const std::vector<long>& ids) {
+  if (ids.empty()) return;
+  Woerter aufruf{canvas_, "delete"};
+  aufruf.reserve(ids.size() + 2);
+  for (long id : ids) aufruf.emplace_back(id);
+  tk_.rufe(aufruf);
+}
+
+void PoolLeinwand::zeichnen(const std::vector<PoolSektion>& sektionen, int breite) {
+  breite_ = breite;
+  std::vector<const PoolZelle*> zellen;
+  std::vector<const std::string*> zellfarben;
+  std::vector<std::size_t> groessen;
+  for (const PoolSektion& s : sektionen) {
+    groessen.push_back(s.zellen.size());
+    for (const PoolZelle& z : s.zellen) {
+      zellen.push_back(&z);
+      zellfarben.push_back(&s.farbe);
+    }
+  }
+
+  const PoolLage lage =
+      pool_lage(breite, metrik_, groessen, [&](std::size_t i, ZellenZeile zeile, int flaeche) -> TextMass {
+        const PoolZelle& z = *zellen[i];
+        switch (zeile) {
+          case PROVIDER_ZEILE:
+            return mass(c7_, z.provider_zeile, flaeche, false);
+          case NAME_ZEILE:
+            return mass(c8_, z.name_zeile, flaeche, true);
+          case LATENZ_ZEILE:
+            break;
+        }
+        return mass(c7_, z.latenz_zeile, flaeche, false);
+      });
+
+  std::vector<long> weg;
+  for (std::size_t i = sektionen.size(); i < koepfe_.size(); ++i) weg.push_back(koepfe_[i].id);
+  koepfe_.resize(sektionen.size());
+  for (std::size_t i = 0; i < sektionen.size(); ++i) {
+    text_setzen(koepfe_[i], sektionen[i].kopf, sektionen[i].farbe, schrift_kopf_, 0, lage.koepfe[i].x,
+                lage.koepfe[i].y);
+  }
+
+  for (std::size_t i = zellen.size(); i < zellen_.size(); ++i) {
+    weg.push_back(zellen_[i].kasten.id);
+    for (const TextItem& t : zellen_[i].zeilen) weg.push_back(t.id);
+  }
+  loeschen(weg);
+  zellen_.resize(zellen.size());
+  for (std::size_t i = 0; i < zellen.size(); ++i) {
+    const PoolZelle& z = *zellen[i];
+    const ZellenLage& l = lage.zellen[i];
+    ZellenItems& items = zellen_[i];
+    // The box first, so that a new cell's lines lie above it.
+    kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
+    text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *zellfarben[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
+                l.text_x, l.text_y[PROVIDER_ZEILE]);
+    text_setzen(items.zeilen[NAME_ZEILE], z.name_zeile, BONE, c8_.wort, l.umbruch[NAME_ZEILE], l.text_x,
+                l.text_y[NAME_ZEILE]);
+    text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
+                l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);
+  }
+
+  std::string bereich = "0 0 " + std::to_string(breite) + " " + std::to_string(lage.hoehe);
+  if (bereich != scrollbereich_) {
+    tk_.rufe({canvas_, "configure", "-scrollregion", Wort::liste({0, 0, breite, lage.hoehe})});
+    scrollbereich_ = std::move(bereich);
+  }
+}
+
+}  // namespace tandrel

@@ -1,0 +1,94 @@
+#pragma once
+// The pool's category sections as canvas items: per section a header text,
+// per model a bordered box with three text lines. Drawing on the canvas
+// instead of a frame of cell widgets keeps a pool of thousands of models
+// quick, and keeps it right past X11's 16-bit window coordinates, which
+// misplace the cells of a frame taller than 32,767 pixels.
+//
+// Items are kept between drawings together with the values last given to
+// them: a drawing changes only the options that differ, moves only items
+// whose place changed, and creates or deletes only the surplus.
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/theme.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_raster.hpp"
+
+namespace tandrel {
+
+struct TextItem {
+  long id = 0;
+  std::string text, farbe;
+  int umbruch = 0;
+  int x = 0, y = 0;
+};
+
+struct KastenItem {
+  long id = 0;
+  std::string farbe;  // the border's colour
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct ZellenItems {
+  KastenItem kasten;
+  std::array<TextItem, 3> zeilen;  // provider, name, latency
+};
+
+class PoolLeinwand {
+ public:
+  PoolLeinwand(tk::TkLayer& tk, const Schriften& schrift, const std::string& canvas);
+
+  // Draws the sections for a canvas of the given width and sets the scroll
+  // region to the drawn height.
+  void zeichnen(const std::vector<PoolSektion>& sektionen, int breite);
+  // The width of the last drawing; 0 before the first.
+  int breite() const { return breite_; }
+
+  const std::vector<TextItem>& koepfe() const { return koepfe_; }
+  const std::vector<ZellenItems>& zellen() const { return zellen_; }
+  const PoolMetrik& metrik() const { return metrik_; }
+
+ private:
+  // A font with what has been measured in it.
+  struct Schrift {
+    tk::Wort wort;
+    int zeile = 0;                                 // line height
+    std::unordered_map<std::string, int> breiten;  // text -> pixels
+    std::unordered_map<std::string, int> zeilen;   // wrap width and text -> lines
+    std::size_t zeichen = 0;                       // bytes of text held by both maps
+  };
+
+  TextMass mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen);
+  int textbreite(Schrift& schrift, const std::string& text);
+  int zeilen_messen(Schrift& schrift, const std::string& text, int flaeche);
+  static void merken(Schrift& schrift, std::unordered_map<std::string, int>& karte, std::string text, int wert);
+
+  void text_setzen(TextItem& item, const std::string& text, const std::string& farbe, const tk::Wort& schrift,
+                   int umbruch, int x, int y);
+  void kasten_setzen(KastenItem& item, const std::string& farbe, const ZellenLage& lage);
+  long erzeugen(const tk::Woerter& woerter);
+  const tk::Wort& farbe(const std::string& name);
+  void loeschen(const std::vector<long>& ids);
+
+  tk::TkLayer& tk_;
+  tk::Wort canvas_;
+  // Words that every call repeats, made once: each new word would convert its text again.
+  tk::Wort w_create_, w_text_, w_rectangle_, w_itemconfigure_, w_coords_, w_anchor_, w_nw_, w_justify_, w_center_,
+      w_font_, w_fill_, w_opt_text_, w_width_, w_outline_;
+  tk::Wort schrift_kopf_;
+  Schrift c7_, c8_;
+  std::unordered_map<std::string, tk::Wort> farben_;
+  PoolMetrik metrik_;
+  long messitem_ = 0;  // an invisible text item outside the scroll region, for wrapped line counts
+  int breite_ = 0;
+  std::string scrollbereich_;
+  std::vector<TextItem> koepfe_;
+  std::vector<ZellenItems> zellen_;
+};
+
+}  // namespace tandrel

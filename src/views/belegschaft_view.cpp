@@ -1,0 +1,171 @@
+#include "views/belegschaft_view.hpp"
+
+#include "tk/bausteine.hpp"
+
+namespace tandrel {
+
+using tk::Ereignis;
+using tk::Folge;
+using tk::label;
+using tk::paar;
+using tk::rahmen;
+using tk::Wort;
+
+namespace {
+
+constexpr const char* RAND_BOX = "#2a2a35";
+constexpr int POOL_RAND = 16;  // the pool frame's padx
+
+int als_zahl(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+tk::Woerter rand_1px(const char* farbe) {
+  return {"-highlightthickness", 1, "-highlightbackground", farbe, "-highlightcolor", farbe};
+}
+
+}  // namespace
+
+BelegschaftAnsicht::~BelegschaftAnsicht() {
+  if (umbruch_timer_) tk_.abbrechen(umbruch_timer_);
+}
+
+void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
+  const Schriften& s = schrift_;
+  tab_ = p;
+  bel_info = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(10, 4)});
+  label(tk_, p, "MODELL-POOL", s.c8_fett, INK, DIM, {"-anchor", "w", "-padx", 18, "-pady", paar(4, 2)});
+  const std::string pool =
+      rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", POOL_RAND, "-pady", paar(0, 10)});
+  bel_canvas = tk_.widget("canvas", pool, {"-borderwidth", 0, "-highlightthickness", 0, "-background", INK});
+  leiste = tk_.widget("ttk::scrollbar", pool, {"-orient", "vertical", "-command", Wort::liste({bel_canvas, "yview"})});
+  tk_.konfiguriere(bel_canvas, {"-yscrollcommand", Wort::liste({leiste, "set"})});
+  tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
+  tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  leinwand_ = std::make_unique<PoolLeinwand>(tk_, s, bel_canvas);
+
+  // The cells follow the canvas's width; a burst of size changes (a window
+  // being dragged wider) gives one new layout.
+  tk_.binde(bel_canvas, "<Configure>", [this](const Ereignis& e) {
+    umbrechen_vormerken(e.breite);
+    return Folge::weiter;
+  });
+
+  auto rad = [this](const Ereignis& e) {
+    int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
+    tk_.rufe({bel_canvas, "yview", "scroll", richtung, "units"});
+    return Folge::abbrechen;
+  };
+  for (const std::string& w : {bel_canvas, leiste}) {
+    for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tk_.binde(w, ereignis, rad);
+  }
+}
+
+void BelegschaftAnsicht::umbrechen_vormerken(int breite) {
+  if (umbruch_timer_ || breite == leinwand_->breite()) return;
+  umbruch_timer_ = tk_.nach(std::chrono::milliseconds(0), [this] {
+    umbruch_timer_ = 0;
+    const int b = leinwand_breite();
+    if (b != leinwand_->breite()) leinwand_->zeichnen(sektionen_, b);
+  });
+}
+
+int BelegschaftAnsicht::leinwand_breite() {
+  if (tk_.rufe({"winfo", "ismapped", bel_canvas}) == "1") return als_zahl(tk_.rufe({"winfo", "width", bel_canvas}));
+  // While another tab is shown, the tab area's width tells the width the
+  // canvas will get, so showing the tab needs no new layout.
+  const std::string bereich = tk_.rufe({"winfo", "parent", tab_});
+  int breite = als_zahl(tk_.rufe({"winfo", "width", bereich})) - 2 * POOL_RAND -
+               als_zahl(tk_.rufe({"winfo", "reqwidth", leiste}));
+  if (breite < 2 * POOL_RAND) breite = als_zahl(tk_.rufe({"winfo", "reqwidth", bel_canvas}));
+  return breite;
+}
+
+void BelegschaftAnsicht::anwenden(BelegschaftModell m) {
+  zaehler_anwenden(m);
+  chips_anwenden(m.chips);
+  sektionen_ = std::move(m.sektionen);
+  leinwand_->zeichnen(sektionen_, leinwand_breite());
+}
+
+void BelegschaftAnsicht::zaehler_anwenden(const BelegschaftModell& m) {
+  const Schriften& s = schrift_;
+  if (zaehler_zeile.empty()) {
+    zaehler_zeile = rahmen(tk_, bel_info, INK, {"-fill", "x"});
+    for (const Zaehler& z : m.zaehler) {
+      ZaehlerBox box;
+      box.rahmen = rahmen(tk_, zaehler_zeile, PANEL, {"-side", "left", "-padx", paar(0, 6), "-ipadx", 10, "-ipady", 4},
+                          rand_1px(RAND_BOX));
+      box.wert = label(tk_, box.rahmen, z.wert, s.c14_fett, PANEL, SIGNAL, {});
+      box.name = label(tk_, box.rahmen, z.name, s.c6, PANEL, FAINT, {});
+      box.wert_text = z.wert;
+      box.name_text = z.name;
+      zaehler.push_back(std::move(box));
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < zaehler.size() && i < m.zaehler.size(); ++i) {
+    ZaehlerBox& box = zaehler[i];
+    if (box.wert_text != m.zaehler[i].wert) {
+      tk_.konfiguriere(box.wert, {"-text", m.zaehler[i].wert});
+      box.wert_text = m.zaehler[i].wert;
+    }
+    if (box.name_text != m.zaehler[i].name) {
+      tk_.konfiguriere(box.name, {"-text", m.zaehler[i].name});
+      box.name_text = m.zaehler[i].name;
+    }
+  }
+}
+
+void BelegschaftAnsicht::chip_bauen(const ProviderChip& c) {
+  const Schriften& s = schrift_;
+  ChipWidgets w;
+  w.rahmen = rahmen(tk_, quellen_zeile, PANEL, {"-side", "left", "-padx", paar(0, 4)}, rand_1px(RAND_BOX));
+  w.punkt = label(tk_, w.rahmen, "●", s.c7, PANEL, c.farbe, {"-side", "left", "-padx", paar(5, 2)});
+  w.text = label(tk_, w.rahmen, c.text, s.c8, PANEL, BONE, {"-side", "left", "-padx", paar(0, 6), "-pady", 2});
+  w.farbe = c.farbe;
+  w.text_text = c.text;
+  chips.push_back(std::move(w));
+}
+
+void BelegschaftAnsicht::chips_anwenden(const std::vector<ProviderChip>& neu) {
+  if (quellen_zeile.empty()) {
+    if (neu.empty()) return;
+    quellen_zeile = tk_.widget("frame", bel_info, {"-background", INK});
+    label(tk_, quellen_zeile, "QUELLEN", schrift_.c7_fett, INK, DIM, {"-side", "left", "-padx", paar(0, 7)});
+  }
+
+  // Chips keep their place in the row: the first n are rewritten, the rest
+  // are added or removed at the end.
+  for (std::size_t i = 0; i < chips.size() && i < neu.size(); ++i) {
+    ChipWidgets& w = chips[i];
+    if (w.farbe != neu[i].farbe) {
+      tk_.konfiguriere(w.punkt, {"-foreground", neu[i].farbe});
+      w.farbe = neu[i].farbe;
+    }
+    if (w.text_text != neu[i].text) {
+      tk_.konfiguriere(w.text, {"-text", neu[i].text});
+      w.text_text = neu[i].text;
+    }
+  }
+  if (chips.size() > neu.size()) {
+    tk::Woerter weg{"destroy"};
+    for (std::size_t i = neu.size(); i < chips.size(); ++i) weg.emplace_back(chips[i].rahmen);
+    tk_.rufe(weg);
+    chips.resize(neu.size());
+  }
+  for (std::size_t i = chips.size(); i < neu.size(); ++i) chip_bauen(neu[i]);
+
+  const bool gezeigt = tk_.rufe({"winfo", "manager", quellen_zeile}) == "pack";
+  if (neu.empty() && gezeigt) {
+    tk_.rufe({"pack", "forget", quellen_zeile});
+  } else if (!neu.empty() && !gezeigt) {
+    tk_.pack(quellen_zeile, {"-fill", "x", "-pady", paar(8, 0), "-after", zaehler_zeile});
+  }
+}
+
+}  // namespace tandrel

@@ -1,0 +1,63 @@
+#pragma once
+// The model pool view's widgets (tab BELEGSCHAFT): counters and provider
+// chips in a fixed frame, and the category sections drawn on a scrollable
+// canvas. Counters and chips are kept and rewritten; the canvas keeps its
+// items (see PoolLeinwand), so an update costs what changed, not the size
+// of the pool.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/theme.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/belegschaft_leinwand.hpp"
+#include "views/belegschaft_model.hpp"
+
+namespace tandrel {
+
+struct ZaehlerBox {
+  std::string rahmen, wert, name;  // widgets
+  std::string wert_text, name_text;
+};
+
+struct ChipWidgets {
+  std::string rahmen, punkt, text;  // widgets
+  std::string farbe, text_text;
+};
+
+class BelegschaftAnsicht {
+ public:
+  BelegschaftAnsicht(tk::TkLayer& tk, const Schriften& schrift) : tk_(tk), schrift_(schrift) {}
+  ~BelegschaftAnsicht();
+  BelegschaftAnsicht(const BelegschaftAnsicht&) = delete;
+  BelegschaftAnsicht& operator=(const BelegschaftAnsicht&) = delete;
+
+  void _build_belegschaft(const std::string& p);
+  void anwenden(BelegschaftModell m);
+
+  std::string bel_info, bel_canvas;
+  std::string leiste;         // the canvas's scrollbar
+  std::string zaehler_zeile;  // counter row, made at the first update
+  std::string quellen_zeile;  // provider row, made when the first provider comes
+  std::vector<ZaehlerBox> zaehler;
+  std::vector<ChipWidgets> chips;
+
+  const PoolLeinwand& leinwand() const { return *leinwand_; }
+
+ private:
+  void zaehler_anwenden(const BelegschaftModell& m);
+  void chips_anwenden(const std::vector<ProviderChip>& neu);
+  void chip_bauen(const ProviderChip& c);
+  void umbrechen_vormerken(int breite);
+  int leinwand_breite();
+
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+  std::string tab_;
+  std::unique_ptr<PoolLeinwand> leinwand_;
+  std::vector<PoolSektion> sektionen_;  // the last drawn, for a new layout at another width
+  tk::TimerId umbruch_timer_ = 0;
+};
+
+}  // namespace tandrel

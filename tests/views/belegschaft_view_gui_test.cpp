@@ -1,0 +1,365 @@
+#include <algorithm>
+#include <set>
+
+#include "support/gui_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+Json modell(const std::string& id, const std::string& kategorie, Json latenz, const std::string& provider = "groq") {
+  Json m = {{"id", id}, {"kategorie", kategorie}, {"live", true}, {"provider", provider}};
+  if (!latenz.is_null()) m["latenz_s"] = std::move(latenz);
+  return m;
+}
+
+Json pool(const std::vector<Json>& modelle, Json provider = Json::object()) {
+  return {{"live", modelle.size()}, {"nach_provider", std::move(provider)}, {"belegschaft", modelle}};
+}
+
+Json macher(const std::vector<std::string>& cities) {
+  Json liste = Json::array();
+  for (const std::string& c : cities) liste.push_back({{"city", c}});
+  return liste;
+}
+
+// n reasoning, general and code models in turn, latencies rising with n.
+Json grosser_pool(std::size_t n) {
+  std::vector<Json> modelle;
+  const char* kategorien[] = {"reasoning", "general", "code"};
+  for (std::size_t i = 0; i < n; ++i) {
+    modelle.push_back(modell("anbieter/m" + std::to_string(i), kategorien[i % 3], static_cast<double>(i) / 10));
+  }
+  return pool(modelle);
+}
+
+class BelegschaftAnsichtTest : public ClientTest {
+ protected:
+  BelegschaftAnsicht& v() { return app->belegschaft_ansicht(); }
+  void zeigen() {
+    app->_tab_wechsel("BELEGSCHAFT");
+    rufe({"update"});
+  }
+  void anwenden(const Json& d, const Json& m = Json::array()) {
+    app->_update_belegschaft(d, m);
+    rufe({"update"});
+  }
+  std::string item(long id, const char* option) { return rufe({v().bel_canvas, "itemcget", id, option}); }
+  std::vector<int> coords(long id) {
+    std::vector<int> c;
+    for (const std::string& z : tk->rufe_liste({v().bel_canvas, "coords", id})) c.push_back(std::stoi(z));
+    return c;
+  }
+  int zahl(const tk::Woerter& w) { return std::stoi(rufe(w)); }
+  int linespace(const std::string& schrift) { return zahl({"font", "metrics", schrift, "-linespace"}); }
+  std::vector<std::string> chip_texte() {
+    std::vector<std::string> t;
+    for (const ChipWidgets& c : v().chips) t.push_back(cget(c.text, "-text") + "|" + cget(c.punkt, "-foreground"));
+    return t;
+  }
+  const ZellenItems& zelle(std::size_t i) { return v().leinwand().zellen().at(i); }
+  std::string zeile(std::size_t i, int z) { return item(zelle(i).zeilen[z].id, "-text"); }
+
+  // Records every call of the canvas's command from here on.
+  void spur_starten() {
+    rufe({"proc", "::spur_merken", "args", "lappend ::spur [lindex $args 0]"});
+    rufe({"set", "::spur", ""});
+    rufe({"trace", "add", "execution", v().bel_canvas, "enter", "::spur_merken"});
+  }
+  // The recorded calls as (subcommand, first argument).
+  std::vector<std::pair<std::string, std::string>> spur() {
+    std::vector<std::pair<std::string, std::string>> aufrufe;
+    for (const std::string& a : tk->rufe_liste({"set", "::spur"})) {
+      std::vector<std::string> woerter = tk->rufe_liste({"lrange", a, 1, 2});
+      woerter.resize(2);
+      aufrufe.emplace_back(woerter[0], woerter[1]);
+    }
+    return aufrufe;
+  }
+};
+
+TEST_F(BelegschaftAnsichtTest, ZaehlerUndChipsWerdenUmgeschrieben) {
+  starten();
+  EXPECT_TRUE(tk->rufe_liste({"winfo", "children", v().bel_info}).empty());
+
+  Json d = pool({});
+  d["live"] = 13;
+  d["nach_kategorie"] = {{"code", 4}, {"reasoning", 2}};
+  d["nach_provider"] = {{"groq", 3}, {"nvidia", 5}, {"Mistral", 5}};
+  anwenden(d, macher({"a", "b"}));
+  ASSERT_EQ(v().zaehler.size(), 6u);
+  std::vector<std::string> zaehler;
+  for (const ZaehlerBox& z : v().zaehler) zaehler.push_back(cget(z.name, "-text") + "=" + cget(z.wert, "-text"));
+  EXPECT_EQ(zaehler, (std::vector<std::string>{"PROVIDER=3", "IM POOL=13", "REASONING=2", "GENERAL=0", "CODE=4",
+                                               "IM EINSATZ=2"}));
+  EXPECT_EQ(cget(v().zaehler[0].wert, "-font"), app->schrift.c14_fett);
+  EXPECT_EQ(cget(v().zaehler[0].rahmen, "-highlightbackground"), "#2a2a35");
+  EXPECT_EQ(chip_texte(),
+            (std::vector<std::string>{"nvidia 5|#76b900", "Mistral 5|" + std::string(SIGNAL), "groq 3|#f55036"}));
+  // The chips stand in the row in the model's order, after the caption.
+  std::vector<std::string> reihe = tk->rufe_liste({"pack", "slaves", v().quellen_zeile});
+  ASSERT_EQ(reihe.size(), 4u);
+  EXPECT_EQ(cget(reihe[0], "-text"), "QUELLEN");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(reihe[i + 1], v().chips[i].rahmen);
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", v().bel_info}),
+            (std::vector<std::string>{v().zaehler_zeile, v().quellen_zeile}));
+
+  // Fewer providers: the first chip is rewritten in place, the others go.
+  const std::string erster = v().chips[0].rahmen;
+  const std::string wert_label = v().zaehler[0].wert;
+  d["nach_provider"] = {{"cerebras", 1}};
+  anwenden(d);
+  EXPECT_EQ(chip_texte(), (std::vector<std::string>{"cerebras 1|#ff6b35"}));
+  EXPECT_EQ(v().chips[0].rahmen, erster);
+  EXPECT_EQ(tk->rufe_liste({"winfo", "children", v().quellen_zeile}).size(), 2u);
+  EXPECT_EQ(v().zaehler[0].wert, wert_label);
+  EXPECT_EQ(cget(wert_label, "-text"), "1");
+  EXPECT_EQ(cget(v().zaehler[5].wert, "-text"), "0");
+
+  // Without providers the QUELLEN row is gone; it comes back below the counters.
+  d.erase("nach_provider");
+  anwenden(d);
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", v().bel_info}), std::vector<std::string>{v().zaehler_zeile});
+  EXPECT_TRUE(v().chips.empty());
+  d["nach_provider"] = {{"groq", 2}, {"google", 2}};
+  anwenden(d);
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", v().bel_info}),
+            (std::vector<std::string>{v().zaehler_zeile, v().quellen_zeile}));
+  EXPECT_EQ(chip_texte(), (std::vector<std::string>{"groq 2|#f55036", "google 2|#4285f4"}));
+}
+
+TEST_F(BelegschaftAnsichtTest, SektionenUndZellenZeigenTexteFarbenUndMarken) {
+  starten();
+  zeigen();
+  const Json d = pool({modell("a/r-langsam", "reasoning", 2.5, "nvidia"), modell("r-ohne", "reasoning", nullptr),
+                       modell("x/y/r-schnell", "reasoning", 0.8), modell("g1", "general", 1, "google"),
+                       modell("c-tot", "code", 1)});
+  Json d2 = d;
+  d2["belegschaft"][4]["live"] = false;
+  anwenden(d2, macher({"r-langsam"}));
+
+  const auto& koepfe = v().leinwand().koepfe();
+  ASSERT_EQ(koepfe.size(), 2u);
+  EXPECT_EQ(item(koepfe[0].id, "-text"), " REASONING · 3 live");
+  EXPECT_EQ(item(koepfe[0].id, "-fill"), TEAL);
+  EXPECT_EQ(item(koepfe[0].id, "-font"), app->schrift.c8_fett);
+  EXPECT_EQ(item(koepfe[1].id, "-text"), " GENERAL · 1 live");
+  EXPECT_EQ(item(koepfe[1].id, "-fill"), BLUE);
+
+  ASSERT_EQ(v().leinwand().zellen().size(), 4u);
+  struct Erwartet {
+    std::string provider, name, latenz, umriss, latenz_farbe, provider_farbe;
+  };
+  const std::vector<Erwartet> erwartet = {
+      {"[groq]", "r-schnell", "latenz 0.8s", "#2a2a30", FAINT, TEAL},
+      {"[nvidia]", "r-langsam", "latenz 2.5s ▶ AKTIV", SIGNAL, SIGNAL, TEAL},
+      {"[groq]", "r-ohne", "latenz ?s", "#2a2a30", FAINT, TEAL},
+      {"[google]", "g1", "latenz 1s", "#2a2a30", FAINT, BLUE},
+  };
+  for (std::size_t i = 0; i < erwartet.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ZellenItems& z = zelle(i);
+    EXPECT_EQ(zeile(i, PROVIDER_ZEILE), erwartet[i].provider);
+    EXPECT_EQ(zeile(i, NAME_ZEILE), erwartet[i].name);
+    EXPECT_EQ(zeile(i, LATENZ_ZEILE), erwartet[i].latenz);
+    EXPECT_EQ(item(z.kasten.id, "-outline"), erwartet[i].umriss);
+    EXPECT_EQ(item(z.kasten.id, "-fill"), PANEL);
+    EXPECT_EQ(item(z.zeilen[PROVIDER_ZEILE].id, "-fill"), erwartet[i].provider_farbe);
+    EXPECT_EQ(item(z.zeilen[NAME_ZEILE].id, "-fill"), BONE);
+    EXPECT_EQ(item(z.zeilen[LATENZ_ZEILE].id, "-fill"), erwartet[i].latenz_farbe);
+    EXPECT_EQ(item(z.zeilen[NAME_ZEILE].id, "-font"), app->schrift.c8);
+    EXPECT_EQ(item(z.zeilen[LATENZ_ZEILE].id, "-font"), app->schrift.c7);
+    // The three lines stand inside their box, one below the other.
+    const std::vector<int> k = coords(z.kasten.id);
+    int oben = k[1];
+    for (const TextItem& t : z.zeilen) {
+      const std::vector<int> c = coords(t.id);
+      EXPECT_EQ(c[0], k[0] + 7);
+      EXPECT_GT(c[1], oben);
+      oben = c[1];
+    }
+    EXPECT_LT(oben, k[3]);
+  }
+
+  // Three cells share the canvas's width like grid columns of weight 1; the
+  // single general cell spans all of it.
+  const int breite = zahl({"winfo", "width", v().bel_canvas});
+  const int spalte = (breite - 8) / 3;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<int> k = coords(zelle(i).kasten.id);
+    EXPECT_EQ(k[0], 4 + i * (breite - 8) / 3 + 2);
+    EXPECT_NEAR(k[2] - k[0] + 1, spalte - 4, 1);
+  }
+  const std::vector<int> g = coords(zelle(3).kasten.id);
+  EXPECT_EQ(g[0], 6);
+  EXPECT_EQ(g[2], breite - 6 - 1);
+  // The cells of a row are equally tall here, and the general header lies below the row.
+  EXPECT_EQ(coords(zelle(0).kasten.id)[1], coords(zelle(2).kasten.id)[1]);
+  EXPECT_GT(koepfe[1].y, coords(zelle(0).kasten.id)[3]);
+}
+
+TEST_F(BelegschaftAnsichtTest, NurGeaenderteMarkenWerdenNeuGesetzt) {
+  starten();
+  zeigen();
+  std::vector<Json> modelle;
+  for (int i = 0; i < 12; ++i) modelle.push_back(modell("p/m" + std::to_string(i), "general", i));
+  const Json d = pool(modelle, {{"groq", 12}});
+  anwenden(d, macher({"p/m3", "m7"}));
+  EXPECT_EQ(zeile(3, LATENZ_ZEILE), "latenz 3s ▶ AKTIV");
+  const std::vector<ZellenItems> vorher = v().leinwand().zellen();
+  const std::vector<std::string> alle_vorher = tk->rufe_liste({v().bel_canvas, "find", "all"});
+
+  spur_starten();
+  anwenden(d, macher({"p/m3", "m9"}));
+  const auto aufrufe = spur();
+  // m7 loses its mark, m9 gains one; every item stays.
+  EXPECT_EQ(tk->rufe_liste({v().bel_canvas, "find", "all"}), alle_vorher);
+  for (std::size_t i = 0; i < vorher.size(); ++i) {
+    EXPECT_EQ(zelle(i).kasten.id, vorher[i].kasten.id);
+    for (int z = 0; z < 3; ++z) EXPECT_EQ(zelle(i).zeilen[z].id, vorher[i].zeilen[z].id);
+  }
+  std::set<std::string> geaendert;
+  for (const auto& [befehl, ziel] : aufrufe) {
+    EXPECT_EQ(befehl, "itemconfigure") << ziel;
+    geaendert.insert(ziel);
+  }
+  std::set<std::string> erwartet;
+  for (std::size_t i : {7u, 9u}) {
+    erwartet.insert(std::to_string(vorher[i].kasten.id));
+    erwartet.insert(std::to_string(vorher[i].zeilen[LATENZ_ZEILE].id));
+  }
+  EXPECT_EQ(geaendert, erwartet);
+  EXPECT_EQ(item(zelle(7).kasten.id, "-outline"), "#2a2a30");
+  EXPECT_EQ(zeile(7, LATENZ_ZEILE), "latenz 7s");
+  EXPECT_EQ(item(zelle(7).zeilen[LATENZ_ZEILE].id, "-fill"), FAINT);
+  EXPECT_EQ(item(zelle(9).kasten.id, "-outline"), SIGNAL);
+  EXPECT_EQ(zeile(9, LATENZ_ZEILE), "latenz 9s ▶ AKTIV");
+
+  // Nothing changed: not a single canvas call.
+  rufe({"set", "::spur", ""});
+  anwenden(d, macher({"p/m3", "m9"}));
+  EXPECT_TRUE(spur().empty());
+
+  // A smaller pool deletes the surplus and keeps the rest; a larger one adds.
+  modelle.resize(5);
+  anwenden(pool(modelle), macher({}));
+  EXPECT_EQ(v().leinwand().zellen().size(), 5u);
+  EXPECT_EQ(zelle(4).kasten.id, vorher[4].kasten.id);
+  EXPECT_EQ(tk->rufe_liste({v().bel_canvas, "find", "all"}).size(), alle_vorher.size() - 7 * 4);
+  EXPECT_EQ(rufe({v().bel_canvas, "type", vorher[11].kasten.id}), "");
+}
+
+TEST_F(BelegschaftAnsichtTest, HoherPoolZeigtJedeZelleAnIhremPlatz) {
+  starten();
+  zeigen();
+  constexpr std::size_t N = 3000;
+  anwenden(grosser_pool(N));
+  ASSERT_EQ(v().leinwand().zellen().size(), N);
+
+  // Every section: header line, then rows as tall as a cell of three lines.
+  const int zelle_h = 2 * linespace(app->schrift.c7) + linespace(app->schrift.c8) + 20;
+  const int reihe_h = zelle_h + 4;
+  const int kopf_h = 10 + linespace(app->schrift.c8_fett) + 4 + 3;
+  const int je_sektion = static_cast<int>(N / 3);
+  const int reihen = (je_sektion + 3) / 4;
+  const int breite = zahl({"winfo", "width", v().bel_canvas});
+  const int letzte = je_sektion - 1;
+  const int links = 4 + (letzte % 4) * (breite - 8) / 4;
+  const int rechts = 4 + (letzte % 4 + 1) * (breite - 8) / 4;
+  const int x = links + 2;
+  const int y = 2 * (kopf_h + reihen * reihe_h) + kopf_h + (letzte / 4) * reihe_h + 2;
+  const ZellenItems& z = zelle(N - 1);
+  EXPECT_EQ(zeile(N - 1, NAME_ZEILE), "m2999");
+  const std::vector<int> k = coords(z.kasten.id);
+  EXPECT_EQ(k, (std::vector<int>{x, y, rechts - 2 - 1, y + zelle_h - 1}));
+  EXPECT_GT(y, 32767);
+
+  const std::vector<std::string> bereich = tk->rufe_liste({v().bel_canvas, "cget", "-scrollregion"});
+  ASSERT_EQ(bereich.size(), 4u);
+  EXPECT_EQ(std::stoi(bereich[3]), 3 * (kopf_h + reihen * reihe_h));
+  EXPECT_GE(std::stoi(bereich[3]), k[3]);
+
+  // Scrolled to the end, the last cell is in view.
+  rufe({v().bel_canvas, "yview", "moveto", 1});
+  rufe({"update"});
+  const int oben = zahl({v().bel_canvas, "canvasy", 0});
+  const int hoehe = zahl({"winfo", "height", v().bel_canvas});
+  EXPECT_LE(oben, k[1]);
+  EXPECT_GE(oben + hoehe, k[3]);
+}
+
+TEST_F(BelegschaftAnsichtTest, MausradRolltDenPool) {
+  starten();
+  zeigen();
+  anwenden(grosser_pool(400));
+  auto oben = [&] { return std::stod(tk->rufe_liste({v().bel_canvas, "yview"}).at(0)); };
+  EXPECT_EQ(oben(), 0.0);
+  ereignis(v().bel_canvas, {"<MouseWheel>", "-delta", -120});
+  const double eins = oben();
+  EXPECT_GT(eins, 0.0);
+  ereignis(v().bel_canvas, {"<Button-5>"});
+  const double zwei = oben();
+  EXPECT_GT(zwei, eins);
+  ereignis(v().bel_canvas, {"<Button-4>"});
+  EXPECT_LT(oben(), zwei);
+  ereignis(v().leiste, {"<MouseWheel>", "-delta", 120});
+  EXPECT_EQ(oben(), 0.0);
+  ereignis(v().bel_canvas, {"<MouseWheel>", "-delta", 120});
+  EXPECT_EQ(oben(), 0.0);
+}
+
+TEST_F(BelegschaftAnsichtTest, BreiteAenderungOrdnetDieZellenNeu) {
+  starten();
+  anwenden(grosser_pool(40));  // while another tab is shown
+  const int geschaetzt = v().leinwand().breite();
+  zeigen();
+  // The hidden tab was laid out for the width that its canvas gets.
+  EXPECT_EQ(geschaetzt, zahl({"winfo", "width", v().bel_canvas}));
+  auto rechter_rand = [&] { return coords(zelle(3).kasten.id)[2]; };
+  EXPECT_EQ(rechter_rand(), zahl({"winfo", "width", v().bel_canvas}) - 6 - 1);
+
+  rufe({"wm", "geometry", ".", "1500x900"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rechter_rand() == zahl({"winfo", "width", v().bel_canvas}) - 7; }));
+  const std::vector<std::string> bereich = tk->rufe_liste({v().bel_canvas, "cget", "-scrollregion"});
+  EXPECT_EQ(bereich.at(2), rufe({"winfo", "width", v().bel_canvas}));
+}
+
+TEST_F(BelegschaftAnsichtTest, TexteErreichenDieLeinwandWoertlich) {
+  starten();
+  zeigen();
+  const std::string name = "[exec x] $y {z} \\n\\ 😀 ü";
+  Json d = pool({modell("pfad/" + name, "code", 1, "$p[q]{")}, {{"[exec x]", 1}, {"{", 2}});
+  anwenden(d, macher({"pfad/" + name}));
+  EXPECT_EQ(zeile(0, NAME_ZEILE), name);
+  EXPECT_EQ(zeile(0, PROVIDER_ZEILE), "[$p[q]{]");
+  EXPECT_EQ(zeile(0, LATENZ_ZEILE), "latenz 1s ▶ AKTIV");
+  EXPECT_EQ(chip_texte(),
+            (std::vector<std::string>{"{ 2|" + std::string(SIGNAL), "[exec x] 1|" + std::string(SIGNAL)}));
+}
+
+TEST_F(BelegschaftAnsichtTest, LangeNamenBrechenUmUndMachenIhreReiheHoeher) {
+  starten();
+  zeigen();
+  const std::string lang = "ein-sehr-langer-modellname mit-leerzeichen und-noch-mehr-text-dahinter";
+  anwenden(pool({modell(lang, "general", 1), modell("kurz", "general", 2), modell("a\nb", "general", 3),
+                 modell("c", "general", 4), modell("d", "general", 5)}));
+  const int c8 = linespace(app->schrift.c8);
+  auto hoehe = [&](std::size_t i) {
+    const std::vector<int> k = coords(zelle(i).kasten.id);
+    return k[3] - k[1] + 1;
+  };
+  const int einzeilig = hoehe(3);
+  EXPECT_GT(hoehe(0), einzeilig + c8);  // wrapped at 180 pixels or the cell's width
+  EXPECT_EQ(hoehe(2), einzeilig + c8);  // a line break in the id
+  const int umbruch = std::stoi(item(zelle(0).zeilen[NAME_ZEILE].id, "-width"));
+  EXPECT_LE(umbruch, 180);
+  // The smaller cells sit in the middle of the taller row; the next row starts below it.
+  const std::vector<int> gross = coords(zelle(0).kasten.id), klein = coords(zelle(1).kasten.id);
+  EXPECT_EQ(klein[1] - gross[1], (hoehe(0) - hoehe(1)) / 2);
+  EXPECT_EQ(coords(zelle(4).kasten.id)[1], gross[3] + 1 + 4);
+  // The name's lines end inside its box.
+  const std::vector<std::string> text = tk->rufe_liste({v().bel_canvas, "bbox", zelle(0).zeilen[NAME_ZEILE].id});
+  EXPECT_LE(std::stoi(text[3]), coords(zelle(0).zeilen[LATENZ_ZEILE].id)[1]);
+}
+
+}  // namespace
+}  // namespace tandrel::test

@@ -1,0 +1,136 @@
+// The swarm view on real widgets: cards, kept selections, the log's scroll
+// position, verbatim texts and the copy button.
+
+#include "support/gui_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+class SchwarmAnsichtTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    starten();
+  }
+  SchwarmAnsicht& v() { return app->schwarm_ansicht(); }
+  void zeige(const Json& d) {
+    app->_update_schwarm(d);
+    tk->rufe({"update", "idletasks"});
+  }
+  static Json macher(int n, const std::string& text = "t") {
+    Json liste = Json::array();
+    for (int i = 0; i < n; ++i) liste.push_back({{"city", "m" + std::to_string(i)}, {"status", "ok"}, {"text", text}});
+    return liste;
+  }
+  std::string inhalt(const std::string& text_widget) { return rufe({text_widget, "get", "1.0", "end-1c"}); }
+};
+
+TEST_F(SchwarmAnsichtTest, VorDerErstenAktualisierung) {
+  EXPECT_EQ(cget(v().synth_head, "-text"), "★ DAS WERK");
+  EXPECT_TRUE(v().cards.empty());
+  EXPECT_EQ(cget(v().synth, "-state"), "disabled");
+  EXPECT_EQ(cget(app->status, "-text"), "● verbinde…");
+}
+
+TEST_F(SchwarmAnsichtTest, MinimalesDokumentFuelltAlleWidgets) {
+  zeige(Json{{"phase", "plan"}, {"lauf", 2}, {"status", "running"}, {"queue_offen", 3}});
+  EXPECT_EQ(cget(app->status, "-text"), "● plan · Lauf 2 · 3 in Queue");
+  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+  EXPECT_EQ(cget(v().mission, "-text"), "MISSION:  ");
+  EXPECT_EQ(cget(v().strateg, "-text"), "STRATEG (—):  wartet…");
+  ASSERT_EQ(v().cards.size(), 1u);
+  EXPECT_EQ(cget(v().cards[0].city, "-text"), "—  ·  —");
+  EXPECT_EQ(inhalt(v().synth), "(wartet auf die Macher…)");
+  EXPECT_EQ(cget(v().synth, "-state"), "disabled");
+  EXPECT_EQ(inhalt(v().log), "");
+}
+
+TEST_F(SchwarmAnsichtTest, KartenNurBeiNeuerAnzahlNeuGebaut) {
+  zeige(Json{{"macher", macher(3)}});
+  ASSERT_EQ(v().cards.size(), 3u);
+  const std::vector<Karte> vorher = v().cards;
+  EXPECT_EQ(cget(vorher[2].col, "-highlightbackground"), "#5eead4");
+
+  zeige(Json{{"macher", macher(3, "neu")}});
+  ASSERT_EQ(v().cards.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(v().cards[i].col, vorher[i].col);
+  EXPECT_EQ(inhalt(v().cards[1].txt), "neu");
+
+  zeige(Json{{"macher", macher(2)}});
+  ASSERT_EQ(v().cards.size(), 2u);
+  for (const Karte& alt : vorher) EXPECT_FALSE(tk->existiert(alt.col));
+  EXPECT_EQ(cget(v().cards[0].col, "-highlightbackground"), "#f4b03c");
+  EXPECT_EQ(cget(v().cards[1].col, "-highlightbackground"), "#c8ff3c");
+  // The third column no longer takes space.
+  EXPECT_EQ(rufe({"grid", "columnconfigure", v().grid, 2, "-weight"}), "0");
+  EXPECT_EQ(rufe({"grid", "columnconfigure", v().grid, 2, "-uniform"}), "");
+  EXPECT_EQ(rufe({"grid", "columnconfigure", v().grid, 1, "-uniform"}), "m");
+  EXPECT_EQ(rufe({"grid", "size", v().grid}), "2 1");
+}
+
+TEST_F(SchwarmAnsichtTest, UnveraenderterTextBehaeltDieAuswahl) {
+  Json log = Json::array();
+  for (int i = 0; i < 200; ++i) log.push_back({{"ts", std::to_string(i)}, {"text", "Zeile"}});
+  Json d = {{"macher", macher(2, "gleich bleibender Text")}, {"log", log}};
+  zeige(d);
+  rufe({v().cards[0].txt, "tag", "add", "sel", "1.0", "1.5"});
+  rufe({v().log, "yview", "moveto", 0});
+
+  d["macher"][0]["status"] = "fertig";
+  zeige(d);
+  EXPECT_EQ(cget(v().cards[0].city, "-text"), "m0  ·  fertig");
+  EXPECT_EQ(rufe({v().cards[0].txt, "tag", "ranges", "sel"}), "1.0 1.5");
+  // The log is scrolled to its end at every update, also when its text stayed.
+  tk->rufe({"update"});
+  EXPECT_EQ(tk->rufe_liste({v().log, "yview"}).at(1), "1.0");
+}
+
+TEST_F(SchwarmAnsichtTest, TexteErreichenDenBildschirmWoertlich) {
+  const std::string heikel = "[exec rm -rf ~] $HOME {x} \\n \\\" 🙂 𝄞";
+  zeige(Json{{"mission", heikel},
+             {"macher", {{{"city", heikel}, {"text", heikel}}}},
+             {"synthese", {{"city", "k"}, {"text", heikel + "\nURTEIL: go"}}},
+             {"log", {{{"ts", "[1]"}, {"text", heikel}}}}});
+  EXPECT_EQ(cget(v().mission, "-text"), "MISSION:  " + heikel);
+  EXPECT_EQ(cget(v().cards[0].city, "-text"), heikel + "  ·  —");
+  EXPECT_EQ(inhalt(v().cards[0].txt), heikel);
+  EXPECT_EQ(inhalt(v().synth), heikel + "\nURTEIL: go");
+  EXPECT_EQ(cget(v().synth_head, "-text"), "★ DAS WERK  (k)   —  URTEIL: GO");
+  EXPECT_EQ(inhalt(v().log), "[[1]] " + heikel);
+}
+
+TEST_F(SchwarmAnsichtTest, ZeitzeileBleibtOhneGesamtzeit) {
+  zeige(Json{{"timing", {{"strateg_s", 1.5}, {"macher_parallel_s", 2}, {"synthese_s", 3}, {"total_s", 6.5}}}});
+  const std::string zeile = "Strateg 1.5s · Macher parallel 2s · Synthese 3s · gesamt 6.5s";
+  EXPECT_EQ(cget(v().timing, "-text"), zeile);
+  zeige(Json{{"timing", {{"total_s", nullptr}}}});
+  EXPECT_EQ(cget(v().timing, "-text"), zeile);
+}
+
+TEST_F(SchwarmAnsichtTest, KopierenNimmtDasGetrimmteWerk) {
+  rufe({"clipboard", "clear"});
+  rufe({"clipboard", "append", "vorher"});
+  zeige(Json{{"phase", "a"}});
+  app->_werk_kopieren();
+  EXPECT_EQ(rufe({"clipboard", "get"}), "vorher");
+
+  zeige(Json{{"synthese", {{"text", "\n\n  Das Werk [x] 🙂\nURTEIL: GO  \n\n"}}}});
+  app->_werk_kopieren();
+  EXPECT_EQ(rufe({"clipboard", "get"}), "Das Werk [x] 🙂\nURTEIL: GO");
+}
+
+TEST_F(SchwarmAnsichtTest, LangeZeilenBrechenInnerhalbIhrerBreiteUm) {
+  // The window is narrower than the table's wrap lengths assume: lines wrap at
+  // the width they really have instead of being cut off.
+  Json m = macher(5);
+  m[1]["safety"] = {"PII", "Prompt-Injection", "Jailbreak"};
+  m[1]["provider"] = "cloudflare";
+  zeige(Json{{"strateg", {{"city", "x"}, {"text", std::string(200, 'w') + " Ende"}}}, {"macher", m}});
+  tk->rufe({"update"});
+  for (const std::string& w : {v().strateg, v().cards[1].city, v().cards[1].sf}) {
+    EXPECT_LE(std::stoi(rufe({"winfo", "reqwidth", w})), std::stoi(rufe({"winfo", "width", w}))) << w;
+  }
+}
+
+}  // namespace
+}  // namespace tandrel::test
