@@ -72,7 +72,9 @@ PoolSektion sektion_von(const Json& modelle, const KategorieFarbe& kategorie,
     PoolZelle z;
     const std::string id = text_wenn_fehlend(feld(*modell, "id"), "");
     z.in_einsatz = im_einsatz(id, team_cities);
-    z.provider_zeile = "[" + text_wenn_fehlend(feld(*modell, "provider"), "") + "]";
+    z.provider_zeile = '[';
+    z.provider_zeile += text_wenn_fehlend(feld(*modell, "provider"), "");
+    z.provider_zeile += ']';
     z.name_zeile = kurzname(id);
     z.latenz_zeile = "latenz " + text_wenn_fehlend(feld(*modell, "latenz_s"), "?") + "s";
     if (z.in_einsatz) z.latenz_zeile += " ▶ AKTIV";
