@@ -5,10 +5,6 @@
 
 namespace tandrel {
 
-// FIXME: replace with the direct chat.
-void TandrelClient::_build_chat(const std::string&) {}
-// FIXME: replace with the order submission.
-void TandrelClient::_senden() {}
 // FIXME: replace with the settings window.
 void TandrelClient::_einstellungen() {}
 

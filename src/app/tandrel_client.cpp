@@ -40,6 +40,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 TandrelClient::~TandrelClient() {
   // Only tests end an instance before the process ends. The program itself
   // never destroys it: it ends the process without waiting for the poller.
+  lebenszeichen_.reset();
   zustand->_stop.setzen();
   dienst->beenden();
   if (_after_id) tk_.abbrechen(*_after_id);

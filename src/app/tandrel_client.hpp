@@ -15,6 +15,8 @@
 
 #include "app/konfiguration.hpp"
 #include "app/theme.hpp"
+#include "commands/auftrag_zeile.hpp"
+#include "commands/chat.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
@@ -73,14 +75,21 @@ class TandrelClient {
   AutobahnAnsicht& autobahn_ansicht() { return *autobahn_; }
   BelegschaftAnsicht& belegschaft_ansicht() { return *belegschaft_; }
 
-  // Actions whose own code comes with later work.
+  // The direct chat; forwards to its own view object.
   void _build_chat(const std::string& frame);
+  ChatAnsicht& chat_ansicht() { return *chat_; }
+
+  // Actions whose own code comes with later work.
+  // Order row: forwards to its own object, made with the row's widgets.
   void _senden();
+  AuftragZeile& auftrag_zeile() { return *auftrag_zeile_; }
   void _einstellungen();
 
   const Konfiguration& konfiguration() const { return konfig_; }
   std::filesystem::path CFG() const;
   tk::TkLayer& tk() { return tk_; }
+  // Owner token for im_hintergrund: expires with this object.
+  std::weak_ptr<const void> lebenszeichen() const { return lebenszeichen_; }
 
   // Fields, in the order the constructor sets them.
   const std::string root = ".";
@@ -122,9 +131,13 @@ class TandrelClient {
 
   tk::TkLayer& tk_;
   Konfiguration konfig_;
+  // Outcomes of background work are handed over only while this lives.
+  std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
+  std::unique_ptr<AuftragZeile> auftrag_zeile_;
   std::unique_ptr<SchwarmAnsicht> schwarm_;
   std::unique_ptr<AutobahnAnsicht> autobahn_;
   std::unique_ptr<BelegschaftAnsicht> belegschaft_;
+  std::unique_ptr<ChatAnsicht> chat_;
   std::shared_ptr<Poller> poller_;
   std::thread poller_thread_;
   std::set<std::string> gemeldete_fehler_;

@@ -1,0 +1,151 @@
+#include "commands/chat.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "commands/hintergrund.hpp"
+#include "tk/bausteine.hpp"
+#include "views/dokument.hpp"
+
+namespace tandrel {
+
+using tk::label;
+using tk::paar;
+using tk::rahmen;
+
+ChatAnsicht::ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
+                         std::shared_ptr<Dienst> dienst, std::weak_ptr<const void> besitzer)
+    : tk_(tk),
+      schrift_(schrift),
+      zustand_(std::move(zustand)),
+      dienst_(std::move(dienst)),
+      besitzer_(std::move(besitzer)) {}
+
+void ChatAnsicht::_build_chat(const std::string& p) {
+  const Schriften& s = schrift_;
+  const std::string kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(8, 4)});
+  label(tk_, kopf, "DIREKT-CHAT  mit dem Tandrel", s.c9_fett, INK, SIGNAL, {"-side", "left"});
+  _chat_model_lbl = label(tk_, kopf, "", s.c8, INK, FAINT, {"-side", "right"});
+
+  const std::string verlauf =
+      rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 4)});
+  _chat_text = tk_.widget("text", verlauf, {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font",
+                                            s.MONO, "-background", "#0b0b0e", "-foreground", BONE});
+  tk_.pack(_chat_text, {"-side", "left", "-fill", "both", "-expand", 1});
+  const std::string leiste = tk_.widget("ttk::scrollbar", verlauf,
+                                        {"-orient", "vertical", "-command", tk::Wort::liste({_chat_text, "yview"})});
+  tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.konfiguriere(_chat_text, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+
+  const std::string eingabe = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 12)});
+  _chat_entry = tk_.widget("entry", eingabe, {"-relief", "flat", "-font", s.MONO, "-background", PANEL,
+                                              "-foreground", BONE, "-insertbackground", SIGNAL});
+  tk_.pack(_chat_entry, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 5, "-padx", paar(0, 8)});
+  _chat_btn = tk::knopf(tk_, eingabe, "senden ▸", s.c9_fett, SIGNAL, INK, {"-activebackground", "#a3e635"},
+                        [this] { _chat_senden(); });
+  tk_.pack(_chat_btn, {"-side", "left"});
+  const std::string leeren = tk::knopf(tk_, eingabe, "leeren", s.c8, PANEL2, DIM, {}, [this] { _chat_leeren(); });
+  tk_.pack(leeren, {"-side", "left", "-padx", paar(6, 0)});
+
+  // Return ignores the button's state: a second message may go while one is awaited.
+  tk_.binde(_chat_entry, "<Return>", [this](const tk::Ereignis&) {
+    _chat_senden();
+    return tk::Folge::weiter;
+  });
+
+  tk_.rufe({_chat_text, "tag", "configure", "ich", "-foreground", SIGNAL, "-font", s.c9_fett});
+  tk_.rufe({_chat_text, "tag", "configure", "tandrel", "-foreground", TEAL, "-font", s.c9_fett});
+  tk_.rufe({_chat_text, "tag", "configure", "body", "-foreground", BONE, "-font", s.MONO});
+  tk_.rufe({_chat_text, "tag", "configure", "meta", "-foreground", FAINT, "-font", s.c7});
+  tk_.rufe({_chat_text, "tag", "configure", "warten", "-foreground", DIM, "-font", s.c9_kursiv});
+}
+
+void ChatAnsicht::_chat_append(const std::string& rolle, const std::string& text, const std::string& meta) {
+  // One insert per entry: text and tag list alternate; the empty list leaves a line untagged.
+  tk::Woerter einfuegen{_chat_text, "insert", "end"};
+  if (rolle == "warten") {
+    einfuegen.insert(einfuegen.end(), {text + "\n\n", "warten"});
+  } else {
+    einfuegen.insert(einfuegen.end(), {rolle == "ich" ? "Du:\n" : "Tandrel:\n", rolle});
+    einfuegen.insert(einfuegen.end(), {ohne_rand(text) + "\n", "body"});
+    if (!meta.empty()) einfuegen.insert(einfuegen.end(), {meta + "\n", "meta"});
+    einfuegen.insert(einfuegen.end(), {"\n", ""});
+  }
+  tk_.konfiguriere(_chat_text, {"-state", "normal"});
+  tk_.rufe(einfuegen);
+  tk_.konfiguriere(_chat_text, {"-state", "disabled"});
+  tk_.rufe({_chat_text, "see", "end"});
+}
+
+void ChatAnsicht::_chat_letztes_entfernen() {
+  tk_.konfiguriere(_chat_text, {"-state", "normal"});
+  // Touching waiting lines form one range and go together.
+  const std::vector<std::string> bereiche = tk_.rufe_liste({_chat_text, "tag", "ranges", "warten"});
+  if (bereiche.size() >= 2) {
+    tk_.rufe({_chat_text, "delete", bereiche[bereiche.size() - 2], bereiche.back()});
+  }
+  tk_.konfiguriere(_chat_text, {"-state", "disabled"});
+}
+
+void ChatAnsicht::_chat_leeren() {
+  tk_.konfiguriere(_chat_text, {"-state", "normal"});
+  tk_.rufe({_chat_text, "delete", "1.0", "end"});
+  tk_.konfiguriere(_chat_text, {"-state", "disabled"});
+  tk_.konfiguriere(_chat_model_lbl, {"-text", ""});
+}
+
+void ChatAnsicht::_chat_senden() {
+  const std::string text = ohne_rand(tk_.rufe({_chat_entry, "get"}));
+  if (text.empty()) return;
+  if (zustand_->token.lesen().empty()) {
+    _chat_append("warten", CHAT_OHNE_TOKEN);
+    return;
+  }
+  tk_.rufe({_chat_entry, "delete", 0, "end"});
+  tk_.konfiguriere(_chat_btn, {"-state", "disabled"});
+  _chat_append("ich", text);
+  _chat_append("warten", CHAT_WARTET);
+
+  // The worker holds its own shares of the service link and the token holder;
+  // the completion touches this view only while its owner lives.
+  im_hintergrund<ChatAusgang>(
+      tk_.ui(), besitzer_,
+      [dienst = dienst_, zustand = zustand_, text] { return _chat_thread(*dienst, zustand->token.lesen(), text); },
+      [this](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler); });
+}
+
+ChatAusgang chat_ausgang(const Ergebnis& e) {
+  if (e.ist_status()) return {e.status == 401 ? "Schlüssel falsch" : "Fehler " + std::to_string(e.status), "", true};
+  if (!e.ok()) return {fehlermeldung(e, CHAT_FEHLER_ZEICHEN), "", true};
+  if (!e.wert.is_object()) return {"Antwort ist kein JSON-Objekt", "", true};
+  // Members of another type than text show in their text form.
+  const std::string antwort = text_wenn_fehlend(feld(e.wert, "antwort"), "");
+  const std::string model = text_wenn_fehlend(feld(e.wert, "model"), "");
+  const std::string prov = text_wenn_fehlend(feld(e.wert, "provider"), "");
+  return {antwort, "  [" + prov + " / " + model + "]", false};
+}
+
+ChatAusgang ChatAnsicht::_chat_thread(const Dienst& dienst, const std::string& token, const std::string& text) {
+  // Nothing may escape a detached thread; the text of an exception is no message for the user.
+  try {
+    Json body = Json::object();
+    body["text"] = text;
+    return chat_ausgang(dienst.post_json(endpunkte::CHAT, token, body));
+  } catch (...) {
+    return {"Anfrage fehlgeschlagen", "", true};
+  }
+}
+
+void ChatAnsicht::_chat_fertig(const std::string& text, const std::string& meta, bool fehler) {
+  _chat_letztes_entfernen();
+  tk_.konfiguriere(_chat_btn, {"-state", "normal"});
+  if (fehler) {
+    _chat_append("warten", "Fehler: " + text);
+  } else {
+    _chat_append("tandrel", text, meta);
+    tk_.konfiguriere(_chat_model_lbl, {"-text", ohne_rand(meta)});
+  }
+  tk_.rufe({"focus", _chat_entry});
+}
+
+}  // namespace tandrel

@@ -1,0 +1,57 @@
+#pragma once
+// The direct chat (tab CHAT): a read-only transcript, the input row and the
+// model label. Each message goes to the service alone; its answer comes back
+// on a worker thread and is written at the end of the transcript.
+
+#include <memory>
+#include <string>
+
+#include "app/theme.hpp"
+#include "service/dienst.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+
+inline constexpr const char* CHAT_OHNE_TOKEN = "Erst Schlüssel im Hauptfenster speichern.";
+inline constexpr const char* CHAT_WARTET = "antwortet...";
+inline constexpr std::size_t CHAT_FEHLER_ZEICHEN = 60;
+
+// What a worker hands to the completion: the answer and its meta text, or a
+// failure text.
+struct ChatAusgang {
+  std::string text;
+  std::string meta;
+  bool fehler = false;
+};
+
+// Reads a chat answer, or turns the failure into the text the transcript shows.
+ChatAusgang chat_ausgang(const Ergebnis& e);
+
+class ChatAnsicht {
+ public:
+  // besitzer: outcomes are handed over only while it lives.
+  ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
+              std::shared_ptr<Dienst> dienst, std::weak_ptr<const void> besitzer);
+
+  void _build_chat(const std::string& p);
+  // rolle: "ich", "tandrel" or "warten".
+  void _chat_append(const std::string& rolle, const std::string& text, const std::string& meta = "");
+  void _chat_letztes_entfernen();
+  void _chat_leeren();
+  void _chat_senden();
+  // Worker side: sends one message and reads the answer. Never throws.
+  static ChatAusgang _chat_thread(const Dienst& dienst, const std::string& token, const std::string& text);
+  void _chat_fertig(const std::string& text, const std::string& meta, bool fehler = false);
+
+  std::string _chat_text, _chat_entry, _chat_btn, _chat_model_lbl;
+
+ private:
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+  std::shared_ptr<GeteilterZustand> zustand_;
+  std::shared_ptr<Dienst> dienst_;
+  std::weak_ptr<const void> besitzer_;
+};
+
+}  // namespace tandrel

@@ -1,0 +1,174 @@
+// The order row against the HTTPS test server: request, outcomes, early stops
+// and the message's clearing.
+
+#include <fstream>
+
+#include "service/token_file.hpp"
+#include "support/gui_fixture.hpp"
+#include "support/test_ca.hpp"
+#include "support/test_server.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AuftragTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    konfig.api = server.basis_url() + "/tandrel-api";
+    konfig.basis = server.basis_url() + "/tandrel";
+    konfig.ca_datei = test_zertifikate().ca_pem.string();
+  }
+  void mit_token() { std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})"; }
+  void tippen(const std::string& text) {
+    rufe({app->auftrag, "delete", 0, "end"});
+    rufe({app->auftrag, "insert", 0, text});
+    // Key events go to the focus window.
+    rufe({"focus", "-force", app->auftrag});
+    rufe({"update"});
+  }
+  std::string meldung() { return cget(app->send_msg, "-text"); }
+  // Presses Return in the entry and waits until the outcome is shown.
+  void senden_und_warten() {
+    ereignis(app->auftrag, {"<Return>"});
+    ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+  }
+  // The requests of the order row; the poller's own run beside them.
+  std::vector<Anfrage> auftraege() {
+    std::vector<Anfrage> a;
+    for (Anfrage& x : server.anfragen()) {
+      if (x.pfad == PFAD) a.push_back(std::move(x));
+    }
+    return a;
+  }
+  static constexpr const char* PFAD = "/tandrel-api/auftrag";
+  TestServer server;
+};
+
+TEST_F(AuftragTest, AnfrageTraegtTextUndKopfzeilen) {
+  mit_token();
+  server.setze_json("POST", PFAD, R"({"position": 3})");
+  starten();
+  tippen("  Prüfe [exec x] $y {z} \\ 🙂  ");
+  ereignis(app->auftrag, {"<Return>"});
+  EXPECT_EQ(meldung(), "sende…");
+  EXPECT_EQ(cget(app->send_msg, "-foreground"), DIM);
+  EXPECT_EQ(cget(app->send_btn, "-state"), "disabled");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+  const auto anfragen = auftraege();
+  ASSERT_EQ(anfragen.size(), 1u);
+  EXPECT_EQ(anfragen[0].body, R"({"text": "Pr\u00fcfe [exec x] $y {z} \\ \ud83d\ude42"})");
+  const auto kopf = [&](const char* name) { return anfragen[0].headers.find(name)->second; };
+  EXPECT_EQ(kopf("content-type"), "application/json");
+  EXPECT_EQ(kopf("x-token"), "tok");
+  EXPECT_EQ(kopf("user-agent"), "Tandrel-Client");
+}
+
+TEST_F(AuftragTest, AusgaengeMitTextFarbeUndEintrag) {
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    const char* text;
+    const char* farbe;
+    bool geleert;
+  };
+  const auto json = [](const char* body) {
+    return Antwort{.body = body, .headers = {{"Content-Type", "application/json"}}};
+  };
+  const Fall faelle[] = {
+      {"Platz 3", json(R"({"position": 3})"), "in Queue (Platz 3) ✓", SIGNAL, true},
+      {"Platz 0", json(R"({"position": 0})"), "in Queue (Platz 0) ✓", SIGNAL, true},
+      {"ohne Platz", json(R"({"ok": true})"), "in Queue (Platz ?) ✓", SIGNAL, true},
+      {"Platz als Text", json(R"({"position": "7b"})"), "in Queue (Platz 7b) ✓", SIGNAL, true},
+      {"Platz als Liste", json(R"({"position": [1, 2]})"), "in Queue (Platz [1, 2]) ✓", SIGNAL, true},
+      {"401", Antwort{.status = 401}, "Schlüssel falsch", ALARM, false},
+      {"503", Antwort{.status = 503}, "Fehler 503", ALARM, false},
+      {"kein Objekt", json("[1]"), "Antwort ist kein JSON-Objekt", ALARM, false},
+  };
+  mit_token();
+  starten();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.setze("POST", PFAD, f.antwort);
+    tippen("Auftrag");
+    senden_und_warten();
+    EXPECT_EQ(meldung(), f.text);
+    EXPECT_EQ(cget(app->send_msg, "-foreground"), f.farbe);
+    EXPECT_EQ(rufe({app->auftrag, "get"}), f.geleert ? "" : "Auftrag");
+  }
+}
+
+TEST_F(AuftragTest, AndererFehlerWirdAufDreissigZeichenGekuerzt) {
+  mit_token();
+  server.setze("POST", PFAD, Antwort{.reset = true});
+  starten();
+  tippen("Auftrag");
+  senden_und_warten();
+  EXPECT_FALSE(meldung().empty());
+  EXPECT_LE(zeichenzahl(meldung()), 30u);
+  EXPECT_EQ(cget(app->send_msg, "-foreground"), ALARM);
+  EXPECT_EQ(rufe({app->auftrag, "get"}), "Auftrag");
+}
+
+TEST_F(AuftragTest, FruehesEndeOhneAnfrage) {
+  starten();
+  tippen("   ");
+  app->_senden();
+  EXPECT_EQ(meldung(), "leer");
+  EXPECT_EQ(cget(app->send_msg, "-foreground"), FAINT);
+  tippen("Auftrag");
+  app->_senden();
+  EXPECT_EQ(meldung(), "erst Schlüssel speichern");
+  EXPECT_EQ(cget(app->send_msg, "-foreground"), ALARM);
+  EXPECT_EQ(cget(app->send_btn, "-state"), "normal");
+  EXPECT_EQ(rufe({app->auftrag, "get"}), "Auftrag");
+  // The early stops set no clearing timer.
+  laufen_lassen(*tk, 300ms);
+  EXPECT_TRUE(auftraege().empty());
+  EXPECT_EQ(meldung(), "erst Schlüssel speichern");
+}
+
+TEST_F(AuftragTest, MeldungVerschwindetNachVierSekunden) {
+  mit_token();
+  server.setze_json("POST", PFAD, R"({"position": 1})");
+  starten();
+  tippen("Auftrag");
+  senden_und_warten();
+  const auto gezeigt = std::chrono::steady_clock::now();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().empty(); }, 6s));
+  EXPECT_GE(std::chrono::steady_clock::now() - gezeigt, 3900ms);
+  EXPECT_EQ(cget(app->send_msg, "-foreground"), SIGNAL);  // only the text goes
+}
+
+TEST_F(AuftragTest, ZweimalReturnSendetZweimal) {
+  mit_token();
+  server.setze("POST", PFAD,
+               Antwort{.body = R"({"position": 2})", .headers = {{"Content-Type", "application/json"}},
+                       .verzoegerung = 300ms});
+  starten();
+  tippen("doppelt");
+  ereignis(app->auftrag, {"<Return>"});
+  ereignis(app->auftrag, {"<Return>"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return auftraege().size() == 2; }, 10s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "in Queue (Platz 2) ✓"; }, 10s));
+  for (const Anfrage& a : auftraege()) EXPECT_EQ(a.body, R"({"text": "doppelt"})");
+}
+
+TEST_F(AuftragTest, AusgangNachDemEndeDerAnwendungBleibtFolgenlos) {
+  mit_token();
+  server.setze("POST", PFAD,
+               Antwort{.body = R"({"position": 2})", .headers = {{"Content-Type", "application/json"}},
+                       .verzoegerung = 300ms});
+  starten();
+  tippen("spät");
+  app->_senden();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return auftraege().size() == 1; }, 10s));
+  app.reset();
+  // The worker's outcome still reaches the UI queue, but finds its owner gone.
+  laufen_lassen(*tk, 800ms);
+}
+
+}  // namespace
+}  // namespace tandrel::test
