@@ -1,5 +1,7 @@
 #include "text/utf8.hpp"
 
+#include <algorithm>
+
 namespace tandrel {
 
 namespace {
@@ -10,11 +12,20 @@ std::size_t zeichenbreite(std::string_view bytes, std::size_t i) {
   return laenge == 0 ? 1 : laenge;
 }
 
-// Length of the longest prefix at bytes[i] that could still begin a valid sequence
-// (at least 1): the "maximal subpart" that Unicode replaces by a single U+FFFD.
-std::size_t ungueltiger_teil(std::string_view bytes, std::size_t i) {
+// How a sequence starting at bytes[i] looks: the length its first byte asks
+// for (0 when that byte starts none) and how many of its bytes are present
+// and fit. The ranges for the second byte exclude overlong forms (E0, F0),
+// encoded surrogates (ED) and code points above U+10FFFF (F4); C0, C1 and
+// F5..FF never start a valid sequence.
+struct Anfang {
+  std::size_t erwartet = 0;
+  std::size_t passend = 0;
+};
+
+Anfang anfang_bei(std::string_view bytes, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   const unsigned char erstes = byte(i);
+  if (erstes < 0x80) return {1, 1};
   std::size_t laenge = 0;
   unsigned char zweites_min = 0x80;
   unsigned char zweites_max = 0xBF;
@@ -35,63 +46,27 @@ std::size_t ungueltiger_teil(std::string_view bytes, std::size_t i) {
       zweites_max = 0x8F;
     }
   } else {
-    return 1;
+    return {};
   }
   std::size_t k = 1;
   if (i + k < bytes.size() && byte(i + k) >= zweites_min && byte(i + k) <= zweites_max) {
     ++k;
-    while (k < laenge && i + k < bytes.size() && (byte(i + k) & 0xC0) == 0x80) {
-      ++k;
-    }
+    while (k < laenge && i + k < bytes.size() && (byte(i + k) & 0xC0) == 0x80) ++k;
   }
-  return k;
+  return {laenge, k};
+}
+
+// Length of the longest prefix at bytes[i] that could still begin a valid sequence
+// (at least 1): the "maximal subpart" that Unicode replaces by a single U+FFFD.
+std::size_t ungueltiger_teil(std::string_view bytes, std::size_t i) {
+  return std::max<std::size_t>(1, anfang_bei(bytes, i).passend);
 }
 
 }  // namespace
 
-// The ranges for the second byte exclude overlong forms (E0, F0), encoded surrogates (ED)
-// and code points above U+10FFFF (F4); C0, C1 and F5..FF never start a valid sequence.
 std::size_t utf8_sequenzlaenge(std::string_view bytes, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const unsigned char erstes = byte(i);
-  if (erstes < 0x80) {
-    return 1;
-  }
-  std::size_t laenge = 0;
-  unsigned char zweites_min = 0x80;
-  unsigned char zweites_max = 0xBF;
-  if (erstes >= 0xC2 && erstes <= 0xDF) {
-    laenge = 2;
-  } else if (erstes >= 0xE0 && erstes <= 0xEF) {
-    laenge = 3;
-    if (erstes == 0xE0) {
-      zweites_min = 0xA0;
-    } else if (erstes == 0xED) {
-      zweites_max = 0x9F;
-    }
-  } else if (erstes >= 0xF0 && erstes <= 0xF4) {
-    laenge = 4;
-    if (erstes == 0xF0) {
-      zweites_min = 0x90;
-    } else if (erstes == 0xF4) {
-      zweites_max = 0x8F;
-    }
-  } else {
-    return 0;
-  }
-  if (bytes.size() - i < laenge) {
-    return 0;
-  }
-  const unsigned char zweites = byte(i + 1);
-  if (zweites < zweites_min || zweites > zweites_max) {
-    return 0;
-  }
-  for (std::size_t k = 2; k < laenge; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  return laenge;
+  const Anfang a = anfang_bei(bytes, i);
+  return (a.erwartet != 0 && a.passend == a.erwartet) ? a.erwartet : 0;
 }
 
 char32_t utf8_dekodiere(std::string_view bytes, std::size_t i, std::size_t laenge) {

@@ -1,11 +1,8 @@
 // The refresh cycle on a real window: status line, hand-over to the views,
 // failures, and the stop.
 
-#include <fstream>
 
-#include "service/token_file.hpp"
-#include "support/gui_fixture.hpp"
-#include "support/test_ca.hpp"
+#include "support/server_fixture.hpp"
 #include "support/test_server.hpp"
 
 namespace tandrel::test {
@@ -13,14 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RefreshTest : public ClientTest {
+class RefreshTest : public ServerClientTest {
  protected:
-  void SetUp() override {
-    ClientTest::SetUp();
-    konfig.api = server.basis_url() + "/tandrel-api";
-    konfig.basis = server.basis_url() + "/tandrel";
-    konfig.ca_datei = test_zertifikate().ca_pem.string();
-  }
   void starten_und_beobachten() {
     starten();
     app->aktualisiere_schwarm = [this](const Json& d) { schwarm.push_back(d); };
@@ -43,7 +34,6 @@ class RefreshTest : public ClientTest {
   }
   std::string status_text() { return cget(app->status, "-text"); }
 
-  TestServer server;
   std::vector<Json> schwarm, autobahn;
   std::vector<std::pair<Json, Json>> belegschaft;
 };
@@ -59,7 +49,7 @@ TEST_F(RefreshTest, OhneTokenBleibtAllesStill) {
 }
 
 TEST_F(RefreshTest, ErsterDurchgangErreichtAlleDreiAnsichten) {
-  std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})";
+  mit_token();
   server.setze_json("GET", "/tandrel-api/status", R"({"phase": "p", "macher": [{"model": "m"}]})");
   server.setze_json("GET", "/tandrel-api/autobahn", R"({"lauf": 3})");
   server.setze_json("GET", "/tandrel-api/belegschaft", R"({"modelle": []})");

@@ -1,11 +1,8 @@
 // The order row against the HTTPS test server: request, outcomes, early stops
 // and the message's clearing.
 
-#include <fstream>
 
-#include "service/token_file.hpp"
-#include "support/gui_fixture.hpp"
-#include "support/test_ca.hpp"
+#include "support/server_fixture.hpp"
 #include "support/test_server.hpp"
 
 namespace tandrel::test {
@@ -13,15 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class AuftragTest : public ClientTest {
+class AuftragTest : public ServerClientTest {
  protected:
-  void SetUp() override {
-    ClientTest::SetUp();
-    konfig.api = server.basis_url() + "/tandrel-api";
-    konfig.basis = server.basis_url() + "/tandrel";
-    konfig.ca_datei = test_zertifikate().ca_pem.string();
-  }
-  void mit_token() { std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})"; }
   void tippen(const std::string& text) {
     rufe({app->auftrag, "delete", 0, "end"});
     rufe({app->auftrag, "insert", 0, text});
@@ -44,7 +34,6 @@ class AuftragTest : public ClientTest {
     return a;
   }
   static constexpr const char* PFAD = "/tandrel-api/auftrag";
-  TestServer server;
 };
 
 TEST_F(AuftragTest, AnfrageTraegtTextUndKopfzeilen) {

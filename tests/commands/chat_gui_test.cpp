@@ -1,13 +1,11 @@
 // The direct chat against the loopback HTTPS server: the request, the
 // transcript's text and tags for each outcome, and answers that come late.
 
-#include <fstream>
 #include <set>
 
 #include "commands/chat.hpp"
-#include "service/token_file.hpp"
 #include "support/gui_fixture.hpp"
-#include "support/test_ca.hpp"
+#include "support/server_fixture.hpp"
 #include "support/test_server.hpp"
 
 namespace tandrel::test {
@@ -50,16 +48,10 @@ TEST(ChatAusgangTest, AntwortenUndFehler) {
   }
 }
 
-class ChatTest : public ClientTest {
+class ChatTest : public ServerClientTest {
  protected:
-  void SetUp() override {
-    ClientTest::SetUp();
-    konfig.api = server.basis_url() + "/tandrel-api";
-    konfig.basis = server.basis_url() + "/tandrel";
-    konfig.ca_datei = test_zertifikate().ca_pem.string();
-  }
   void starten_mit(const char* token) {
-    if (token) std::ofstream(token_pfad(home.pfad())) << R"({"token": ")" << token << R"("})";
+    if (token) mit_token(token);
     starten();
     chat = &app->chat_ansicht();
     // Keys reach only a shown entry.
@@ -94,7 +86,6 @@ class ChatTest : public ClientTest {
     return von == bis || std::next(von) != bis ? "<nicht genau einmal>" : von->second;
   }
 
-  TestServer server;
   ChatAnsicht* chat = nullptr;
 };
 
