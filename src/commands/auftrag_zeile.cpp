@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/theme.hpp"
+#include "commands/fehlertext.hpp"
 #include "commands/hintergrund.hpp"
 #include "views/dokument.hpp"
 
@@ -49,11 +50,7 @@ void AuftragZeile::_senden() {
 SendeAusgang AuftragZeile::_senden_thread(const Dienst& dienst, const GeteilterZustand& zustand,
                                           const std::string& text) {
   const Ergebnis e = dienst.post_json(endpunkte::AUFTRAG, zustand.token.lesen(), Json{{"text", text}});
-  if (e.ist_status()) {
-    return {e.status == 401 ? "Schlüssel falsch" : "Fehler " + std::to_string(e.status), ALARM, false};
-  }
-  if (!e.ok()) return {fehlermeldung(e, FEHLER_ZEICHEN), ALARM, false};
-  if (!e.wert.is_object()) return {kuerze(KEIN_JSON_OBJEKT, FEHLER_ZEICHEN), ALARM, false};
+  if (auto fehler = fehlertext(e, FEHLER_ZEICHEN)) return {*fehler, ALARM, false};
   // Only an absent position (or null, which says as little) shows "?"; 0 stays 0.
   return {"in Queue (Platz " + text_wenn_fehlend(feld(e.wert, "position"), "?") + ") ✓", SIGNAL, true};
 }

@@ -19,8 +19,6 @@ struct SendeAusgang {
   bool ok = false;
 };
 
-inline constexpr const char* KEIN_JSON_OBJEKT = "Antwort ist kein JSON-Objekt";
-
 class AuftragZeile {
  public:
   // auftrag, send_btn and send_msg are the row's widgets; besitzer expires

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/fehlertext.hpp"
 #include "commands/hintergrund.hpp"
 #include "tk/bausteine.hpp"
 #include "views/dokument.hpp"
@@ -115,9 +116,7 @@ void ChatAnsicht::_chat_senden() {
 }
 
 ChatAusgang chat_ausgang(const Ergebnis& e) {
-  if (e.ist_status()) return {e.status == 401 ? "Schlüssel falsch" : "Fehler " + std::to_string(e.status), "", true};
-  if (!e.ok()) return {fehlermeldung(e, CHAT_FEHLER_ZEICHEN), "", true};
-  if (!e.wert.is_object()) return {"Antwort ist kein JSON-Objekt", "", true};
+  if (auto fehler = fehlertext(e, CHAT_FEHLER_ZEICHEN)) return {*fehler, "", true};
   // Members of another type than text show in their text form.
   const std::string antwort = text_wenn_fehlend(feld(e.wert, "antwort"), "");
   const std::string model = text_wenn_fehlend(feld(e.wert, "model"), "");
