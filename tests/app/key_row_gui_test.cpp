@@ -122,8 +122,7 @@ TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
 TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
   starten();
   tippen("x");
-  tk->rufe({"focus", "-force", app->tok_entry});
-  ereignis(app->tok_entry, {"<Return>"});
+  taste(app->tok_entry, "<Return>");
   EXPECT_EQ(app->zustand->token.lesen(), "");
   EXPECT_FALSE(std::filesystem::exists(token_pfad(home.pfad())));
 }

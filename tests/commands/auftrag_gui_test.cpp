@@ -15,15 +15,14 @@ class AuftragTest : public ServerClientTest {
   void tippen(const std::string& text) {
     rufe({app->auftrag, "delete", 0, "end"});
     rufe({app->auftrag, "insert", 0, text});
-    // Key events go to the focus window.
-    rufe({"focus", "-force", app->auftrag});
-    rufe({"update"});
   }
   std::string meldung() { return cget(app->send_msg, "-text"); }
   // Presses Return in the entry and waits until the outcome is shown.
   void senden_und_warten() {
-    ereignis(app->auftrag, {"<Return>"});
+    const std::size_t vorher = auftraege_gesamt;
+    taste(app->auftrag, "<Return>");
     ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+    ASSERT_EQ(auftraege().size(), vorher + 1) << "Return hat keinen Auftrag gesendet";
   }
   // The requests of the order row; the poller's own run beside them.
   std::vector<Anfrage> auftraege() {
@@ -31,8 +30,10 @@ class AuftragTest : public ServerClientTest {
     for (Anfrage& x : server.anfragen()) {
       if (x.pfad == PFAD) a.push_back(std::move(x));
     }
+    auftraege_gesamt = a.size();
     return a;
   }
+  std::size_t auftraege_gesamt = 0;
   static constexpr const char* PFAD = "/tandrel-api/auftrag";
 };
 
@@ -41,7 +42,7 @@ TEST_F(AuftragTest, AnfrageTraegtTextUndKopfzeilen) {
   server.setze_json("POST", PFAD, R"({"position": 3})");
   starten();
   tippen("  Prüfe [exec x] $y {z} \\ 🙂  ");
-  ereignis(app->auftrag, {"<Return>"});
+  taste(app->auftrag, "<Return>");
   EXPECT_EQ(meldung(), "sende…");
   EXPECT_EQ(cget(app->send_msg, "-foreground"), DIM);
   EXPECT_EQ(cget(app->send_btn, "-state"), "disabled");
@@ -138,8 +139,8 @@ TEST_F(AuftragTest, ZweimalReturnSendetZweimal) {
                        .verzoegerung = 300ms});
   starten();
   tippen("doppelt");
-  ereignis(app->auftrag, {"<Return>"});
-  ereignis(app->auftrag, {"<Return>"});
+  taste(app->auftrag, "<Return>");
+  taste(app->auftrag, "<Return>");
   ASSERT_TRUE(warte_bis(*tk, [&] { return auftraege().size() == 2; }, 10s));
   ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "in Queue (Platz 2) ✓"; }, 10s));
   for (const Anfrage& a : auftraege()) EXPECT_EQ(a.body, R"({"text": "doppelt"})");

@@ -210,8 +210,7 @@ TEST_F(ChatTest, ZweiAustauscheUnterwegs) {
   druecken();
   // Return ignores the disabled button.
   schreiben("B");
-  rufe({"focus", "-force", chat->_chat_entry});
-  ereignis(chat->_chat_entry, {"<Return>"});
+  taste(chat->_chat_entry, "<Return>");
   EXPECT_EQ(verlauf(), "Du:\nA\n\nantwortet...\n\nDu:\nB\n\nantwortet...\n\n");
 
   ASSERT_TRUE(warte_bis(*tk, [&] { return verlauf().find("zwei") != std::string::npos; }, 10s));

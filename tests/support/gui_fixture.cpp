@@ -60,4 +60,10 @@ void ClientTest::ereignis(const std::string& w, const tk::Woerter& ereignis_und_
   tk->verarbeite_ereignisse();
 }
 
+void ClientTest::taste(const std::string& w, const char* taste) {
+  tk->rufe({"focus", "-force", w});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return tk->rufe({"focus"}) == w; })) << "kein Fokus auf " << w;
+  ereignis(w, {taste});
+}
+
 }  // namespace tandrel::test

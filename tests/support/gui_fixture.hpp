@@ -39,6 +39,9 @@ class ClientTest : public TkTest {
   std::string pack_wert(const std::string& w, const std::string& option);
   // Sends a synthetic event to a widget and processes it.
   void ereignis(const std::string& w, const tk::Woerter& ereignis_und_optionen);
+  // Presses a key in a widget. Key events go to the focus window, and without a
+  // window manager the focus can lag behind `focus -force`, so this waits for it.
+  void taste(const std::string& w, const char* taste);
 
   TempHome home;
   Konfiguration konfig;
