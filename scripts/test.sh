@@ -26,4 +26,4 @@ echo "== Threaded parts under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
 cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest)\.'
+  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest)\.'

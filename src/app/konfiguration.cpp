@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "build_config.hpp"
+#include "plugins/ressourcen_pfad.hpp"
 
 namespace tandrel {
 namespace {
@@ -21,13 +22,6 @@ std::filesystem::path home_ordner() {
   return std::filesystem::current_path();
 }
 
-std::filesystem::path programm_ordner() {
-  std::error_code fehler;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", fehler);
-  if (fehler) return std::filesystem::current_path();
-  return exe.parent_path();
-}
-
 }  // namespace
 
 Konfiguration Konfiguration::aus_build() {
@@ -36,7 +30,7 @@ Konfiguration Konfiguration::aus_build() {
   k.basis = build::BASIS_URL;
   k.ca_datei = build::CA_FILE;
   k.home = home_ordner();
-  k.ressourcen = programm_ordner();
+  k.ressourcen = _ressourcen_pfad();
   return k;
 }
 

@@ -4,11 +4,8 @@
 // hand in their own (a temporary home folder, a loopback server).
 
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "plugins/plugin_eintrag.hpp"
 
 namespace tandrel {
 
@@ -18,8 +15,6 @@ struct Konfiguration {
   std::string ca_datei;              // extra trusted root certificate (PEM), may be empty
   std::filesystem::path home;        // the user's home folder: token file, plug-in store
   std::filesystem::path ressourcen;  // the folder that holds module/
-  // Where the plug-in list comes from; empty means no plug-ins.
-  std::function<std::vector<PluginEintrag>()> plugins;
 
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.

@@ -1,12 +1,13 @@
 // The main window's widget tree, built once at start, in the order of its
 // table: the sidebar first, then the content side, then one frame per tab.
 
-#include <cstdio>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <set>
 
 #include "app/tandrel_client.hpp"
+#include "plugins/plugin_lader.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/wort.hpp"
 
@@ -32,8 +33,8 @@ std::vector<PluginEintrag> TandrelClient::plugins_ohne_doppelte_namen(std::vecto
   std::vector<PluginEintrag> behalten;
   for (PluginEintrag& p : plugins) {
     if (!vergeben.insert(p.tab_name).second) {
-      std::printf("[plugin] %s fehlgeschlagen: Tab-Name „%s“ ist schon vergeben\n", p.name.c_str(), p.tab_name.c_str());
-      std::fflush(stdout);
+      std::cout << "[plugin] " << p.name << " fehlgeschlagen: Tab-Name „" << p.tab_name << "“ ist schon vergeben"
+                << std::endl;
       continue;
     }
     behalten.push_back(std::move(p));
@@ -42,7 +43,7 @@ std::vector<PluginEintrag> TandrelClient::plugins_ohne_doppelte_namen(std::vecto
 }
 
 void TandrelClient::_build() {
-  _plugins = plugins_ohne_doppelte_namen(konfig_.plugins ? konfig_.plugins() : std::vector<PluginEintrag>{});
+  _plugins = plugins_ohne_doppelte_namen(lade_plugins(tk_, konfig_.ressourcen, std::cout));
   _tab_namen = KERN_TABS;
   for (const PluginEintrag& p : _plugins) _tab_namen.push_back(p.tab_name);
   _nav.clear();
@@ -60,17 +61,7 @@ void TandrelClient::_build() {
   _build_belegschaft(_tab_frames.at("BELEGSCHAFT"));
   _build_chat(_tab_frames.at("CHAT"));
 
-  for (const PluginEintrag& p : _plugins) {
-    const std::string& frame = _tab_frames.at(p.tab_name);
-    try {
-      if (p.build) p.build(frame);
-    } catch (const std::exception& e) {
-      std::string lbl = tk_.widget("label", frame,
-                                   {"-text", std::string("Modul-Fehler: ") + e.what(), "-font", schrift.MONO,
-                                    "-background", INK, "-foreground", ALARM, "-anchor", "w", "-justify", "left"});
-      tk_.pack(lbl, {"-fill", "x", "-padx", 8, "-pady", 8});
-    }
-  }
+  _plugin_tabs_bauen();
 
   tk_.pack(_tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
   _tab_stil();

@@ -18,6 +18,7 @@
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "plugins/plugin_eintrag.hpp"
+#include "plugins/plugin_kontext.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "service/poller.hpp"
@@ -88,6 +89,8 @@ class TandrelClient {
   const Konfiguration& konfiguration() const { return konfig_; }
   std::filesystem::path CFG() const;
   tk::TkLayer& tk() { return tk_; }
+  // The context handed to every plug-in, with its services.
+  PluginKontext& plugin_kontext() { return *plugin_kontext_; }
   // Owner token for im_hintergrund: expires with this object.
   std::weak_ptr<const void> lebenszeichen() const { return lebenszeichen_; }
 
@@ -124,6 +127,9 @@ class TandrelClient {
  private:
   NavEintrag* nav_eintrag(const std::string& name);
   std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
+  // Builds each plug-in into its tab frame; a failure shows in that frame.
+  void _plugin_tabs_bauen();
+  void plugin_fehler_zeigen(const std::string& frame, const std::string& meldung);
   void sidebar_bauen(const std::string& body);
   void inhalt_bauen(const std::string& body);
 
@@ -134,6 +140,7 @@ class TandrelClient {
   // Outcomes of background work are handed over only while this lives.
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
   std::unique_ptr<AuftragZeile> auftrag_zeile_;
+  std::unique_ptr<PluginKontext> plugin_kontext_;
   std::unique_ptr<SchwarmAnsicht> schwarm_;
   std::unique_ptr<AutobahnAnsicht> autobahn_;
   std::unique_ptr<BelegschaftAnsicht> belegschaft_;

@@ -16,6 +16,7 @@ struct TkLayer::Rueckruf {
   TkLayer* layer = nullptr;
   std::function<void()> befehl;
   std::function<Folge(const Ereignis&)> bindung;
+  std::function<Wort(const Argumente&)> mit_argumenten;
 };
 
 struct TkLayer::Timer {
@@ -170,6 +171,37 @@ std::string TkLayer::befehl(const std::string& besitzer, std::function<void()> f
   return neuer_befehl(besitzer, std::move(r));
 }
 
+void TkLayer::befehl_anlegen(const std::string& name, std::function<Wort(const Argumente&)> fn) {
+  auto r = std::make_shared<Rueckruf>();
+  r->layer = this;
+  r->mit_argumenten = std::move(fn);
+  auto* halter = new RueckrufHalter(std::move(r));
+  Tcl_CreateObjCommand(interp_, name.c_str(), &TkLayer::rueckruf_ausfuehren, halter, &TkLayer::rueckruf_loeschen);
+}
+
+void TkLayer::befehl_loeschen(const std::string& name) { Tcl_DeleteCommand(interp_, name.c_str()); }
+
+std::vector<Wort> TkLayer::als_liste(const Wort& liste) {
+  int anzahl = 0;
+  Tcl_Obj** elemente = nullptr;
+  if (Tcl_ListObjGetElements(interp_, liste.obj(), &anzahl, &elemente) != TCL_OK) {
+    throw TkFehler(von_tcl(Tcl_GetObjResult(interp_)));
+  }
+  std::vector<Wort> woerter;
+  woerter.reserve(static_cast<std::size_t>(anzahl));
+  for (int i = 0; i < anzahl; ++i) woerter.push_back(Wort::von_obj(elemente[i]));
+  return woerter;
+}
+
+void TkLayer::rufe_im_hintergrund(const Woerter& woerter) {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(woerter.size());
+  for (const Wort& w : woerter) objv.push_back(w.obj());
+  const int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  if (code == TCL_ERROR) Tcl_BackgroundException(interp_, code);
+  Tcl_ResetResult(interp_);
+}
+
 void TkLayer::binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn) {
   auto r = std::make_shared<Rueckruf>();
   r->layer = this;
@@ -194,8 +226,19 @@ int TkLayer::rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc,
       if (objc > 5) e.hoehe = als_zahl(objv[5]);
       return r->bindung(e) == Folge::abbrechen ? TCL_BREAK : TCL_OK;
     }
+    if (r->mit_argumenten) {
+      Argumente argumente;
+      for (int i = 1; i < objc; ++i) argumente.push_back(Wort::von_obj(objv[i]));
+      Wort ergebnis = r->mit_argumenten(argumente);
+      Tcl_SetObjResult(interp, ergebnis.obj());
+      return TCL_OK;
+    }
     if (r->befehl) r->befehl();
     return TCL_OK;
+  } catch (const BefehlsFehler& e) {
+    Tcl_SetObjResult(interp, nach_tcl(e.what()));
+    Tcl_SetObjErrorCode(interp, Wort::liste(e.code).obj());
+    return TCL_ERROR;
   } catch (const std::exception& e) {
     Tcl_SetObjResult(interp, nach_tcl(e.what()));
     return TCL_ERROR;

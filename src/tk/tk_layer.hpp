@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tcl.h>
@@ -25,6 +26,17 @@ class TkFehler : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A failure that a command of ours raises to Tcl with an error code besides
+// its message, so that scripts can tell failures apart (`try … trap`).
+class BefehlsFehler : public TkFehler {
+ public:
+  BefehlsFehler(const std::string& meldung, Woerter code) : TkFehler(meldung), code(std::move(code)) {}
+  Woerter code;
+};
+
+// A command's words after its name, as Tcl handed them over.
+using Argumente = std::vector<Wort>;
 
 // The fields of a bound event that the program reads.
 struct Ereignis {
@@ -66,6 +78,16 @@ class TkLayer {
   // A Tcl command that runs fn; deleted when the owning widget is destroyed
   // (an empty owner keeps it for the interpreter's life).
   std::string befehl(const std::string& besitzer, std::function<void()> fn);
+  // A Tcl command under a fixed name that takes words and gives a word; a
+  // thrown exception becomes a Tcl error with its message (and the code of a
+  // BefehlsFehler). It lives until befehl_loeschen or the interpreter's end.
+  void befehl_anlegen(const std::string& name, std::function<Wort(const Argumente&)> fn);
+  void befehl_loeschen(const std::string& name);
+  // The elements of a Tcl list; throws TkFehler when the word is no list.
+  std::vector<Wort> als_liste(const Wort& liste);
+  // Runs a command from the event loop: a failure goes to the background
+  // error handler, as with any Tk callback, instead of to the caller.
+  void rufe_im_hintergrund(const Woerter& woerter);
   // Binds fn to an event of a widget or binding tag.
   void binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn);
 

@@ -23,6 +23,8 @@ class Wort {
   // A Tcl list of words, e.g. the pair of a "-pady {16 6}" option.
   static Wort liste(std::initializer_list<Wort> woerter);
   static Wort liste(const std::vector<Wort>& woerter);
+  // Takes a reference to an object that Tcl handed over (a command's argument).
+  static Wort von_obj(Tcl_Obj* obj) { return Wort(obj); }
 
   Wort(const Wort& anderes);
   Wort& operator=(const Wort& anderes);

@@ -5,7 +5,6 @@
 namespace tandrel::test {
 namespace {
 
-std::string text_von(tk::TkLayer& tk, const std::string& w) { return tk.cget(w, "-text"); }
 
 // The widget whose -text is the given text, searched below a widget.
 std::string finde_text(tk::TkLayer& tk, const std::string& unter, const std::string& text) {

@@ -1,15 +1,16 @@
 #include "support/gui_fixture.hpp"
+#include "support/plugin_ordner.hpp"
 
 namespace tandrel::test {
 namespace {
 
-std::vector<PluginEintrag> plugins(int anzahl) {
-  std::vector<PluginEintrag> liste;
+// Plug-ins modul00, modul01, … with the tab names "MODUL 0", "MODUL 1", …
+void plugins(const std::filesystem::path& ressourcen, int anzahl) {
   for (int i = 0; i < anzahl; ++i) {
-    std::string name = "modul" + std::to_string(i);
-    liste.push_back({name, "MODUL " + std::to_string(i), nullptr});
+    std::string nummer = std::to_string(i);
+    plugin_anlegen(ressourcen, "modul" + std::string(nummer.size() < 2 ? "0" : "") + nummer,
+                   leeres_plugin("MODUL " + nummer));
   }
-  return liste;
 }
 
 class NavigationTest : public ClientTest {
@@ -82,7 +83,7 @@ TEST_F(NavigationTest, OhneModuleBleibtDieUeberschriftUndDasRadTutNichts) {
 }
 
 TEST_F(NavigationTest, LangeModullisteRolltEinZehntelProRadereignis) {
-  konfig.plugins = [] { return plugins(40); };
+  plugins(konfig.ressourcen, 40);
   starten();
   const NavEintrag& e = eintrag("MODUL 3");
   double sichtbar = std::stod(tk->rufe({"winfo", "height", app->_modul_canvas}));
@@ -112,7 +113,7 @@ TEST_F(NavigationTest, LangeModullisteRolltEinZehntelProRadereignis) {
 }
 
 TEST_F(NavigationTest, KurzeModullisteRolltNicht) {
-  konfig.plugins = [] { return plugins(2); };
+  plugins(konfig.ressourcen, 2);
   starten();
   rad(eintrag("MODUL 1").lbl, -120);
   EXPECT_EQ(oben(), "0.0");
@@ -121,36 +122,18 @@ TEST_F(NavigationTest, KurzeModullisteRolltNicht) {
 }
 
 TEST_F(NavigationTest, DoppelteTabNamenWerdenAbgewiesen) {
-  konfig.plugins = [] {
-    std::vector<PluginEintrag> liste = plugins(1);
-    liste.push_back({"zweit", "MODUL 0", [](const std::string&) { FAIL() << "doppelter Tab gebaut"; }});
-    liste.push_back({"kern", "CHAT", [](const std::string&) { FAIL() << "Kern-Tab überschrieben"; }});
-    return liste;
-  };
+  plugins(konfig.ressourcen, 1);
+  plugin_anlegen(konfig.ressourcen, "zweit", "variable TAB_NAME {MODUL 0}\nproc build {p c} {set ::gebaut 1}\n");
+  plugin_anlegen(konfig.ressourcen, "kern", "variable TAB_NAME CHAT\nproc build {p c} {set ::gebaut 1}\n");
   testing::internal::CaptureStdout();
   starten();
   std::string ausgabe = testing::internal::GetCapturedStdout();
   EXPECT_EQ(ausgabe,
-            "[plugin] zweit fehlgeschlagen: Tab-Name „MODUL 0“ ist schon vergeben\n"
-            "[plugin] kern fehlgeschlagen: Tab-Name „CHAT“ ist schon vergeben\n");
+            "[plugin] kern fehlgeschlagen: Tab-Name „CHAT“ ist schon vergeben\n"
+            "[plugin] zweit fehlgeschlagen: Tab-Name „MODUL 0“ ist schon vergeben\n");
   EXPECT_EQ(app->_tab_namen.size(), 5u);
   EXPECT_EQ(app->_nav.size(), 5u);
-}
-
-TEST_F(NavigationTest, PluginBautInSeinenRahmenUndEinFehlerBleibtDort) {
-  std::string gebaut_in;
-  konfig.plugins = [&gebaut_in] {
-    return std::vector<PluginEintrag>{
-        {"gut", "GUT", [&gebaut_in](const std::string& frame) { gebaut_in = frame; }},
-        {"kaputt", "KAPUTT", [](const std::string&) { throw std::runtime_error("kein [Zugang] $x"); }},
-    };
-  };
-  starten();
-  EXPECT_EQ(gebaut_in, app->_tab_frames.at("GUT"));
-  std::vector<std::string> kinder = tk->rufe_liste({"winfo", "children", app->_tab_frames.at("KAPUTT")});
-  ASSERT_EQ(kinder.size(), 1u);
-  EXPECT_NE(cget(kinder[0], "-text").find("kein [Zugang] $x"), std::string::npos);
-  EXPECT_EQ(cget(kinder[0], "-foreground"), ALARM);
+  EXPECT_EQ(rufe({"info", "exists", "::gebaut"}), "0");
 }
 
 }  // namespace

@@ -27,6 +27,14 @@ void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer) {
 void TkTest::SetUp() { tk = tk::TkLayer::starten("tandreltest"); }
 void TkTest::TearDown() { tk.reset(); }
 
+TclAusgang TkTest::fangen(const tk::Woerter& befehl) {
+  TclAusgang a;
+  a.code = std::stoi(tk->rufe({"catch", tk::Wort::liste(befehl), "::test_ergebnis", "::test_optionen"}));
+  a.ergebnis = tk->rufe({"set", "::test_ergebnis"});
+  if (a.code == 1) a.fehlercode = tk->rufe({"dict", "get", tk->rufe({"set", "::test_optionen"}), "-errorcode"});
+  return a;
+}
+
 void ClientTest::SetUp() {
   TkTest::SetUp();
   konfig.api = "https://127.0.0.1:9/tandrel-api";

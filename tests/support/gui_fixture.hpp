@@ -21,11 +21,20 @@ bool warte_bis(tk::TkLayer& tk, const std::function<bool()>& pred,
 // Processes events for the given time.
 void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer);
 
+// What a Tcl command gave under `catch`: 0 or 1 (error), its result or
+// message, and the error code of a failure.
+struct TclAusgang {
+  int code = 0;
+  std::string ergebnis;
+  std::string fehlercode;
+};
+
 class TkTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   std::string rufe(const tk::Woerter& w) { return tk->rufe(w); }
+  TclAusgang fangen(const tk::Woerter& befehl);
   std::unique_ptr<tk::TkLayer> tk;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// What the console offers its plug-ins: the context `ctx` handed to every
+// `build`, and the Tcl commands behind its services. The commands live in
+// ::tandrel and are removed with this object.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/dienst.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+
+// The plain values of ctx, in their order.
+struct KontextWerte {
+  std::string root;
+  std::string api;
+  std::string basis;
+  std::vector<std::pair<std::string, std::string>> farben;  // name → colour, in order
+  std::string mono_familie;
+  int mono_groesse = 9;
+};
+
+class PluginKontext {
+ public:
+  PluginKontext(tk::TkLayer& tk, KontextWerte werte, std::shared_ptr<Dienst> dienst,
+                std::shared_ptr<GeteilterZustand> zustand, std::filesystem::path home);
+  ~PluginKontext();
+  PluginKontext(const PluginKontext&) = delete;
+  PluginKontext& operator=(const PluginKontext&) = delete;
+
+  // The dict handed to every plug-in's build: root, API, BASIS, farben, MONO,
+  // fetch, store, load, then fetch_json, fetch_async and json_text.
+  const tk::Wort& ctx() const { return ctx_; }
+
+  // The services as the commands run them; each throws tk::BefehlsFehler.
+  Json _plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const;
+  void _plugin_store(const std::string& schluessel, const std::string& text) const;
+  std::optional<Json> _plugin_load(const std::string& schluessel) const;
+
+ private:
+  tk::Wort fetch_async(const tk::Argumente& argumente);
+
+  tk::TkLayer& tk_;
+  std::shared_ptr<Dienst> dienst_;
+  std::shared_ptr<GeteilterZustand> zustand_;
+  std::filesystem::path home_;
+  std::vector<std::string> befehle_;
+  tk::Wort ctx_;
+  // Answers of fetch_async are handed over only while this lives.
+  std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
+};
+
+}  // namespace tandrel

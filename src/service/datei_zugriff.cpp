@@ -1,0 +1,257 @@
+#include "service/datei_zugriff.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#endif
+
+namespace tandrel {
+
+namespace {
+
+std::filesystem::path ordner_von(const std::filesystem::path& datei) {
+  std::filesystem::path ordner = datei.parent_path();
+  return ordner.empty() ? std::filesystem::path(".") : ordner;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& datei, std::size_t max_bytes) {
+  try {
+    std::error_code fehler;
+    if (!std::filesystem::is_regular_file(datei, fehler)) {
+      return std::nullopt;
+    }
+    std::ifstream ein(datei, std::ios::binary);
+    if (!ein) {
+      return std::nullopt;
+    }
+    // One byte more than allowed tells a file at the limit from a larger one.
+    std::string bytes(max_bytes + 1, '\0');
+    ein.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (ein.bad()) {
+      return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(ein.gcount()));
+    if (bytes.size() > max_bytes) {
+      return std::nullopt;
+    }
+    return bytes;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
+                            std::optional<std::filesystem::perms> rechte) {
+  std::filesystem::path temporaer;
+  try {
+    std::random_device zufall;
+    temporaer = ordner_von(ziel) / (ziel.filename().wstring() + L".tmp-" + std::to_wstring(zufall()));
+    {
+      std::ofstream aus(temporaer, std::ios::binary | std::ios::trunc);
+      aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      aus.flush();
+      if (!aus) {
+        throw std::runtime_error("write");
+      }
+    }
+    if (rechte) {
+      std::filesystem::permissions(temporaer, *rechte);
+    }
+    if (!::MoveFileExW(temporaer.c_str(), ziel.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw std::runtime_error("move");
+    }
+    return true;
+  } catch (...) {
+    std::error_code fehler;
+    if (!temporaer.empty()) {
+      std::filesystem::remove(temporaer, fehler);
+    }
+    return false;
+  }
+}
+
+UmbenennenErgebnis umbenennen_ohne_ersetzen(const std::filesystem::path& alt, const std::filesystem::path& neu) {
+  if (::MoveFileExW(alt.c_str(), neu.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return UmbenennenErgebnis::umbenannt;
+  }
+  const DWORD fehler = ::GetLastError();
+  return fehler == ERROR_ALREADY_EXISTS || fehler == ERROR_FILE_EXISTS ? UmbenennenErgebnis::ziel_existiert
+                                                                       : UmbenennenErgebnis::fehlgeschlagen;
+}
+
+#else
+
+namespace {
+
+bool alles_schreiben(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t geschrieben = ::write(fd, bytes.data(), bytes.size());
+    if (geschrieben < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(geschrieben));
+  }
+  return true;
+}
+
+// Makes the rename itself durable. A failure here does not undo the already visible
+// replacement, so it is ignored.
+void ordner_sichern(const std::filesystem::path& ordner) {
+  const int fd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The umask cannot be read without setting it. /proc tells it without a change; elsewhere
+// it is set for a moment to a value that can only narrow what other threads create then.
+mode_t aktuelle_umask() {
+  if (const auto status = datei_lesen_begrenzt("/proc/self/status", 64u << 10)) {
+    const std::size_t stelle = status->find("\nUmask:");
+    if (stelle != std::string::npos) {
+      char* ende = nullptr;
+      const unsigned long wert = std::strtoul(status->c_str() + stelle + 7, &ende, 8);
+      if (ende != status->c_str() + stelle + 7 && wert <= 0777) {
+        return static_cast<mode_t>(wert);
+      }
+    }
+  }
+  static std::mutex umask_sperre;
+  const std::lock_guard<std::mutex> sperre(umask_sperre);
+  const mode_t alt = ::umask(S_IRWXG | S_IRWXO);
+  ::umask(alt);
+  return alt;
+}
+
+}  // namespace
+
+// O_NONBLOCK keeps the open from hanging on a FIFO; for regular files it changes nothing.
+std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& datei, std::size_t max_bytes) {
+  if (max_bytes == static_cast<std::size_t>(-1)) {
+    return std::nullopt;
+  }
+  const int fd = ::open(datei.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes;
+  try {
+    bytes.assign(max_bytes + 1, '\0');
+  } catch (...) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::size_t gefuellt = 0;
+  while (gefuellt < bytes.size()) {
+    const ssize_t gelesen = ::read(fd, bytes.data() + gefuellt, bytes.size() - gefuellt);
+    if (gelesen == 0) {
+      break;
+    }
+    if (gelesen < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ::close(fd);
+      return std::nullopt;
+    }
+    gefuellt += static_cast<std::size_t>(gelesen);
+  }
+  ::close(fd);
+  if (gefuellt > max_bytes) {
+    return std::nullopt;
+  }
+  bytes.resize(gefuellt);
+  return bytes;
+}
+
+bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
+                            std::optional<std::filesystem::perms> rechte) {
+  // Everything that may throw happens before the temporary file exists, so no exception
+  // can leave it behind.
+  std::vector<char> vorlage;
+  std::filesystem::path ordner;
+  try {
+    ordner = ordner_von(ziel);
+    const std::string name = (ordner / (ziel.filename().string() + ".tmp-XXXXXX")).string();
+    vorlage.assign(name.begin(), name.end());
+    vorlage.push_back('\0');
+  } catch (...) {
+    return false;
+  }
+  // mkostemp creates the file with 0600 whatever the umask, so the wanted bits are set
+  // explicitly, the default ones as open(O_CREAT, 0666) would give them.
+  const mode_t modus = rechte ? static_cast<mode_t>(*rechte) & 07777 : 0666 & ~aktuelle_umask();
+
+  const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const char* temporaer = vorlage.data();
+  bool erfolg = ::fchmod(fd, modus) == 0 && alles_schreiben(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) {
+    erfolg = false;
+  }
+  if (erfolg && std::rename(temporaer, ziel.c_str()) == 0) {
+    ordner_sichern(ordner);
+    return true;
+  }
+  ::unlink(temporaer);
+  return false;
+}
+
+UmbenennenErgebnis umbenennen_ohne_ersetzen(const std::filesystem::path& alt, const std::filesystem::path& neu) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, alt.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) == 0) {
+    return UmbenennenErgebnis::umbenannt;
+  }
+  if (errno == EEXIST) {
+    return UmbenennenErgebnis::ziel_existiert;
+  }
+  // Some file systems know no such rename; only they take the check-then-rename below.
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    return UmbenennenErgebnis::fehlgeschlagen;
+  }
+#endif
+  struct stat info {};
+  if (::lstat(neu.c_str(), &info) == 0) {
+    return UmbenennenErgebnis::ziel_existiert;
+  }
+  if (errno != ENOENT) {
+    return UmbenennenErgebnis::fehlgeschlagen;
+  }
+  return std::rename(alt.c_str(), neu.c_str()) == 0 ? UmbenennenErgebnis::umbenannt
+                                                    : UmbenennenErgebnis::fehlgeschlagen;
+}
+
+#endif
+
+}  // namespace tandrel

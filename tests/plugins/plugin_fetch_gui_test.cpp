@@ -1,0 +1,193 @@
+// A plug-in's service calls against the HTTPS test server: the address, the
+// method and headers, the answer as Tcl values, failures as Tcl errors, the
+// refused endpoints, and the call that does not block.
+
+#include "support/plugin_ordner.hpp"
+#include "tk/tcl_text.hpp"
+#include "support/server_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PluginFetchTest : public ServerClientTest {
+ protected:
+  void SetUp() override {
+    ServerClientTest::SetUp();
+    plugin_anlegen(konfig.ressourcen, "p", "proc build {parent ctx} {}");
+  }
+  // The requests of the plug-in; the poller's own go to other paths.
+  std::vector<Anfrage> plugin_anfragen() {
+    std::vector<Anfrage> a;
+    for (Anfrage& x : server.anfragen()) {
+      if (x.pfad.rfind("/tandrel-api/p", 0) == 0 || x.pfad == "/tandrel-api/") a.push_back(std::move(x));
+    }
+    return a;
+  }
+  static Antwort json(const char* body) {
+    return Antwort{.body = body, .headers = {{"Content-Type", "application/json"}}};
+  }
+};
+
+TEST_F(PluginFetchTest, AdresseMethodeUndKopfzeilen) {
+  mit_token();
+  server.setze("GET", "/tandrel-api/p/x", json(R"({"ok": true})"));
+  server.setze("POST", "/tandrel-api/p/x", json(R"({"ok": true})"));
+  server.setze("GET", "/tandrel-api/", json("[]"));
+  starten();
+  for (const char* endpunkt : {"p/x", "/p/x", "//p/x"}) EXPECT_EQ(fangen({"::tandrel::fetch", endpunkt}).code, 0);
+  EXPECT_EQ(fangen({"::tandrel::fetch", ""}).code, 0);
+  EXPECT_EQ(fangen({"::tandrel::fetch", "p/x", "{}"}).code, 0);
+  EXPECT_EQ(fangen({"::tandrel::fetch", "p/x", R"( {"text":"ü"} )"}).code, 0);
+
+  const auto a = plugin_anfragen();
+  ASSERT_EQ(a.size(), 6u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(a[i].methode, "GET");
+    EXPECT_EQ(a[i].ziel, "/tandrel-api/p/x");
+    EXPECT_EQ(a[i].body, "");
+  }
+  EXPECT_EQ(a[3].ziel, "/tandrel-api/");
+  EXPECT_EQ(a[4].methode, "POST");
+  EXPECT_EQ(a[4].body, "{}");
+  // The body goes out in the service's own JSON form.
+  EXPECT_EQ(a[5].body, R"({"text": "\u00fc"})");
+  for (const Anfrage& x : a) {
+    EXPECT_EQ(x.headers.find("x-token")->second, "tok");
+    EXPECT_EQ(x.headers.find("content-type")->second, "application/json");
+    EXPECT_EQ(x.headers.count("user-agent"), 0u);
+  }
+}
+
+TEST_F(PluginFetchTest, OhneTokenGehtDieAnfrageMitLeeremTokenHinaus) {
+  server.setze("GET", "/tandrel-api/p", json("{}"));
+  starten();
+  // The test server drops headers with empty values, so the request as built is checked.
+  std::vector<std::pair<std::string, std::string>> kopfzeilen;
+  app->dienst->beobachter = [&](const TransferAuftrag& a) { kopfzeilen = a.kopfzeilen; };
+  EXPECT_EQ(fangen({"::tandrel::fetch", "p"}).code, 0);
+  EXPECT_EQ(plugin_anfragen().size(), 1u);
+  EXPECT_EQ(kopfzeilen, (std::vector<std::pair<std::string, std::string>>{{"x-token", ""},
+                                                                          {"Content-Type", "application/json"}}));
+}
+
+TEST_F(PluginFetchTest, AntwortAlsTclWertUndAlsJsonText) {
+  server.setze("GET", "/tandrel-api/p",
+               json(R"({"a": [1, "b c", true, null], "d": {"e": 2.5, "f": "[x] $y 🙂"}, "g": false})"));
+  starten();
+  rufe({"set", "::antwort", rufe({"::tandrel::fetch", "p"})});
+  struct Fall {
+    const char* skript;
+    const char* erwartet;
+  };
+  const Fall faelle[] = {
+      {"lindex [dict get $::antwort a] 0", "1"},
+      {"lindex [dict get $::antwort a] 1", "b c"},
+      {"lindex [dict get $::antwort a] 2", "true"},
+      {"lindex [dict get $::antwort a] 3", ""},
+      {"dict get $::antwort d e", "2.5"},
+      {"dict get $::antwort d f", "[x] $y 🙂"},
+      {"expr {[dict get $::antwort g] ? 1 : 0}", "0"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(rufe({"eval", f.skript}), f.erwartet) << f.skript;
+  EXPECT_EQ(rufe({"::tandrel::fetch_json", "p"}),
+            R"({"a": [1, "b c", true, null], "d": {"e": 2.5, "f": "[x] $y \ud83d\ude42"}, "g": false})");
+  server.setze("GET", "/tandrel-api/p", json(R"("nur ein Text")"));
+  EXPECT_EQ(rufe({"::tandrel::fetch", "p"}), "nur ein Text");
+}
+
+TEST_F(PluginFetchTest, FehlschlaegeAlsTclFehler) {
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    const char* meldung;  // nullptr: any
+    const char* fehlercode;
+  };
+  const Fall faelle[] = {
+      {"Status", Antwort{.status = 503}, "HTTP 503", "TANDREL STATUS 503"},
+      {"401", Antwort{.status = 401}, "HTTP 401", "TANDREL STATUS 401"},
+      {"Verbindung weg", Antwort{.reset = true}, nullptr, "TANDREL FEHLER"},
+      {"kein JSON", json("<html>"), nullptr, "TANDREL FEHLER"},
+  };
+  starten();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.setze("GET", "/tandrel-api/p", f.antwort);
+    const TclAusgang a = fangen({"::tandrel::fetch", "p"});
+    EXPECT_EQ(a.code, 1);
+    if (f.meldung) {
+      EXPECT_EQ(a.ergebnis, f.meldung);
+    }
+    EXPECT_FALSE(a.ergebnis.empty());
+    EXPECT_EQ(a.fehlercode, f.fehlercode);
+  }
+}
+
+TEST_F(PluginFetchTest, AbgelehnteEndpunkteUndBodiesSendenNichts) {
+  starten();
+  struct Fall {
+    tk::Woerter befehl;
+    const char* fehlercode;
+  };
+  const Fall faelle[] = {
+      {{"::tandrel::fetch", "../x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p/../../x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p/%2e%2E/x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p/./x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p/%2fx"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "https://anderswo.example/x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "//anderswo.example:443/x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p\r\nX-Token: fremd"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p\\..\\x"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch", "p", "{kaputt"}, "TANDREL BODY"},
+      {{"::tandrel::fetch", "p", ""}, "TANDREL BODY"},
+      {{"::tandrel::fetch_async", "../x", "set ::nie"}, "TANDREL ENDPUNKT"},
+      {{"::tandrel::fetch"}, "TCL WRONGARGS"},
+  };
+  for (const Fall& f : faelle) {
+    const TclAusgang a = fangen(f.befehl);
+    EXPECT_EQ(a.code, 1) << tk::von_tcl(f.befehl.back().obj());
+    EXPECT_EQ(a.fehlercode, f.fehlercode) << a.ergebnis;
+  }
+  laufen_lassen(*tk, 200ms);
+  EXPECT_TRUE(plugin_anfragen().empty());
+  // Names that only look like trouble stay allowed.
+  server.setze("GET", "/tandrel-api/p/a..b/c", json("1"));
+  EXPECT_EQ(fangen({"::tandrel::fetch", "p/a..b/c?x=../y"}).code, 0);
+}
+
+TEST_F(PluginFetchTest, AsynchronKommtDieAntwortImUiThreadAn) {
+  mit_token();
+  Antwort langsam = json(R"({"n": 7})");
+  langsam.verzoegerung = 300ms;
+  server.setze("GET", "/tandrel-api/p", langsam);
+  server.setze("POST", "/tandrel-api/p", Antwort{.status = 500});
+  starten();
+  rufe({"proc", "::fertig", "name status wert extra", "lappend ::ergebnisse [list $name $status $wert $extra]"});
+  rufe({"set", "::ergebnisse", ""});
+  // Both calls return at once; the answers arrive through the event loop.
+  EXPECT_EQ(rufe({"::tandrel::fetch_async", "p", "::fertig eins"}), "");
+  EXPECT_EQ(rufe({"::tandrel::fetch_async", "p", "{}", "::fertig zwei"}), "");
+  EXPECT_EQ(rufe({"set", "::ergebnisse"}), "");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"llength", rufe({"set", "::ergebnisse"})}) == "2"; }, 10s));
+  const std::vector<std::string> e = tk->rufe_liste({"lsort", rufe({"set", "::ergebnisse"})});
+  EXPECT_EQ(e[0], R"(eins ok {n 7} {{"n": 7}})");
+  EXPECT_EQ(e[1], "zwei fehler {HTTP 500} {TANDREL STATUS 500}");
+}
+
+TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
+  Antwort langsam = json("1");
+  langsam.verzoegerung = 300ms;
+  server.setze("GET", "/tandrel-api/p", langsam);
+  starten();
+  rufe({"proc", "::fertig", "args", "set ::angekommen 1"});
+  rufe({"::tandrel::fetch_async", "p", "::fertig"});
+  app.reset();
+  laufen_lassen(*tk, 600ms);
+  EXPECT_EQ(rufe({"info", "exists", "::angekommen"}), "0");
+}
+
+}  // namespace
+}  // namespace tandrel::test

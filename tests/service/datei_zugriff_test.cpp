@@ -1,0 +1,85 @@
+#include "service/datei_zugriff.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace tandrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string inhalt(const fs::path& datei) {
+  std::ifstream ein(datei, std::ios::binary);
+  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+unsigned rechte_von(const fs::path& datei) {
+  struct stat info {};
+  return ::stat(datei.c_str(), &info) == 0 ? info.st_mode & 07777 : 0xFFFF;
+}
+
+struct Rechtefall {
+  const char* name;
+  std::optional<fs::perms> rechte;
+  mode_t umask;
+  unsigned erwartet;
+};
+
+// Without given bits a new file looks as if open(O_CREAT, 0666) had made it; given bits
+// hold whatever the umask, so an executable can be written as well as a secret.
+TEST(DateiZugriff, PermissionsOfTheWrittenFile) {
+  const std::vector<Rechtefall> faelle = {
+      {"default under 022", std::nullopt, 022, 0644},
+      {"default under 077", std::nullopt, 077, 0600},
+      {"default under 0", std::nullopt, 0, 0666},
+      {"default under 027", std::nullopt, 027, 0640},
+      {"owner only under 0", fs::perms::owner_read | fs::perms::owner_write, 0, 0600},
+      {"executable under 077", static_cast<fs::perms>(0755), 077, 0755},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    test::TempHome home;
+    const fs::path ziel = home.pfad() / "datei";
+    // Written twice: the second write replaces the file and must set the bits again.
+    for (const char* bytes : {"eins", "zwei"}) {
+      const mode_t vorher = ::umask(fall.umask);
+      const bool geschrieben = datei_atomar_schreiben(ziel, bytes, fall.rechte);
+      const mode_t danach = ::umask(vorher);
+      ASSERT_TRUE(geschrieben);
+      EXPECT_EQ(danach, fall.umask) << "the umask must be left as it was";
+      EXPECT_EQ(inhalt(ziel), bytes);
+      EXPECT_EQ(rechte_von(ziel), fall.erwartet);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.pfad()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(DateiZugriff, RenameNeverReplacesAnExistingTarget) {
+  test::TempHome home;
+  const fs::path alt = home.pfad() / "alt";
+  const fs::path neu = home.pfad() / "neu";
+  std::ofstream(alt) << "A";
+  std::ofstream(neu) << "N";
+  EXPECT_EQ(umbenennen_ohne_ersetzen(alt, neu), UmbenennenErgebnis::ziel_existiert);
+  EXPECT_EQ(inhalt(alt), "A");
+  EXPECT_EQ(inhalt(neu), "N");
+
+  fs::remove(neu);
+  EXPECT_EQ(umbenennen_ohne_ersetzen(alt, neu), UmbenennenErgebnis::umbenannt);
+  EXPECT_FALSE(fs::exists(alt));
+  EXPECT_EQ(inhalt(neu), "A");
+  EXPECT_EQ(umbenennen_ohne_ersetzen(alt, home.pfad() / "x"), UmbenennenErgebnis::fehlgeschlagen);
+}
+
+}  // namespace
+}  // namespace tandrel
