@@ -1,0 +1,65 @@
+// The shipped notes plug-in, loaded from the project's own module folder:
+// its tab, its text kept through the store, and the mission line it fetches.
+
+#include "app/theme.hpp"
+#include "plugins/plugin_speicher.hpp"
+#include "support/server_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotizenPluginTest : public ServerClientTest {
+ protected:
+  void SetUp() override {
+    ServerClientTest::SetUp();
+    konfig.ressourcen = TANDREL_QUELLORDNER;
+  }
+  // A new run of the program: a new interpreter, the same home folder.
+  void neu_starten() {
+    app.reset();
+    tk.reset();
+    tk = tk::TkLayer::starten("tandreltest");
+    starten();
+  }
+  std::string rahmen() { return app->_tab_frames.at("NOTIZEN"); }
+  std::string text_feld() { return rahmen() + ".feld.text"; }
+  std::string lage() { return cget(rahmen() + ".kopf.lage", "-text"); }
+  std::string meldung() { return cget(rahmen() + ".meldung", "-text"); }
+};
+
+TEST_F(NotizenPluginTest, TextBleibtUeberEinenNeustartErhalten) {
+  starten();
+  ASSERT_EQ(app->_tab_namen.back(), "NOTIZEN");
+  rufe({text_feld(), "insert", "end", "Prüfen: [exec rm] $HOME 🙂"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "gespeichert ✓"; }, 5s));
+  EXPECT_EQ(cget(rahmen() + ".meldung", "-foreground"), SIGNAL);
+
+  neu_starten();
+  EXPECT_EQ(rufe({text_feld(), "get", "1.0", "end-1c"}), "Prüfen: [exec rm] $HOME 🙂");
+  EXPECT_EQ(meldung(), "Notizen werden beim Tippen gespeichert.");
+}
+
+TEST_F(NotizenPluginTest, SpeicherFehlerWirdGezeigt) {
+  std::filesystem::create_directory(plugin_speicher_pfad(konfig.home));
+  starten();
+  rufe({text_feld(), "insert", "end", "x"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("nicht gespeichert: ", 0) == 0; }, 5s));
+  EXPECT_EQ(cget(rahmen() + ".meldung", "-foreground"), ALARM);
+}
+
+TEST_F(NotizenPluginTest, LageAusDemStatus) {
+  mit_token();
+  server.setze_json("GET", "/tandrel-api/status", R"({"mission": "Baue [x] {y}", "queue_offen": 2})");
+  starten();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "MISSION:  Baue [x] {y} · 2 in Queue"; }, 5s)) << lage();
+
+  server.setze("GET", "/tandrel-api/status", Antwort{.status = 401});
+  neu_starten();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "Lage nicht abrufbar: HTTP 401"; }, 5s)) << lage();
+  EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), ALARM);
+}
+
+}  // namespace
+}  // namespace tandrel::test
