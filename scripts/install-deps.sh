@@ -11,6 +11,7 @@ PAKETE=(
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev googletest
   xvfb xauth
+  g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
 )
 
 fehlend=()

@@ -2,13 +2,18 @@
 # Installs what is missing, builds, and runs every test: the whole suite,
 # the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 # threaded parts (poller, service link, UI-thread queue, refresh cycle, order
-# and chat workers) under
-# ThreadSanitizer. GUI tests run on a virtual display.
+# and chat workers, plug-in calls, settings workers) under
+# ThreadSanitizer. GUI tests run on a virtual display. The Windows-only sources
+# are compiled with a cross compiler first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs="$(nproc)"
+
+echo "== Windows sources under the MinGW-w64 cross compiler"
+bash scripts/windows-check.sh
+
 # -noreset: without it every new X client waits for a server reset.
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 
@@ -26,4 +31,4 @@ echo "== Threaded parts under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
 cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest)\.'
+  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'

@@ -31,6 +31,7 @@ Konfiguration Konfiguration::aus_build() {
   k.ca_datei = build::CA_FILE;
   k.home = home_ordner();
   k.ressourcen = _ressourcen_pfad();
+  k.verteilt = build::DISTRIBUTED;
   return k;
 }
 

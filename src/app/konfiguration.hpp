@@ -4,8 +4,10 @@
 // hand in their own (a temporary home folder, a loopback server).
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "settings/neustart.hpp"
 
 namespace tandrel {
 
@@ -15,6 +17,10 @@ struct Konfiguration {
   std::string ca_datei;              // extra trusted root certificate (PEM), may be empty
   std::filesystem::path home;        // the user's home folder: token file, plug-in store
   std::filesystem::path ressourcen;  // the folder that holds module/
+  bool verteilt = false;             // runs as the distributed executable: may update itself
+  std::filesystem::path exe;         // the executable an update replaces; empty: the running one
+  // Starts the restart script after a verified download; empty: the platform's own.
+  std::function<void(const NeustartDateien&)> neustart;
 
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.

@@ -5,12 +5,24 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #endif
 
 namespace tandrel {
 
 #ifdef _WIN32
+
+namespace {
+
+// GetProcAddress hands out a generic function pointer; going through void(*)() marks the
+// cast to the real signature as intended.
+template <typename Fn>
+Fn funktion(HMODULE modul, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(modul, name)));
+}
+
+}  // namespace
 
 bool dunkle_titelleiste(tk::TkLayer& tk, const std::string& root) {
   try {
@@ -19,8 +31,8 @@ bool dunkle_titelleiste(tk::TkLayer& tk, const std::string& root) {
     if (!user32 || !dwmapi) return false;
     using GetParentFn = HWND(WINAPI*)(HWND);
     using DwmSetFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-    auto get_parent = reinterpret_cast<GetParentFn>(GetProcAddress(user32, "GetParent"));
-    auto dwm_set = reinterpret_cast<DwmSetFn>(GetProcAddress(dwmapi, "DwmSetWindowAttribute"));
+    auto get_parent = funktion<GetParentFn>(user32, "GetParent");
+    auto dwm_set = funktion<DwmSetFn>(dwmapi, "DwmSetWindowAttribute");
     if (!get_parent || !dwm_set) return false;
 
     tk.rufe({"update", "idletasks"});

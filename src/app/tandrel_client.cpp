@@ -25,6 +25,10 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
+  einstellungen_ = std::make_unique<Einstellungen>(
+      tk_, schrift,
+      EinstellungenUmgebung{zustand, dienst, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
+                            konfig_.neustart ? konfig_.neustart : neustart_starten});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };

@@ -19,6 +19,7 @@
 #include "commands/chat.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_kontext.hpp"
+#include "settings/einstellungen.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "service/poller.hpp"
@@ -84,7 +85,9 @@ class TandrelClient {
   // Order row: forwards to its own object, made with the row's widgets.
   void _senden();
   AuftragZeile& auftrag_zeile() { return *auftrag_zeile_; }
+  // Settings window: forwards to its own object.
   void _einstellungen();
+  Einstellungen& einstellungen() { return *einstellungen_; }
 
   const Konfiguration& konfiguration() const { return konfig_; }
   std::filesystem::path CFG() const;
@@ -99,7 +102,6 @@ class TandrelClient {
   std::shared_ptr<GeteilterZustand> zustand;  // token, lock, _stop, poll snapshot
   std::shared_ptr<Dienst> dienst;
   std::optional<tk::TimerId> _after_id;
-  std::optional<std::string> _win;
   std::string _aktiver_tab = "SCHWARM";
   std::map<std::string, std::string> _sigs;
   Schriften schrift;
@@ -141,6 +143,7 @@ class TandrelClient {
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
   std::unique_ptr<AuftragZeile> auftrag_zeile_;
   std::unique_ptr<PluginKontext> plugin_kontext_;
+  std::unique_ptr<Einstellungen> einstellungen_;
   std::unique_ptr<SchwarmAnsicht> schwarm_;
   std::unique_ptr<AutobahnAnsicht> autobahn_;
   std::unique_ptr<BelegschaftAnsicht> belegschaft_;

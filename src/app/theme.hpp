@@ -40,6 +40,7 @@ struct Schriften {
   std::string c7_fett;              // Consolas, 7, bold
   std::string c8;                   // Consolas, 8
   std::string c8_fett;              // Consolas, 8, bold
+  std::string c9;                   // Consolas, 9
   std::string c9_fett;              // Consolas, 9, bold
   std::string c9_kursiv;            // Consolas, 9, italic
   std::string c10;                  // Consolas, 10

@@ -70,8 +70,9 @@ Ergebnis Dienst::post_json(const Endpunkt& e, const std::string& token, const Js
   return senden_json(std::move(a));
 }
 
-Ergebnis Dienst::download() const {
+Ergebnis Dienst::download(std::function<void(std::int64_t, std::int64_t)> fortschritt) const {
   TransferAuftrag a;
+  a.fortschritt = std::move(fortschritt);
   a.methode = "GET";
   a.url = exe_url();
   a.kopfzeilen = {{"User-Agent", USER_AGENT}};

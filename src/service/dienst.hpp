@@ -55,14 +55,20 @@ class Dienst {
 
   const std::string& api() const { return api_; }
   const std::string& basis() const { return basis_; }
+  // The distributed executable of this platform.
+#ifdef _WIN32
   std::string exe_url() const { return basis_ + "/TandrelClient.exe"; }
+#else
+  std::string exe_url() const { return basis_ + "/TandrelClient"; }
+#endif
 
   // GET API + path with X-Token and User-Agent.
   Ergebnis get_json(const Endpunkt& e, const std::string& token) const;
   // POST API + path with Content-Type, X-Token, User-Agent and a JSON body.
   Ergebnis post_json(const Endpunkt& e, const std::string& token, const Json& body) const;
-  // GET of the distributed executable: User-Agent only, no token, raw bytes.
-  Ergebnis download() const;
+  // GET of the distributed executable: User-Agent only, no token, raw bytes;
+  // fortschritt hears of the bytes as they arrive, on the calling thread.
+  Ergebnis download(std::function<void(std::int64_t empfangen, std::int64_t gesamt)> fortschritt = {}) const;
   // A plug-in's call: POST when it gives a body, else GET.
   Ergebnis plugin_fetch(std::string_view endpunkt, const std::string& token, const std::optional<Json>& body) const;
 

@@ -328,6 +328,11 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     if (empfangen + hoch != bewegt) {
       bewegt = empfangen + hoch;
       letzte_bewegung = jetzt;
+      if (a.fortschritt && runter > 0) {
+        curl_off_t gesamt = -1;
+        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &gesamt);
+        a.fortschritt(runter, gesamt);
+      }
     }
     if (verbunden && jetzt - letzte_bewegung > a.zeitlimit) {
       eigene_meldung = "Zeitüberschreitung: keine Daten seit " + std::to_string(a.zeitlimit.count() / 1000) + " s";

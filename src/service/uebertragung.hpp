@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,9 @@ struct TransferAuftrag {
   std::chrono::milliseconds raten_fenster{30000};
   bool weiterleitungen_folgen = true;  // GET only
   std::size_t max_bytes = 32u << 20;
+  // Told, on the transferring thread, the bytes of the body received so far and
+  // the announced length (-1 when unknown), whenever more have arrived.
+  std::function<void(std::int64_t empfangen, std::int64_t gesamt)> fortschritt;
 };
 
 struct TransferAntwort {

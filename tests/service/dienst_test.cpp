@@ -82,7 +82,7 @@ TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
       {"download",
        [&] { return dienst.download(); },
        "GET",
-       "/tandrel/TandrelClient.exe",
+       "/tandrel/TandrelClient",
        {{"user-agent", "Tandrel-Client"}},
        "",
        180s},
@@ -283,12 +283,12 @@ TEST_F(DienstTest, PluginEndpunktMitOderOhneSchraegstrich) {
 
 TEST_F(DienstTest, DownloadLiefertRoheBytes) {
   const std::string bytes("MZ\x90\x00\xff\xfe binär", 13);
-  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = bytes});
+  server.setze("GET", "/tandrel/TandrelClient", {.body = bytes});
   Ergebnis e = dienst.download();
   ASSERT_TRUE(e.ok()) << e.meldung;
   EXPECT_EQ(e.bytes, bytes);
 
-  server.setze("GET", "/tandrel/TandrelClient.exe", {.status = 404, .body = "weg"});
+  server.setze("GET", "/tandrel/TandrelClient", {.status = 404, .body = "weg"});
   EXPECT_EQ(dienst.download().status, 404);
 }
 
@@ -321,8 +321,8 @@ TEST_F(DienstTest, WeiterleitungMitBodyWirdGefolgt) {
     EXPECT_EQ(kopf(a[1], "x-token"), "geheim");
   }
 
-  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = html, .weiterleitung = "/cdn/TandrelClient.exe"});
-  server.setze("GET", "/cdn/TandrelClient.exe", {.body = "MZ bytes"});
+  server.setze("GET", "/tandrel/TandrelClient", {.body = html, .weiterleitung = "/cdn/TandrelClient"});
+  server.setze("GET", "/cdn/TandrelClient", {.body = "MZ bytes"});
   Ergebnis d = dienst.download();
   ASSERT_TRUE(d.ok()) << d.meldung;
   EXPECT_EQ(d.bytes, "MZ bytes");
@@ -396,7 +396,7 @@ TEST_F(DienstTest, AbgeschnitteneAntwortenWerdenErkannt) {
     RohAntwort roh{.teile = {f.kopf + "\r\n\r\n"}, .ende = f.ende};
     roh.teile.insert(roh.teile.end(), f.body_teile.begin(), f.body_teile.end());
     server.setze("GET", "/tandrel-api/status", {.roh = roh});
-    server.setze("GET", "/tandrel/TandrelClient.exe", {.roh = roh});
+    server.setze("GET", "/tandrel/TandrelClient", {.roh = roh});
 
     Ergebnis j = dienst.get_json(endpunkte::STATUS, "tok");
     Ergebnis d = dienst.download();
@@ -417,7 +417,7 @@ TEST_F(DienstTest, AbgeschnitteneAntwortenWerdenErkannt) {
 TEST_F(DienstTest, LeererDownloadIstKeinErfolg) {
   for (int status : {200, 204}) {
     SCOPED_TRACE(status);
-    server.setze("GET", "/tandrel/TandrelClient.exe", {.status = status});
+    server.setze("GET", "/tandrel/TandrelClient", {.status = status});
     Ergebnis e = dienst.download();
     EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
     EXPECT_EQ(e.meldung, "leere Antwort");
@@ -500,7 +500,7 @@ TEST_F(ZeitlimitTest, DownloadUnterDerMindestrateBrichtAb) {
     a.raten_fenster = 500ms;
   };
   // 50 bytes per second, each wait 20 ms.
-  server.setze("GET", "/tandrel/TandrelClient.exe", {.roh = troepfeln(std::string(1000, 'x'), 20ms)});
+  server.setze("GET", "/tandrel/TandrelClient", {.roh = troepfeln(std::string(1000, 'x'), 20ms)});
   auto start = std::chrono::steady_clock::now();
   Ergebnis e = dienst.download();
   EXPECT_EQ(e.meldung, "Zeitüberschreitung: Datenrate zu gering");
@@ -509,7 +509,7 @@ TEST_F(ZeitlimitTest, DownloadUnterDerMindestrateBrichtAb) {
   // Waiting for the answer is the time-out's business, not the rate's; a fast
   // body passes.
   const std::string bytes(300000, 'b');
-  server.setze("GET", "/tandrel/TandrelClient.exe", {.body = bytes, .verzoegerung = 800ms});
+  server.setze("GET", "/tandrel/TandrelClient", {.body = bytes, .verzoegerung = 800ms});
   e = dienst.download();
   ASSERT_TRUE(e.ok()) << e.meldung;
   EXPECT_EQ(e.bytes, bytes);

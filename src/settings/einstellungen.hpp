@@ -1,0 +1,84 @@
+#pragma once
+// The settings window: provider keys above, version check and self-update
+// below. At most one window at a time; results of its workers reach it only
+// through the guard _ui, so a closed window drops them.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/theme.hpp"
+#include "commands/hintergrund.hpp"
+#include "service/dienst.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "settings/geteilter_text.hpp"
+#include "settings/neustart.hpp"
+#include "settings/update_meta.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+
+inline constexpr const char* EINSTELLUNGEN_TITEL = "Einstellungen — Schlüssel & Update";
+inline constexpr const char* NUR_VERTEILT =
+    "Auto-Update nur in der .exe. Bitte lade das Programm neu von der Download-Seite.";
+
+// What the settings need from the application around them.
+struct EinstellungenUmgebung {
+  std::shared_ptr<GeteilterZustand> zustand;
+  std::shared_ptr<Dienst> dienst;
+  bool verteilt = false;
+  std::filesystem::path exe;  // empty: the running executable
+  // Ends the program once the restart script runs.
+  std::function<void()> beenden;
+  // Writes and starts the restart script; tests replace it.
+  std::function<void(const NeustartDateien&)> neustart = neustart_starten;
+};
+
+class Einstellungen {
+ public:
+  Einstellungen(tk::TkLayer& tk, const Schriften& schrift, EinstellungenUmgebung umgebung);
+
+  void _einstellungen();
+  // Runs fn only while the settings window exists; toolkit errors inside it are ignored.
+  void _ui(const std::function<void()>& fn);
+
+  // Provider keys.
+  void _keys_laden();
+  void _keys_zeigen(const Json& dokument);
+  void _key_speichern();
+  void _key_speichern_thread(const std::string& provider, const std::string& key);
+
+  // Version check and self-update.
+  void _update_pruefen();
+  void _update_pruefen_thread();
+  void _update_laden();
+  void _update_laden_thread();
+
+  std::string erwarteter_hash() const { return _erwarteter_hash->lesen(); }
+
+  // The widgets of the window opened last.
+  std::optional<std::string> _win;
+  std::string keys_box, prov_var, prov_menu, key_entry, key_msg, update_btn, upd_msg;
+
+ private:
+  void fenster_bauen();
+  void melden(const std::string& label, const Meldung& m);
+  void update_knopf_zeigen();
+  // Runs arbeit on a worker; fertig gets its result on the UI thread while this object lives.
+  template <class T>
+  void im_hintergrund_(std::function<T()> arbeit, std::function<void(T)> fertig) {
+    im_hintergrund<T>(tk_.ui(), lebenszeichen_, std::move(arbeit), std::move(fertig));
+  }
+
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+  EinstellungenUmgebung umgebung_;
+  std::shared_ptr<GeteilterText> _erwarteter_hash = std::make_shared<GeteilterText>();
+  bool knopf_gezeigt_ = false;
+  bool laedt_ = false;
+  std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
+};
+
+}  // namespace tandrel

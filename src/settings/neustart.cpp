@@ -1,0 +1,130 @@
+#include "settings/neustart.hpp"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace tandrel {
+
+namespace {
+
+constexpr std::string_view CRLF = "\r\n";
+
+// cmd expands %…% even inside quotes, so every % of a path is doubled. A quote would end
+// the quoted path and a line break would start a command of its own; neither occurs in a
+// Windows path, so such a path is refused rather than written.
+std::string batch_pfad(const std::string& pfad) {
+  std::string aus;
+  aus.reserve(pfad.size() + 8);
+  for (const char zeichen : pfad) {
+    const auto byte = static_cast<unsigned char>(zeichen);
+    if (zeichen == '"' || byte < 0x20) {
+      throw std::runtime_error("Pfad mit unzulässigem Zeichen");
+    }
+    if (zeichen == '%') {
+      aus += '%';
+    }
+    aus += zeichen;
+  }
+  return aus;
+}
+
+}  // namespace
+
+NeustartDateien neustart_dateien(const std::filesystem::path& exe) {
+  const std::filesystem::path ordner = exe.parent_path();
+#ifdef _WIN32
+  return {exe, ordner / "TandrelClient_neu.exe", ordner / "_update.bat"};
+#else
+  return {exe, ordner / "TandrelClient_neu", ordner / "_update.sh"};
+#endif
+}
+
+// The retry loop gives up after 60 tries of about a second each; then the backup goes back
+// under the executable's name, so the user is never left with the program under .bak only,
+// and whichever executable is in place is started. The backup is deleted only while an
+// executable exists.
+std::string windows_neustart_skript(const std::string& exe, const std::string& neu) {
+  const std::string e = batch_pfad(exe);
+  const std::string n = batch_pfad(neu);
+  const std::string zeilen[] = {
+      "@echo off",
+      "ping 127.0.0.1 -n 3 >nul",
+      "move /y \"" + e + "\" \"" + e + ".bak\" >nul 2>&1",
+      "set /a versuche=0",
+      ":try",
+      "move /y \"" + n + "\" \"" + e + "\" >nul 2>&1",
+      "if not exist \"" + e + "\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto try)",
+      "if not exist \"" + e + "\" move /y \"" + e + ".bak\" \"" + e + "\" >nul 2>&1",
+      "if exist \"" + e + "\" del \"" + e + ".bak\" >nul 2>&1",
+      "start \"\" \"" + e + "\"",
+      "del \"%~f0\"",
+  };
+  std::string skript;
+  for (const auto& zeile : zeilen) {
+    skript += zeile;
+    skript += CRLF;
+  }
+  return skript;
+}
+
+// The paths arrive as arguments, so no quoting can go wrong. TANDREL_NEUSTART_WARTEN
+// (seconds before the swap) and TANDREL_NEUSTART_VERSUCHE (tries of the move) exist for
+// the tests; the program leaves them unset.
+std::string posix_neustart_skript() {
+  return R"SH(#!/bin/sh
+# Swaps in the new executable once the program has closed, then starts what is in place.
+exe=$1
+neu=$2
+warten=${TANDREL_NEUSTART_WARTEN:-2}
+versuche=${TANDREL_NEUSTART_VERSUCHE:-60}
+case $warten in ''|*[!0-9]*) warten=2 ;; esac
+case $versuche in ''|*[!0-9]*) versuche=60 ;; esac
+unset TANDREL_NEUSTART_WARTEN TANDREL_NEUSTART_VERSUCHE
+if [ -z "$exe" ] || [ -z "$neu" ]; then
+  rm -f -- "$0"
+  exit 1
+fi
+case $exe in /*) ;; *) exe=./$exe ;; esac
+sicherung=$exe.bak
+sleep "$warten"
+
+gesichert=0
+if [ -f "$exe" ] && [ ! -d "$sicherung" ] && mv -f -- "$exe" "$sicherung" 2>/dev/null; then
+  gesichert=1
+fi
+# Only a regular file is moved into place; a missing or odd download counts as a failed try.
+erfolg=0
+versuch=1
+while :; do
+  if [ -f "$neu" ] && [ ! -d "$exe" ] && mv -f -- "$neu" "$exe" 2>/dev/null; then
+    erfolg=1
+    break
+  fi
+  [ "$versuch" -ge "$versuche" ] && break
+  versuch=$((versuch + 1))
+  sleep 1
+done
+if [ "$erfolg" = 1 ]; then
+  # The old file's mode where chmod can copy it, else at least the owner may run it.
+  if [ "$gesichert" = 0 ] || ! chmod --reference="$sicherung" -- "$exe" 2>/dev/null; then
+    chmod u+x -- "$exe" 2>/dev/null
+  fi
+  [ "$gesichert" = 1 ] && rm -f -- "$sicherung"
+elif [ "$gesichert" = 1 ] && [ ! -e "$exe" ]; then
+  mv -f -- "$sicherung" "$exe" 2>/dev/null
+fi
+
+# A session of its own and no terminal: the program outlives this script.
+if [ -f "$exe" ] && [ -x "$exe" ]; then
+  if command -v setsid >/dev/null 2>&1; then
+    setsid "$exe" </dev/null >/dev/null 2>&1 &
+  else
+    nohup "$exe" </dev/null >/dev/null 2>&1 &
+  fi
+fi
+rm -f -- "$0"
+exit 0
+)SH";
+}
+
+}  // namespace tandrel

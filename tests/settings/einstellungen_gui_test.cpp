@@ -1,0 +1,187 @@
+// The settings window against the HTTPS test server: one window at a time,
+// the provider list, key saves, results after the window closed.
+
+#include "app/theme.hpp"
+#include "support/server_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* KEYS = "/tandrel-api/keys";
+constexpr const char* KEY = "/tandrel-api/key";
+
+class EinstellungenTest : public ServerClientTest {
+ protected:
+  Einstellungen& e() { return app->einstellungen(); }
+  std::string text(const std::string& w) { return cget(w, "-text"); }
+  std::string farbe(const std::string& w) { return cget(w, "-foreground"); }
+  std::vector<Anfrage> anfragen(const std::string& pfad) {
+    std::vector<Anfrage> a;
+    for (Anfrage& x : server.anfragen()) {
+      if (x.pfad == pfad) a.push_back(std::move(x));
+    }
+    return a;
+  }
+  std::vector<std::string> zeilen() {
+    std::vector<std::string> z;
+    for (const std::string& reihe : tk->rufe_liste({"winfo", "children", e().keys_box})) {
+      std::string t;
+      for (const std::string& lbl : tk->rufe_liste({"winfo", "children", reihe})) t += text(lbl) + "|";
+      z.push_back(t);
+    }
+    return z;
+  }
+  std::string gewaehlt() { return rufe({"set", e().prov_var}); }
+  std::string werte() { return cget(e().prov_menu, "-values"); }
+  void oeffnen_und_laden() {
+    app->_einstellungen();
+    ASSERT_TRUE(warte_bis(*tk, [&] { return !zeilen().empty() || !text(e().key_msg).empty(); }, 10s));
+  }
+  void fenster_schliessen() { rufe({"eval", rufe({"wm", "protocol", *e()._win, "WM_DELETE_WINDOW"})}); }
+  void server_keys(const std::string& json) { server.setze_json("GET", KEYS, json); }
+};
+
+TEST_F(EinstellungenTest, FensterMitTitelUndEinzigerInstanz) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "groq", "gesetzt": true}]})");
+  starten();
+  oeffnen_und_laden();
+  const std::string w = *e()._win;
+  EXPECT_EQ(rufe({"wm", "title", w}), "Einstellungen — Schlüssel & Update");
+  EXPECT_EQ(rufe({"winfo", "class", w}), "Toplevel");
+  EXPECT_EQ(cget(w, "-background"), INK);
+  app->_einstellungen();
+  laufen_lassen(*tk, 200ms);
+  EXPECT_EQ(*e()._win, w);
+  EXPECT_EQ(anfragen(KEYS).size(), 1u);
+  // Closing and opening again builds a new window and loads anew.
+  fenster_schliessen();
+  EXPECT_FALSE(e()._win);
+  EXPECT_EQ(rufe({"winfo", "exists", w}), "0");
+  oeffnen_und_laden();
+  EXPECT_NE(*e()._win, w);
+  EXPECT_EQ(anfragen(KEYS).size(), 2u);
+}
+
+TEST_F(EinstellungenTest, OhneTokenNichtsGeladen) {
+  starten();
+  app->_einstellungen();
+  EXPECT_EQ(text(e().key_msg), "Erst im Hauptfenster den SCHLÜSSEL (Token) speichern.");
+  EXPECT_EQ(farbe(e().key_msg), ALARM);
+  e()._key_speichern();
+  EXPECT_EQ(text(e().key_msg), "Provider + Key nötig.");
+  EXPECT_EQ(farbe(e().key_msg), FAINT);
+  laufen_lassen(*tk, 200ms);
+  EXPECT_TRUE(zeilen().empty());
+  EXPECT_EQ(werte(), "");
+  EXPECT_TRUE(anfragen(KEYS).empty());
+}
+
+TEST_F(EinstellungenTest, ProviderListeUndAuswahl) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "groq", "gesetzt": true},
+                               {"provider": "nvidia", "gesetzt": false, "anmeldung": "build.example"}]})");
+  starten();
+  oeffnen_und_laden();
+  EXPECT_EQ(zeilen(), (std::vector<std::string>{"● groq       |aktiv|", "○ nvidia     |Key holen: build.example|"}));
+  EXPECT_EQ(werte(), "groq nvidia");
+  EXPECT_EQ(gewaehlt(), "groq");
+  // A chosen provider stays chosen, even when a new list lacks it.
+  rufe({"set", e().prov_var, "nvidia"});
+  e()._keys_zeigen(*json_lesen(R"({"provider": [{"provider": "mistral", "gesetzt": 1}]})"));
+  EXPECT_EQ(gewaehlt(), "nvidia");
+  EXPECT_EQ(zeilen(), std::vector<std::string>{"● mistral    |aktiv|"});
+  e()._keys_zeigen(*json_lesen("{}"));
+  EXPECT_TRUE(zeilen().empty());
+  EXPECT_EQ(werte(), "");
+  EXPECT_EQ(cget(e().prov_menu, "-state"), "readonly");
+  EXPECT_EQ(cget(e().key_entry, "-show"), "•");
+}
+
+TEST_F(EinstellungenTest, SchluesselSpeichernMitAllenAusgaengen) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "groq", "gesetzt": false, "anmeldung": "x"}]})");
+  starten();
+  oeffnen_und_laden();
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    const char* meldung;
+    const char* farbe;
+    bool geleert;
+  };
+  const auto json = [](const char* body) {
+    return Antwort{.body = body, .headers = {{"Content-Type", "application/json"}}};
+  };
+  const Fall faelle[] = {
+      {"gespeichert", json(R"({"aktiv": ["groq", "nvidia"]})"), "✓ groq gespeichert. Aktive Quellen: groq, nvidia",
+       SIGNAL, true},
+      {"401", Antwort{.status = 401}, "Schlüssel falsch", ALARM, false},
+      {"400", Antwort{.status = 400}, "Unbekannter Provider (400)", ALARM, false},
+      {"503", Antwort{.status = 503}, "Fehler 503", ALARM, false},
+  };
+  testing::internal::CaptureStdout();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.setze("POST", KEY, f.antwort);
+    rufe({e().key_entry, "delete", 0, "end"});
+    rufe({e().key_entry, "insert", 0, "  geheim-🙂 "});
+    const std::size_t laden_vorher = anfragen(KEYS).size();
+    e()._key_speichern();
+    EXPECT_EQ(text(e().key_msg), "speichere…");
+    EXPECT_EQ(cget(e().key_entry, "-state"), "disabled");
+    ASSERT_TRUE(warte_bis(*tk, [&] { return cget(e().key_entry, "-state") == "normal"; }, 10s));
+    EXPECT_EQ(text(e().key_msg), f.meldung);
+    EXPECT_EQ(farbe(e().key_msg), f.farbe);
+    EXPECT_EQ(rufe({e().key_entry, "get"}), f.geleert ? "" : "  geheim-🙂 ");
+    if (f.geleert) {
+      ASSERT_TRUE(warte_bis(*tk, [&] { return anfragen(KEYS).size() == laden_vorher + 1; }, 10s));
+    }
+    EXPECT_EQ(gewaehlt(), "groq");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("geheim"), std::string::npos);
+  const auto gesendet = anfragen(KEY);
+  ASSERT_EQ(gesendet.size(), 4u);
+  EXPECT_EQ(gesendet[0].body, R"({"provider": "groq", "key": "geheim-\ud83d\ude42"})");
+  EXPECT_EQ(gesendet[0].headers.find("x-token")->second, "tok");
+  EXPECT_EQ(gesendet[0].headers.find("content-type")->second, "application/json");
+}
+
+TEST_F(EinstellungenTest, NachladenNachErfolgKannScheitern) {
+  mit_token();
+  server.setze_folge("GET", KEYS,
+                     {Antwort{.body = R"({"provider": [{"provider": "groq", "gesetzt": false}]})",
+                              .headers = {{"Content-Type", "application/json"}}},
+                      Antwort{.status = 500}});
+  server.setze_json("POST", KEY, R"({"aktiv": []})");
+  starten();
+  oeffnen_und_laden();
+  rufe({e().key_entry, "insert", 0, "k"});
+  e()._key_speichern();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return text(e().key_msg) == "Keys laden fehlgeschlagen: HTTP 500"; }, 10s))
+      << text(e().key_msg);
+  EXPECT_EQ(farbe(e().key_msg), ALARM);
+}
+
+TEST_F(EinstellungenTest, ErgebnisNachDemSchliessenBleibtLiegen) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "groq", "gesetzt": false}]})");
+  server.setze("POST", KEY,
+               Antwort{.body = "{}", .headers = {{"Content-Type", "application/json"}}, .verzoegerung = 300ms});
+  starten();
+  oeffnen_und_laden();
+  rufe({e().key_entry, "insert", 0, "k"});
+  e()._key_speichern();
+  fenster_schliessen();
+  ASSERT_TRUE(server.warte_auf_anfragen(1, 5s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return anfragen(KEY).size() == 1; }, 10s));
+  laufen_lassen(*tk, 600ms);
+  EXPECT_FALSE(e()._win);
+  // No reload either: the first load is the only one.
+  EXPECT_EQ(anfragen(KEYS).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tandrel::test

@@ -1,0 +1,238 @@
+#include "settings/neustart.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_home.hpp"
+
+namespace tandrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ersetzt(std::string text, const std::string& marke, const std::string& wert) {
+  for (std::size_t stelle = text.find(marke); stelle != std::string::npos;
+       stelle = text.find(marke, stelle + wert.size())) {
+    text.replace(stelle, marke.size(), wert);
+  }
+  return text;
+}
+
+// ---- The batch script ------------------------------------------------------------------
+
+const std::vector<std::string> WINDOWS_ZEILEN = {
+    "@echo off",
+    "ping 127.0.0.1 -n 3 >nul",
+    "move /y \"{exe}\" \"{exe}.bak\" >nul 2>&1",
+    "set /a versuche=0",
+    ":try",
+    "move /y \"{neu}\" \"{exe}\" >nul 2>&1",
+    "if not exist \"{exe}\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto try)",
+    "if not exist \"{exe}\" move /y \"{exe}.bak\" \"{exe}\" >nul 2>&1",
+    "if exist \"{exe}\" del \"{exe}.bak\" >nul 2>&1",
+    "start \"\" \"{exe}\"",
+    "del \"%~f0\"",
+};
+
+struct Skriptfall {
+  const char* name;
+  std::string exe;
+  std::string neu;
+  std::string exe_im_skript;
+  std::string neu_im_skript;
+};
+
+// The paths arrive as bytes of the console's code page ("\x81" is ü in code page 850);
+// they are copied unchanged except for %, which cmd would otherwise expand.
+TEST(WindowsNeustartSkript, LinesPathsAndEscaping) {
+  const std::vector<Skriptfall> faelle = {
+      {"plain", R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)",
+       R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)"},
+      {"blanks and parentheses", R"(C:\Program Files (x86)\Tan drel\TandrelClient.exe)",
+       R"(C:\Program Files (x86)\Tan drel\TandrelClient_neu.exe)",
+       R"(C:\Program Files (x86)\Tan drel\TandrelClient.exe)",
+       R"(C:\Program Files (x86)\Tan drel\TandrelClient_neu.exe)"},
+      {"percent", R"(C:\100%\%PATH%\TandrelClient.exe)", R"(C:\100%\%PATH%\TandrelClient_neu.exe)",
+       R"(C:\100%%\%%PATH%%\TandrelClient.exe)", R"(C:\100%%\%%PATH%%\TandrelClient_neu.exe)"},
+      {"non-ASCII bytes", "C:\\Users\\J\x81rgen & Co\\TandrelClient.exe",
+       "C:\\Users\\J\x81rgen & Co\\TandrelClient_neu.exe", "C:\\Users\\J\x81rgen & Co\\TandrelClient.exe",
+       "C:\\Users\\J\x81rgen & Co\\TandrelClient_neu.exe"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    std::string erwartet;
+    for (const auto& zeile : WINDOWS_ZEILEN) {
+      erwartet += ersetzt(ersetzt(zeile, "{exe}", fall.exe_im_skript), "{neu}", fall.neu_im_skript) + "\r\n";
+    }
+    const std::string skript = windows_neustart_skript(fall.exe, fall.neu);
+    EXPECT_EQ(skript, erwartet);
+
+    // CR LF ends every line, the last one too, and no bare CR or LF stands elsewhere.
+    ASSERT_GE(skript.size(), 2u);
+    EXPECT_EQ(skript.substr(skript.size() - 2), "\r\n");
+    for (std::size_t i = 0; i < skript.size(); ++i) {
+      if (skript[i] == '\n') {
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(skript[i - 1], '\r') << "at " << i;
+      }
+      if (skript[i] == '\r') {
+        ASSERT_LT(i + 1, skript.size());
+        EXPECT_EQ(skript[i + 1], '\n') << "at " << i;
+      }
+    }
+  }
+}
+
+// A quote would close the quoted path and a line break would start a command of its own.
+TEST(WindowsNeustartSkript, RefusesPathsThatCouldBreakOutOfTheirQuotes) {
+  const std::string gut = R"(C:\Tandrel\TandrelClient.exe)";
+  for (const std::string& boese :
+       {std::string(R"(C:\Tan"drel\TandrelClient.exe)"), std::string("C:\\Tandrel\r\ndel C:\\x\\TandrelClient.exe"),
+        std::string("C:\\Tandrel\nTandrelClient.exe")}) {
+    SCOPED_TRACE(boese);
+    EXPECT_THROW(windows_neustart_skript(boese, gut), std::runtime_error);
+    EXPECT_THROW(windows_neustart_skript(gut, boese), std::runtime_error);
+  }
+}
+
+// ---- The shell script, run for real ----------------------------------------------------
+
+std::string inhalt(const fs::path& datei) {
+  std::ifstream ein(datei, std::ios::binary);
+  return {std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+}
+
+void schreiben(const fs::path& datei, const std::string& bytes, fs::perms rechte) {
+  std::ofstream(datei, std::ios::binary | std::ios::trunc) << bytes;
+  fs::permissions(datei, rechte);
+}
+
+bool ausfuehrbar(const fs::path& datei) {
+  struct stat info {};
+  return ::stat(datei.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0;
+}
+
+unsigned rechte_von(const fs::path& datei) {
+  struct stat info {};
+  return ::stat(datei.c_str(), &info) == 0 ? info.st_mode & 07777 : 0xFFFF;
+}
+
+// A program folder whose name no shell text could quote by pasting, the old and the new
+// "executable" (scripts that record a run in a marker file), and a short swap for tests.
+class PosixNeustart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ordner = home.pfad() / "Pro gramm $(touch boese) 'x' \"y\" ;";
+    fs::create_directory(ordner);
+    marker = home.pfad() / "laeufe";
+    dateien = neustart_dateien(ordner / "TandrelClient");
+    alt_inhalt = "#!/bin/sh\necho alt >> '" + marker.string() + "'\n";
+    neu_inhalt = "#!/bin/sh\necho neu >> '" + marker.string() + "'\n";
+    schreiben(dateien.exe, alt_inhalt, static_cast<fs::perms>(0755));
+    ::setenv("TANDREL_NEUSTART_WARTEN", "0", 1);
+    ::setenv("TANDREL_NEUSTART_VERSUCHE", "2", 1);
+  }
+
+  void TearDown() override {
+    ::unsetenv("TANDREL_NEUSTART_WARTEN");
+    ::unsetenv("TANDREL_NEUSTART_VERSUCHE");
+  }
+
+  // The script is done when it has removed itself and the started program has run.
+  void warten_bis_fertig() {
+    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < frist) {
+      if (!fs::exists(dateien.skript) && !inhalt(marker).empty()) {
+        // The started program appends its line in one write; give a second one a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "the restart script did not finish";
+  }
+
+  test::TempHome home;
+  fs::path ordner;
+  fs::path marker;
+  NeustartDateien dateien;
+  std::string alt_inhalt;
+  std::string neu_inhalt;
+};
+
+TEST_F(PosixNeustart, FileNamesBesideTheExecutable) {
+  EXPECT_EQ(dateien.neu, ordner / "TandrelClient_neu");
+  EXPECT_EQ(dateien.skript, ordner / "_update.sh");
+}
+
+// The download may arrive without the executable bit; the swapped-in file gets the old
+// file's mode.
+TEST_F(PosixNeustart, SwapsStartsTheNewExecutableAndRemovesItself) {
+  schreiben(dateien.neu, neu_inhalt, fs::perms::owner_read | fs::perms::owner_write);
+  schreiben(dateien.skript, "altes Skript", fs::perms::owner_read | fs::perms::owner_write);
+
+  neustart_starten(dateien);
+  warten_bis_fertig();
+
+  EXPECT_EQ(inhalt(dateien.exe), neu_inhalt);
+  EXPECT_EQ(rechte_von(dateien.exe), 0755u);
+  EXPECT_FALSE(fs::exists(dateien.neu));
+  EXPECT_FALSE(fs::exists(dateien.exe.string() + ".bak"));
+  EXPECT_FALSE(fs::exists(dateien.skript));
+  EXPECT_EQ(inhalt(marker), "neu\n");
+  EXPECT_FALSE(fs::exists(fs::current_path() / "boese"));
+  EXPECT_FALSE(fs::exists(ordner / "boese"));
+}
+
+// When the new file can never be moved into place (mv of a folder over the executable's
+// name is refused, and a missing file cannot be moved at all), the old executable comes
+// back under its own name and is started again.
+TEST_F(PosixNeustart, RestoresAndStartsTheOldExecutableWhenTheMoveFails) {
+  struct Fall {
+    const char* name;
+    bool als_ordner;
+  };
+  for (const Fall fall : {Fall{"new file missing", false}, Fall{"a folder in place of the new file", true}}) {
+    SCOPED_TRACE(fall.name);
+    fs::remove(marker);
+    if (fall.als_ordner) {
+      fs::create_directory(dateien.neu);
+      schreiben(dateien.neu / "inhalt", "x", fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    neustart_starten(dateien);
+    warten_bis_fertig();
+
+    EXPECT_EQ(inhalt(dateien.exe), alt_inhalt);
+    EXPECT_TRUE(ausfuehrbar(dateien.exe));
+    EXPECT_FALSE(fs::exists(dateien.exe.string() + ".bak"));
+    EXPECT_FALSE(fs::exists(dateien.skript));
+    EXPECT_EQ(inhalt(marker), "alt\n");
+    EXPECT_EQ(fs::is_directory(dateien.neu), fall.als_ordner);
+  }
+}
+
+TEST_F(PosixNeustart, ScriptThatCannotBeWrittenIsReported) {
+  dateien.skript = ordner / "fehlt" / "_update.sh";
+  try {
+    neustart_starten(dateien);
+    FAIL() << "no failure reported";
+  } catch (const std::runtime_error& fehler) {
+    EXPECT_STREQ(fehler.what(), "Skript nicht schreibbar");
+  }
+  EXPECT_EQ(inhalt(dateien.exe), alt_inhalt);
+}
+
+}  // namespace
+}  // namespace tandrel
