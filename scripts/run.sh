@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the console.
+# Installs what is missing, builds the console and the local demo service,
+# starts the service and runs the console against it. The console keeps its
+# token in a demo home folder of its own, never in the user's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target tandrel-client
+demo=build-demo
+source scripts/demo-dienst.sh
+cmake --build "$demo" -j"$(nproc)" --target tandrel-client
 
+demo_home="$PWD/$demo/demo-home"
+mkdir -p "$demo_home"
+( umask 077 && printf '{"token": "%s"}\n' "$token" > "$demo_home/.tandrel_client.json" )
+
+echo "Konsole gegen den Demo-Dienst auf Port $port."
 if [ -z "${DISPLAY:-}" ]; then
   echo "No X display: starting the console on a virtual one." >&2
-  exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build/src/tandrel-client
+  HOME="$demo_home" xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$demo/src/tandrel-client"
+else
+  HOME="$demo_home" "$demo/src/tandrel-client"
 fi
-exec build/src/tandrel-client

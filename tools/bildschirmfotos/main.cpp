@@ -1,0 +1,92 @@
+// Takes the README's screenshots: runs the console against a running service
+// on the current display, waits for live data, and saves each core tab and
+// the settings window as a PNG (ImageMagick's import).
+// Arguments: api basis ca-file home resources out-folder.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "app/tandrel_client.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void laufen_lassen(tandrel::tk::TkLayer& tk, std::chrono::milliseconds dauer) {
+  const auto ende = std::chrono::steady_clock::now() + dauer;
+  while (std::chrono::steady_clock::now() < ende) {
+    tk.verarbeite_ereignisse();
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// The whole screen, or one window given by its X window id.
+bool foto(const std::string& datei, const std::string& fenster_id = "root") {
+  std::string programm = "import";
+  std::string fenster = "-window";
+  std::string wurzel = fenster_id;
+  std::string ziel = datei;
+  char* argv[] = {programm.data(), fenster.data(), wurzel.data(), ziel.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "import", nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME RESSOURCEN ZIELORDNER\n", argv[0]);
+    return 2;
+  }
+  tandrel::Konfiguration k;
+  k.api = argv[1];
+  k.basis = argv[2];
+  k.ca_datei = argv[3];
+  k.home = argv[4];
+  k.ressourcen = argv[5];
+  const std::string ziel = argv[6];
+
+  auto tk = tandrel::tk::TkLayer::starten("tandrel");
+  auto* app = new tandrel::TandrelClient(*tk, k);
+  tk->rufe({"wm", "geometry", ".", "1200x900+0+0"});
+  // Long enough for a run to reach its makers and the pool to arrive.
+  laufen_lassen(*tk, 9s);
+
+  bool alles_gut = true;
+  for (const char* tab : {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"}) {
+    if (std::string(tab) == "CHAT") {
+      tandrel::ChatAnsicht& chat = app->chat_ansicht();
+      tk->rufe({chat._chat_entry, "insert", 0, "Wie steht der aktuelle Lauf?"});
+      chat._chat_senden();
+      laufen_lassen(*tk, 2500ms);
+    }
+    app->_tab_wechsel(tab);
+    laufen_lassen(*tk, 800ms);
+    std::string name = tab;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    alles_gut &= foto(ziel + "/" + name + ".png");
+  }
+
+  app->_tab_wechsel("SCHWARM");
+  app->_einstellungen();
+  tandrel::Einstellungen& e = app->einstellungen();
+  e._update_pruefen();
+  laufen_lassen(*tk, 2500ms);
+  tk->rufe({"raise", *e._win});
+  laufen_lassen(*tk, 800ms);
+  // The settings window alone: without a window manager it has no frame
+  // that would set it apart from the main window behind it.
+  alles_gut &= foto(ziel + "/einstellungen.png", tk->rufe({"wm", "frame", *e._win}));
+
+  std::fflush(stdout);
+  std::_Exit(alles_gut ? 0 : 1);
+}
