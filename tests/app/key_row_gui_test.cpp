@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "service/token_file.hpp"
+#include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "text/utf8.hpp"
 
@@ -10,11 +11,6 @@ namespace tandrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string datei_inhalt(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class KeyRowTest : public ClientTest {
  protected:

@@ -6,15 +6,11 @@
 #include <fstream>
 
 #include "settings/update_datei.hpp"
+#include "support/dateien.hpp"
 #include "support/temp_home.hpp"
 
 namespace tandrel {
 namespace {
-
-std::string lesen(const std::filesystem::path& p) {
-  std::ifstream ein(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(ein), {}};
-}
 
 TEST(UpdateDateiTest, Sha256Bekannt) {
   EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
@@ -48,7 +44,7 @@ TEST(UpdateDateiTest, GroesseUndPruefsummeVorDemSchreiben) {
     if (f.fehler) {
       EXPECT_FALSE(std::filesystem::exists(neu));
     } else {
-      EXPECT_EQ(lesen(neu), f.bytes);
+      EXPECT_EQ(test::datei_inhalt(neu), f.bytes);
       struct stat info {};
       ASSERT_EQ(::stat(neu.c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 0777, 0755u);

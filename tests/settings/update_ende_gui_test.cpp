@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "settings/update_datei.hpp"
+#include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
@@ -20,11 +21,6 @@ namespace tandrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string lesen(const std::filesystem::path& p) {
-  std::ifstream ein(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(ein), {}};
-}
 
 // A "new version": a shell script that notes beside itself that it ran,
 // padded to the least size an update must have.
@@ -54,7 +50,7 @@ TEST(UpdateEndeTest, ProgrammLaedtTauschtUndStartetDieNeueFassung) {
   TempHome ordner;
   const auto exe = ordner.pfad() / "TandrelClient";
   std::filesystem::copy_file(TANDREL_UPDATEPROBE_EXE, exe);
-  const std::string alt = lesen(exe);
+  const std::string alt = datei_inhalt(exe);
 
   const std::string api = server.basis_url() + "/tandrel-api";
   const std::string basis = server.basis_url() + "/tandrel";
@@ -81,14 +77,14 @@ TEST(UpdateEndeTest, ProgrammLaedtTauschtUndStartetDieNeueFassung) {
   ASSERT_TRUE(warte([&] { return std::filesystem::exists(ordner.pfad() / "neu_lief"); }, 30s))
       << "die neue Fassung lief nicht";
   EXPECT_TRUE(warte([&] { return !std::filesystem::exists(ordner.pfad() / "_update.sh"); }, 10s));
-  EXPECT_EQ(lesen(exe), neu);
-  EXPECT_NE(lesen(exe), alt);
+  EXPECT_EQ(datei_inhalt(exe), neu);
+  EXPECT_NE(datei_inhalt(exe), alt);
   struct stat info {};
   ASSERT_EQ(::stat(exe.c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR);
   EXPECT_FALSE(std::filesystem::exists(ordner.pfad() / "TandrelClient.bak"));
   EXPECT_FALSE(std::filesystem::exists(ordner.pfad() / "TandrelClient_neu"));
-  EXPECT_EQ(lesen(ordner.pfad() / "neu_lief"), "lief\n");
+  EXPECT_EQ(datei_inhalt(ordner.pfad() / "neu_lief"), "lief\n");
 }
 
 }  // namespace

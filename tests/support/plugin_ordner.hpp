@@ -2,17 +2,12 @@
 // Plug-in folders for tests: module/{name}/plugin.tcl below a resource folder.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "plugins/plugin_lader.hpp"
+#include "support/dateien.hpp"
 
 namespace tandrel::test {
-
-inline void datei_schreiben(const std::filesystem::path& datei, const std::string& inhalt) {
-  std::filesystem::create_directories(datei.parent_path());
-  std::ofstream(datei, std::ios::binary) << inhalt;
-}
 
 inline void plugin_anlegen(const std::filesystem::path& ressourcen, const std::string& name, const std::string& skript) {
   datei_schreiben(ressourcen / "module" / name / PLUGIN_DATEI, skript);

@@ -10,17 +10,13 @@
 
 #include "service/json_text.hpp"
 #include "service/token_file.hpp"
+#include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 
 namespace tandrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string lesen(const std::filesystem::path& p) {
-  std::ifstream ein(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(ein), {}};
-}
 
 class DemoEndeTest : public ClientTest {
  protected:
@@ -37,7 +33,7 @@ class DemoEndeTest : public ClientTest {
     std::optional<Json> dienst;
     while (!dienst && std::chrono::steady_clock::now() < ende) {
       std::this_thread::sleep_for(50ms);
-      dienst = json_lesen(lesen(daten / "dienst.json"));
+      dienst = json_lesen(datei_inhalt(daten / "dienst.json"));
     }
     ASSERT_TRUE(dienst) << "der Demo-Dienst meldete sich nicht";
     const std::string adresse = "https://127.0.0.1:" + std::to_string((*dienst)["port"].get<int>());
