@@ -6,7 +6,7 @@
 namespace tandrel {
 
 void TandrelClient::_build_chat(const std::string& frame) {
-  chat_ = std::make_unique<ChatAnsicht>(tk_, schrift, zustand, dienst, lebenszeichen());
+  chat_ = std::make_unique<ChatAnsicht>(tk_, schrift, zustand, dienst, arbeitspool, lebenszeichen());
   chat_->_build_chat(frame);
 }
 

@@ -12,7 +12,7 @@ void TandrelClient::_plugin_tabs_bauen() {
                      {{"INK", INK}, {"BONE", BONE}, {"DIM", DIM}, {"FAINT", FAINT}, {"SIGNAL", SIGNAL},
                       {"PANEL", PANEL}, {"PANEL2", PANEL2}, {"ALARM", ALARM}, {"TEAL", TEAL}, {"BLUE", BLUE}},
                      "Consolas", 9};
-  plugin_kontext_ = std::make_unique<PluginKontext>(tk_, std::move(werte), dienst, zustand, konfig_.home);
+  plugin_kontext_ = std::make_unique<PluginKontext>(tk_, std::move(werte), dienst, zustand, arbeitspool, konfig_.home);
   for (const PluginEintrag& p : _plugins) {
     const std::string& frame = _tab_frames.at(p.tab_name);
     try {

@@ -25,9 +25,10 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
+  arbeitspool = std::make_shared<ArbeitsPool>();
   einstellungen_ = std::make_unique<Einstellungen>(
       tk_, schrift,
-      EinstellungenUmgebung{zustand, dienst, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
+      EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
                             konfig_.neustart ? konfig_.neustart : neustart_starten});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
@@ -55,9 +56,14 @@ std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_.hom
 
 void TandrelClient::schliessen_verbinden() {
   tk_.rufe({"wm", "protocol", root, "WM_DELETE_WINDOW", tk_.befehl("", [this] { on_close(); })});
+  // A plug-in's `exit` closes the same way; the layer then ends the process.
+  tk_.beim_exit([this] { on_close(); });
 }
 
 void TandrelClient::on_close() {
+  // An exit from a <Destroy> binding may ask again while the window goes.
+  if (schliesst_) return;
+  schliesst_ = true;
   zustand->_stop.setzen();
   if (_after_id) {
     tk_.abbrechen(*_after_id);

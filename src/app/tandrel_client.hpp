@@ -15,6 +15,7 @@
 
 #include "app/konfiguration.hpp"
 #include "app/theme.hpp"
+#include "commands/arbeits_pool.hpp"
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "plugins/plugin_eintrag.hpp"
@@ -44,7 +45,7 @@ class TandrelClient {
   TandrelClient& operator=(const TandrelClient&) = delete;
   ~TandrelClient();
 
-  // Routes the window manager's close request to on_close.
+  // Routes the window manager's close request and a script's `exit` to on_close.
   void schliessen_verbinden();
   void on_close();
 
@@ -101,6 +102,10 @@ class TandrelClient {
   const std::string root = ".";
   std::shared_ptr<GeteilterZustand> zustand;  // token, lock, _stop, poll snapshot
   std::shared_ptr<Dienst> dienst;
+  // The workers of every order, chat message, settings call and plug-in call.
+  // Shared with the features; it outlives the window, since the program ends
+  // without waiting for work still inside a request.
+  std::shared_ptr<ArbeitsPool> arbeitspool;
   std::optional<tk::TimerId> _after_id;
   std::string _aktiver_tab = "SCHWARM";
   std::map<std::string, std::string> _sigs;
@@ -151,6 +156,7 @@ class TandrelClient {
   std::shared_ptr<Poller> poller_;
   std::thread poller_thread_;
   std::set<std::string> gemeldete_fehler_;
+  bool schliesst_ = false;
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

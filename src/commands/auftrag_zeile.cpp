@@ -15,11 +15,12 @@ constexpr std::size_t FEHLER_ZEICHEN = 30;
 }  // namespace
 
 AuftragZeile::AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
-                           std::weak_ptr<const void> besitzer, std::string auftrag, std::string send_btn,
-                           std::string send_msg)
+                           std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer, std::string auftrag,
+                           std::string send_btn, std::string send_msg)
     : tk_(tk),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),
+      pool_(std::move(pool)),
       besitzer_(std::move(besitzer)),
       auftrag_(std::move(auftrag)),
       send_btn_(std::move(send_btn)),
@@ -42,7 +43,7 @@ void AuftragZeile::_senden() {
   tk_.konfiguriere(send_btn_, {"-state", "disabled"});
   zeigen("sende…", DIM);
   im_hintergrund<SendeAusgang>(
-      tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
       [dienst = dienst_, zustand = zustand_, text] { return _senden_thread(*dienst, *zustand, text); },
       [this](SendeAusgang a) { _senden_fertig(a.msg, a.farbe, a.ok); });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
@@ -21,10 +22,12 @@ struct SendeAusgang {
 
 class AuftragZeile {
  public:
-  // auftrag, send_btn and send_msg are the row's widgets; besitzer expires
-  // with the application, after which late outcomes are dropped.
+  // auftrag, send_btn and send_msg are the row's widgets; the send runs on
+  // pool; besitzer expires with the application, after which late outcomes
+  // are dropped.
   AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
-               std::weak_ptr<const void> besitzer, std::string auftrag, std::string send_btn, std::string send_msg);
+               std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer, std::string auftrag,
+               std::string send_btn, std::string send_msg);
 
   // The button's command and the entry's Return key.
   void _senden();
@@ -38,6 +41,7 @@ class AuftragZeile {
   tk::TkLayer& tk_;
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
+  std::shared_ptr<ArbeitsPool> pool_;
   std::weak_ptr<const void> besitzer_;
   std::string auftrag_, send_btn_, send_msg_;
 };

@@ -15,11 +15,13 @@ using tk::paar;
 using tk::rahmen;
 
 ChatAnsicht::ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
-                         std::shared_ptr<Dienst> dienst, std::weak_ptr<const void> besitzer)
+                         std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool,
+                         std::weak_ptr<const void> besitzer)
     : tk_(tk),
       schrift_(schrift),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),
+      pool_(std::move(pool)),
       besitzer_(std::move(besitzer)) {}
 
 void ChatAnsicht::_build_chat(const std::string& p) {
@@ -110,7 +112,7 @@ void ChatAnsicht::_chat_senden() {
   // The worker holds its own shares of the service link and the token holder;
   // the completion touches this view only while its owner lives.
   im_hintergrund<ChatAusgang>(
-      tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
       [dienst = dienst_, zustand = zustand_, text] { return _chat_thread(*dienst, zustand->token.lesen(), text); },
       [this](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler); });
 }

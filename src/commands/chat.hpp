@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/theme.hpp"
+#include "commands/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
@@ -30,9 +31,9 @@ ChatAusgang chat_ausgang(const Ergebnis& e);
 
 class ChatAnsicht {
  public:
-  // besitzer: outcomes are handed over only while it lives.
+  // Messages go out on pool; besitzer: outcomes are handed over only while it lives.
   ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
-              std::shared_ptr<Dienst> dienst, std::weak_ptr<const void> besitzer);
+              std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer);
 
   void _build_chat(const std::string& p);
   // rolle: "ich", "tandrel" or "warten".
@@ -51,6 +52,7 @@ class ChatAnsicht {
   const Schriften& schrift_;
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
+  std::shared_ptr<ArbeitsPool> pool_;
   std::weak_ptr<const void> besitzer_;
 };
 

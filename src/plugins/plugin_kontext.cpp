@@ -42,6 +42,12 @@ BefehlsFehler als_fehler(const Ergebnis& e) {
   return BefehlsFehler(e.meldung, {"TANDREL", "FEHLER"});
 }
 
+// A fetch_async that the pool refused: the plug-in already has as many calls
+// waiting or running as it may.
+std::string ueberlast_meldung(std::size_t hoechstens) {
+  return "Zu viele offene Anfragen (höchstens " + std::to_string(hoechstens) + ")";
+}
+
 void argumente_pruefen(const Argumente& a, std::size_t min, std::size_t max, const char* aufruf) {
   if (a.size() < min || a.size() > max) throw BefehlsFehler(std::string("Aufruf: ") + aufruf, {"TCL", "WRONGARGS"});
 }
@@ -49,8 +55,14 @@ void argumente_pruefen(const Argumente& a, std::size_t min, std::size_t max, con
 }  // namespace
 
 PluginKontext::PluginKontext(tk::TkLayer& tk, KontextWerte werte, std::shared_ptr<Dienst> dienst,
-                             std::shared_ptr<GeteilterZustand> zustand, std::filesystem::path home)
-    : tk_(tk), dienst_(std::move(dienst)), zustand_(std::move(zustand)), home_(std::move(home)), ctx_("") {
+                             std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<ArbeitsPool> pool,
+                             std::filesystem::path home)
+    : tk_(tk),
+      dienst_(std::move(dienst)),
+      zustand_(std::move(zustand)),
+      pool_(std::move(pool)),
+      home_(std::move(home)),
+      ctx_("") {
   tk_.rufe({"namespace", "eval", "::tandrel", ""});
   const auto anlegen = [this](const std::string& name, std::function<Wort(const Argumente&)> fn) {
     const std::string voll = "::tandrel::" + name;
@@ -124,7 +136,10 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     }
     tk_.rufe_im_hintergrund(aufruf);
   };
-  im_hintergrund<Ergebnis>(tk_.ui(), lebenszeichen_, std::move(arbeit), std::move(fertig));
+  if (!im_hintergrund<Ergebnis>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
+                               std::move(fertig))) {
+    throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
+  }
   return Wort("");
 }
 

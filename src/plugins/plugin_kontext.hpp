@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
@@ -28,8 +29,10 @@ struct KontextWerte {
 
 class PluginKontext {
  public:
+  // fetch_async runs its calls on pool, as a plug-in's share of it.
   PluginKontext(tk::TkLayer& tk, KontextWerte werte, std::shared_ptr<Dienst> dienst,
-                std::shared_ptr<GeteilterZustand> zustand, std::filesystem::path home);
+                std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<ArbeitsPool> pool,
+                std::filesystem::path home);
   ~PluginKontext();
   PluginKontext(const PluginKontext&) = delete;
   PluginKontext& operator=(const PluginKontext&) = delete;
@@ -49,6 +52,7 @@ class PluginKontext {
   tk::TkLayer& tk_;
   std::shared_ptr<Dienst> dienst_;
   std::shared_ptr<GeteilterZustand> zustand_;
+  std::shared_ptr<ArbeitsPool> pool_;
   std::filesystem::path home_;
   std::vector<std::string> befehle_;
   tk::Wort ctx_;

@@ -28,6 +28,8 @@ inline constexpr const char* NUR_VERTEILT =
 struct EinstellungenUmgebung {
   std::shared_ptr<GeteilterZustand> zustand;
   std::shared_ptr<Dienst> dienst;
+  // Runs the window's network work.
+  std::shared_ptr<ArbeitsPool> pool;
   bool verteilt = false;
   std::filesystem::path exe;  // empty: the running executable
   // Ends the program once the restart script runs.
@@ -69,7 +71,8 @@ class Einstellungen {
   // Runs arbeit on a worker; fertig gets its result on the UI thread while this object lives.
   template <class T>
   void im_hintergrund_(std::function<T()> arbeit, std::function<void(T)> fertig) {
-    im_hintergrund<T>(tk_.ui(), lebenszeichen_, std::move(arbeit), std::move(fertig));
+    im_hintergrund<T>(*umgebung_.pool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_, std::move(arbeit),
+                      std::move(fertig));
   }
 
   tk::TkLayer& tk_;

@@ -47,6 +47,8 @@ void melde(const char* was, const std::string& meldung) {
 
 }  // namespace
 
+TkLayer* TkLayer::exit_ziel_ = nullptr;
+
 std::unique_ptr<TkLayer> TkLayer::starten(const std::string& name) {
   Tcl_FindExecutable(nullptr);
   Tcl_Interp* interp = Tcl_CreateInterp();
@@ -73,6 +75,10 @@ TkLayer::TkLayer(Tcl_Interp* interp) : interp_(interp), ui_(UiWarteschlange::fue
       nullptr, nullptr);
   rufe({"interp", "bgerror", "", "::tandrel_hintergrundfehler"});
 
+  // Tcl's own exit would run the C exit handlers while workers still run.
+  exit_ziel_ = this;
+  Tcl_SetExitProc(&TkLayer::tcl_exit);
+
   // Every widget's Destroy event reaches the "all" tag; it removes the
   // widget's callbacks and closes the UI queue when the main window goes.
   binde("all", "<Destroy>", [this](const Ereignis& e) {
@@ -82,6 +88,7 @@ TkLayer::TkLayer(Tcl_Interp* interp) : interp_(interp), ui_(UiWarteschlange::fue
 }
 
 TkLayer::~TkLayer() {
+  if (exit_ziel_ == this) exit_ziel_ = nullptr;
   // The window goes first: its <Destroy> bindings may still start timers,
   // which nach() refuses from here on; then no timer of ours is left pending
   // when the layer is gone.
@@ -290,6 +297,26 @@ void TkLayer::timer_ausloesen(ClientData daten) {
   } catch (const std::exception& e) {
     melde("Timer fehlgeschlagen", e.what());
   }
+}
+
+void TkLayer::beim_exit(std::function<void()> schliessen) { beim_exit_ = std::move(schliessen); }
+
+void TkLayer::tcl_exit(ClientData status) {
+  const int code = static_cast<int>(reinterpret_cast<std::intptr_t>(status));
+  // A second exit, such as one from a <Destroy> binding that the close path
+  // set off, ends the process with its own code without closing again.
+  TkLayer* layer = exit_ziel_;
+  if (layer && layer->beim_exit_ && !layer->exit_laeuft_) {
+    layer->exit_laeuft_ = true;
+    try {
+      layer->beim_exit_();
+    } catch (const std::exception& e) {
+      melde("Schließen fehlgeschlagen", e.what());
+    }
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
 }
 
 bool TkLayer::hauptfenster_da() const { return Tk_MainWindow(interp_) != nullptr; }

@@ -103,6 +103,14 @@ class TkLayer {
 
   bool hauptfenster_da() const;
 
+  // A script's `exit code` runs schliessen (the application's own close
+  // path) and then ends the process with that code: standard output and
+  // error flushed, std::_Exit, no C exit handlers, since those would pull
+  // state (OpenSSL's among it) away from workers still inside a transfer.
+  // Without schliessen, or for an `exit` while schliessen runs, the process
+  // ends at once.
+  void beim_exit(std::function<void()> schliessen);
+
   // Processes pending events without blocking; for tests and start-up.
   void verarbeite_ereignisse();
   // Runs the event loop until the main window is gone.
@@ -117,6 +125,7 @@ class TkLayer {
   static int rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
   static void rueckruf_loeschen(ClientData daten);
   static void timer_ausloesen(ClientData daten);
+  [[noreturn]] static void tcl_exit(ClientData status);
   std::string neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf);
   void widget_weg(const std::string& widget);
 
@@ -126,6 +135,11 @@ class TkLayer {
   std::map<std::string, std::vector<std::string>> befehle_je_widget_;
   std::map<TimerId, Timer*> timer_;
   bool schliesst_ = false;
+  std::function<void()> beim_exit_;
+  bool exit_laeuft_ = false;
+  // Tcl has one exit procedure per process and hands it only the status, so
+  // it finds the layer of the running program here.
+  static TkLayer* exit_ziel_;
 };
 
 }  // namespace tandrel::tk

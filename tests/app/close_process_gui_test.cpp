@@ -12,6 +12,8 @@
 #include <fstream>
 
 #include "service/token_file.hpp"
+#include "support/dateien.hpp"
+#include "support/plugin_ordner.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
@@ -105,6 +107,57 @@ TEST(ProgrammTest, SchliessenWaehrendDerDienstHaengtBeendetDenProzess) {
   ASSERT_NE(status, -1) << "Prozess wartete auf den hängenden Abruf";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A plug-in's `exit` while its calls hang on the service: the console closes
+// as with its close button (the plug-in's <Destroy> binding runs) and the
+// process ends with the plug-in's code, without C exit handlers pulling
+// OpenSSL's state away from the workers still in a transfer (the test program
+// leaves a file when they run).
+TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
+  struct Fall {
+    const char* name;
+    // The build's last words; the 20 calls into the hanging service come before.
+    std::string schluss;
+    bool schliessen;  // the window manager asks to close as well
+    int code;
+    bool vermerk;  // the <Destroy> binding writes its note
+  };
+  TempHome home;
+  const std::filesystem::path vermerk = home.pfad() / "zu.txt";
+  const std::string vermerk_schreiben =
+      "bind $parent <Destroy> {+set f [open {" + vermerk.string() + "} w]; puts $f zu; close $f}\n";
+  const Fall faelle[] = {
+      {"exit aus after", vermerk_schreiben + "after 1500 {exit 3}", false, 3, true},
+      {"exit beim Schließen", "bind $parent <Destroy> {+exit 4}", true, 4, false},
+      {"zweimal exit", vermerk_schreiben + "bind $parent <Destroy> {+exit 6}\nafter 1500 {exit 5}", false, 6, true},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    std::filesystem::remove(vermerk);
+    const std::filesystem::path exit_handler = home.pfad() / "exit_handler_lief";
+    std::filesystem::remove(exit_handler);
+    TestServer server;
+    server.setze("GET", "/tandrel-api/langsam", {.body = "{}", .verzoegerung = 60s});
+    plugin_anlegen(home.pfad(), "p",
+                   "proc build {parent ctx} {\n"
+                   "  for {set i 0} {$i < 20} {incr i} {\n"
+                   "    {*}[dict get $ctx fetch_async] langsam [list set ::antwort$i]\n"
+                   "  }\n" +
+                       f.schluss + "\n}\n");
+    ProzessWaechter prozess{testprogramm_starten(server, home.pfad())};
+    ASSERT_GT(prozess.pid, 0);
+    ASSERT_TRUE(server.warte_auf_anfragen(4, 15s)) << "keine Aufrufe des Plugins";
+    if (f.schliessen) ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
+
+    const int status = warte_auf_ende(prozess.pid, 15s);
+    prozess.beendet = status != -1;
+    ASSERT_NE(status, -1) << "Prozess lief nach exit weiter";
+    ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), f.code);
+    if (f.vermerk) EXPECT_EQ(datei_inhalt(vermerk), "zu\n");
+    EXPECT_FALSE(std::filesystem::exists(exit_handler)) << "C-Exit-Handler liefen";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // method and headers, the answer as Tcl values, failures as Tcl errors, the
 // refused endpoints, and the call that does not block.
 
+#include <filesystem>
+
 #include "support/plugin_ordner.hpp"
 #include "tk/tcl_text.hpp"
 #include "support/server_fixture.hpp"
@@ -24,6 +26,12 @@ class PluginFetchTest : public ServerClientTest {
       if (x.pfad.rfind("/tandrel-api/p", 0) == 0 || x.pfad == "/tandrel-api/") a.push_back(std::move(x));
     }
     return a;
+  }
+  // The threads of this process.
+  static std::size_t thread_anzahl() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
   }
   static Antwort json(const char* body) {
     return Antwort{.body = body, .headers = {{"Content-Type", "application/json"}}};
@@ -187,6 +195,68 @@ TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
   app.reset();
   laufen_lassen(*tk, 600ms);
   EXPECT_EQ(rufe({"info", "exists", "::angekommen"}), "0");
+}
+
+TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
+  Antwort langsam = json("1");
+  langsam.verzoegerung = 50ms;
+  server.setze("GET", "/tandrel-api/p", langsam);
+  starten();
+  rufe({"proc", "::fertig", "status args", "incr ::zurueck($status)"});
+  // A plug-in loop that keeps asking: each call either is taken or fails at
+  // once, and the loop counts which.
+  rufe({"proc", "::flut", "n",
+        "set ::angenommen 0; set ::abgewiesen {}\n"
+        "for {set i 0} {$i < $n} {incr i} {\n"
+        "  if {[catch {::tandrel::fetch_async p ::fertig} m o]} {\n"
+        "    lappend ::abgewiesen [list $m [dict get $o -errorcode]]\n"
+        "  } else { incr ::angenommen }\n"
+        "}"});
+  const std::size_t vorher = thread_anzahl();
+  rufe({"::flut", 1200});
+  std::size_t hoechstens = thread_anzahl();
+
+  const int angenommen = std::stoi(rufe({"set", "::angenommen"}));
+  const std::vector<std::string> abgewiesen = tk->rufe_liste({"lsort", "-unique", rufe({"set", "::abgewiesen"})});
+  // Calls that ended while the loop ran may have freed places.
+  EXPECT_GE(angenommen, 256);
+  EXPECT_LT(angenommen, 1200);
+  EXPECT_EQ(rufe({"llength", rufe({"set", "::abgewiesen"})}), std::to_string(1200 - angenommen));
+  ASSERT_EQ(abgewiesen.size(), 1u);
+  EXPECT_EQ(abgewiesen[0], "{Zu viele offene Anfragen (höchstens 256)} {TANDREL UEBERLAST}");
+
+  // Every call taken calls back; meanwhile the process keeps a handful of threads.
+  ASSERT_TRUE(warte_bis(
+      *tk,
+      [&] {
+        hoechstens = std::max(hoechstens, thread_anzahl());
+        return rufe({"array", "get", "::zurueck"}) == "ok " + std::to_string(angenommen);
+      },
+      60s))
+      << rufe({"array", "get", "::zurueck"});
+  // The plug-ins' share of the workers are already running; only curl's
+  // name look-ups may add a short-lived thread per call in flight.
+  EXPECT_LE(hoechstens, vorher + 8);
+  // Once they are done, the plug-in may ask again.
+  EXPECT_EQ(fangen({"::tandrel::fetch_async", "p", "::fertig"}).code, 0);
+}
+
+TEST_F(PluginFetchTest, AuftragWartetNichtHinterLangsamenPluginAufrufen) {
+  mit_token();
+  Antwort sehr_langsam = json("1");
+  sehr_langsam.verzoegerung = 60s;
+  server.setze("GET", "/tandrel-api/p", sehr_langsam);
+  server.setze_json("POST", "/tandrel-api/auftrag", R"({"position": 1})");
+  starten();
+  rufe({"proc", "::fertig", "args", "set ::plugin_zurueck 1"});
+  for (int i = 0; i < 20; ++i) rufe({"::tandrel::fetch_async", "p", "::fertig"});
+  rufe({app->auftrag, "insert", 0, "bitte"});
+  app->_senden();
+  // The order is answered while every plug-in call still waits on the service.
+  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+  EXPECT_EQ(cget(app->send_msg, "-text"), "in Queue (Platz 1) ✓");
+  EXPECT_EQ(rufe({"info", "exists", "::plugin_zurueck"}), "0");
+  // The end of the console ends the calls in flight and drops the queued ones.
 }
 
 }  // namespace
