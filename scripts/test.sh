@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite,
 # the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# threaded parts (poller, service link, UI-thread queue, refresh cycle, order
-# and chat workers, plug-in calls, settings workers) under
+# threaded parts (worker pool, poller, service link, UI-thread queue, refresh
+# cycle, order and chat workers, plug-in calls, settings workers) under
 # ThreadSanitizer. GUI tests run on a virtual display. The Windows-only sources
 # are compiled with a cross compiler first.
 set -euo pipefail
@@ -31,4 +31,4 @@ echo "== Threaded parts under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
 cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'
+  -R '^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'
