@@ -26,7 +26,8 @@ class AuftragZeile {
   AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
                std::weak_ptr<const void> besitzer, std::string auftrag, std::string send_btn, std::string send_msg);
 
-  // The button's command and the entry's Return key.
+  // The button's command and the entry's Return key; does nothing while an
+  // order is being sent.
   void _senden();
   // On a worker thread: sends the order and turns the answer into the row's message.
   static SendeAusgang _senden_thread(const Dienst& dienst, const GeteilterZustand& zustand, const std::string& text);
@@ -40,6 +41,8 @@ class AuftragZeile {
   std::shared_ptr<Dienst> dienst_;
   std::weak_ptr<const void> besitzer_;
   std::string auftrag_, send_btn_, send_msg_;
+  // From the start of a send until its outcome is shown.
+  bool sendet_ = false;
 };
 
 }  // namespace tandrel
