@@ -31,6 +31,9 @@ void AuftragZeile::zeigen(const std::string& text, const std::string& farbe) {
 }
 
 void AuftragZeile::_senden() {
+  // While an order is on its way the entry still holds it: a second start
+  // would put the same order into the queue again.
+  if (sendet_) return;
   const std::string text = ohne_rand(tk_.rufe({auftrag_, "get"}));
   if (text.empty()) {
     zeigen("leer", FAINT);
@@ -40,6 +43,7 @@ void AuftragZeile::_senden() {
     zeigen("erst Schlüssel speichern", ALARM);
     return;
   }
+  sendet_ = true;
   tk_.konfiguriere(send_btn_, {"-state", "disabled"});
   zeigen("sende…", DIM);
   im_hintergrund<SendeAusgang>(
@@ -57,6 +61,7 @@ SendeAusgang AuftragZeile::_senden_thread(const Dienst& dienst, const GeteilterZ
 }
 
 void AuftragZeile::_senden_fertig(const std::string& msg, const std::string& farbe, bool ok) {
+  sendet_ = false;
   tk_.konfiguriere(send_btn_, {"-state", "normal"});
   zeigen(msg, farbe);
   if (ok) tk_.rufe({auftrag_, "delete", 0, "end"});

@@ -29,7 +29,8 @@ class AuftragZeile {
                std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer, std::string auftrag,
                std::string send_btn, std::string send_msg);
 
-  // The button's command and the entry's Return key.
+  // The button's command and the entry's Return key; does nothing while an
+  // order is being sent.
   void _senden();
   // On a worker thread: sends the order and turns the answer into the row's message.
   static SendeAusgang _senden_thread(const Dienst& dienst, const GeteilterZustand& zustand, const std::string& text);
@@ -44,6 +45,8 @@ class AuftragZeile {
   std::shared_ptr<ArbeitsPool> pool_;
   std::weak_ptr<const void> besitzer_;
   std::string auftrag_, send_btn_, send_msg_;
+  // From the start of a send until its outcome is shown.
+  bool sendet_ = false;
 };
 
 }  // namespace tandrel

@@ -50,7 +50,6 @@ void ChatAnsicht::_build_chat(const std::string& p) {
   const std::string leeren = tk::knopf(tk_, eingabe, "leeren", s.c8, PANEL2, DIM, {}, [this] { _chat_leeren(); });
   tk_.pack(leeren, {"-side", "left", "-padx", paar(6, 0)});
 
-  // Return ignores the button's state: a second message may go while one is awaited.
   tk_.binde(_chat_entry, "<Return>", [this](const tk::Ereignis&) {
     _chat_senden();
     return tk::Folge::weiter;
@@ -64,10 +63,16 @@ void ChatAnsicht::_build_chat(const std::string& p) {
 }
 
 void ChatAnsicht::_chat_append(const std::string& rolle, const std::string& text, const std::string& meta) {
+  eintragen("end", rolle, text, meta);
+}
+
+void ChatAnsicht::eintragen(const std::string& index, const std::string& rolle, const std::string& text,
+                            const std::string& meta, const std::string& eigener_tag) {
   // One insert per entry: text and tag list alternate; the empty list leaves a line untagged.
-  tk::Woerter einfuegen{_chat_text, "insert", "end"};
+  tk::Woerter einfuegen{_chat_text, "insert", index};
   if (rolle == "warten") {
-    einfuegen.insert(einfuegen.end(), {text + "\n\n", "warten"});
+    const tk::Wort tags = eigener_tag.empty() ? tk::Wort("warten") : tk::Wort::liste({"warten", eigener_tag});
+    einfuegen.insert(einfuegen.end(), {text + "\n\n", tags});
   } else {
     einfuegen.insert(einfuegen.end(), {rolle == "ich" ? "Du:\n" : "Tandrel:\n", rolle});
     einfuegen.insert(einfuegen.end(), {ohne_rand(text) + "\n", "body"});
@@ -80,16 +85,6 @@ void ChatAnsicht::_chat_append(const std::string& rolle, const std::string& text
   tk_.rufe({_chat_text, "see", "end"});
 }
 
-void ChatAnsicht::_chat_letztes_entfernen() {
-  tk_.konfiguriere(_chat_text, {"-state", "normal"});
-  // Touching waiting lines form one range and go together.
-  const std::vector<std::string> bereiche = tk_.rufe_liste({_chat_text, "tag", "ranges", "warten"});
-  if (bereiche.size() >= 2) {
-    tk_.rufe({_chat_text, "delete", bereiche[bereiche.size() - 2], bereiche.back()});
-  }
-  tk_.konfiguriere(_chat_text, {"-state", "disabled"});
-}
-
 void ChatAnsicht::_chat_leeren() {
   tk_.konfiguriere(_chat_text, {"-state", "normal"});
   tk_.rufe({_chat_text, "delete", "1.0", "end"});
@@ -98,6 +93,8 @@ void ChatAnsicht::_chat_leeren() {
 }
 
 void ChatAnsicht::_chat_senden() {
+  // The button is disabled meanwhile; Return obeys it too, so a message is never sent twice by accident.
+  if (laufend_ > 0) return;
   const std::string text = ohne_rand(tk_.rufe({_chat_entry, "get"}));
   if (text.empty()) return;
   if (zustand_->token.lesen().empty()) {
@@ -105,16 +102,24 @@ void ChatAnsicht::_chat_senden() {
     return;
   }
   tk_.rufe({_chat_entry, "delete", 0, "end"});
+  _chat_austausch(text);
+}
+
+void ChatAnsicht::_chat_austausch(const std::string& text) {
+  ++laufend_;
   tk_.konfiguriere(_chat_btn, {"-state", "disabled"});
   _chat_append("ich", text);
-  _chat_append("warten", CHAT_WARTET);
+  // The waiting line's own tag lets the completion replace exactly this line,
+  // whatever else the transcript holds by then.
+  const std::string warte_tag = "austausch_" + std::to_string(++naechster_austausch_);
+  eintragen("end", "warten", CHAT_WARTET, "", warte_tag);
 
   // The worker holds its own shares of the service link and the token holder;
   // the completion touches this view only while its owner lives.
   im_hintergrund<ChatAusgang>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
       [dienst = dienst_, zustand = zustand_, text] { return _chat_thread(*dienst, zustand->token.lesen(), text); },
-      [this](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler); });
+      [this, warte_tag](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler, warte_tag); });
 }
 
 ChatAusgang chat_ausgang(const Ergebnis& e) {
@@ -137,15 +142,26 @@ ChatAusgang ChatAnsicht::_chat_thread(const Dienst& dienst, const std::string& t
   }
 }
 
-void ChatAnsicht::_chat_fertig(const std::string& text, const std::string& meta, bool fehler) {
-  _chat_letztes_entfernen();
-  tk_.konfiguriere(_chat_btn, {"-state", "normal"});
-  if (fehler) {
-    _chat_append("warten", "Fehler: " + text);
-  } else {
-    _chat_append("tandrel", text, meta);
-    tk_.konfiguriere(_chat_model_lbl, {"-text", ohne_rand(meta)});
+void ChatAnsicht::_chat_fertig(const std::string& text, const std::string& meta, bool fehler,
+                               const std::string& warte_tag) {
+  if (laufend_ > 0 && --laufend_ == 0) tk_.konfiguriere(_chat_btn, {"-state", "normal"});
+  // Clearing the transcript takes the waiting line with it; the outcome then goes to the end.
+  std::string index = "end";
+  const std::vector<std::string> bereich = tk_.rufe_liste({_chat_text, "tag", "ranges", warte_tag});
+  if (bereich.size() == 2) {
+    tk_.konfiguriere(_chat_text, {"-state", "normal"});
+    tk_.rufe({_chat_text, "delete", bereich[0], bereich[1]});
+    tk_.konfiguriere(_chat_text, {"-state", "disabled"});
+    index = bereich[0];
   }
+  tk_.rufe({_chat_text, "tag", "delete", warte_tag});
+  // An error note looks like a waiting line but has no tag of its own: no completion ever removes it.
+  if (fehler) {
+    eintragen(index, "warten", "Fehler: " + text, "");
+  } else {
+    eintragen(index, "tandrel", text, meta);
+  }
+  if (!fehler) tk_.konfiguriere(_chat_model_lbl, {"-text", ohne_rand(meta)});
   tk_.rufe({"focus", _chat_entry});
 }
 

@@ -3,6 +3,7 @@
 // model label. Each message goes to the service alone; its answer comes back
 // on a worker thread and is written at the end of the transcript.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,22 +39,36 @@ class ChatAnsicht {
   void _build_chat(const std::string& p);
   // rolle: "ich", "tandrel" or "warten".
   void _chat_append(const std::string& rolle, const std::string& text, const std::string& meta = "");
-  void _chat_letztes_entfernen();
   void _chat_leeren();
+  // The button's command and the entry's Return key; does nothing while an
+  // answer is awaited.
   void _chat_senden();
+  // Starts one exchange with a checked message: the message, a waiting line
+  // of its own and the worker. It does not look at exchanges under way.
+  void _chat_austausch(const std::string& text);
   // Worker side: sends one message and reads the answer. Never throws.
   static ChatAusgang _chat_thread(const Dienst& dienst, const std::string& token, const std::string& text);
-  void _chat_fertig(const std::string& text, const std::string& meta, bool fehler = false);
+  // Completes the exchange whose waiting line carries the tag warte_tag: the
+  // outcome takes that line's place, or goes to the end once it is gone.
+  void _chat_fertig(const std::string& text, const std::string& meta, bool fehler, const std::string& warte_tag);
 
   std::string _chat_text, _chat_entry, _chat_btn, _chat_model_lbl;
 
  private:
+  // Inserts one entry at index, scrolled into view; a waiting line may carry a
+  // tag of its own besides `warten`, by which its exchange finds it again.
+  void eintragen(const std::string& index, const std::string& rolle, const std::string& text,
+                 const std::string& meta, const std::string& eigener_tag = "");
+
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
   std::shared_ptr<ArbeitsPool> pool_;
   std::weak_ptr<const void> besitzer_;
+  // Exchanges sent and not yet completed; the button is enabled again at 0.
+  int laufend_ = 0;
+  std::uint64_t naechster_austausch_ = 0;
 };
 
 }  // namespace tandrel

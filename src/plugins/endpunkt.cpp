@@ -48,7 +48,43 @@ bool hat_schema(std::string_view pfad) {
   return false;
 }
 
+// "\x" with two or "\u" with four lower-case hexadecimal digits.
+void escape_anhaengen(std::string& aus, char art, unsigned wert) {
+  static constexpr char ZIFFERN[] = "0123456789abcdef";
+  aus += '\\';
+  aus += art;
+  for (int stelle = art == 'x' ? 1 : 3; stelle >= 0; --stelle) aus += ZIFFERN[(wert >> (4 * stelle)) & 0xfu];
+}
+
 }  // namespace
+
+std::string endpunkt_zitat(std::string_view endpunkt) {
+  std::string aus = "\"";
+  std::size_t zeichen = 0;
+  std::size_t i = 0;
+  for (; i < endpunkt.size() && zeichen < ENDPUNKT_ZITAT_ZEICHEN; ++zeichen) {
+    const std::size_t laenge = utf8_sequenzlaenge(endpunkt, i);
+    if (laenge == 0) {
+      // A byte outside any valid sequence is shown by its value.
+      escape_anhaengen(aus, 'x', static_cast<unsigned char>(endpunkt[i]));
+      ++i;
+      continue;
+    }
+    const char32_t c = utf8_dekodiere(endpunkt, i, laenge);
+    if (c == '"' || c == '\\') {
+      aus += '\\';
+      aus += static_cast<char>(c);
+    } else if (c != ' ' && ist_leerraum_oder_steuerzeichen(c)) {
+      escape_anhaengen(aus, c < 0x80 ? 'x' : 'u', static_cast<unsigned>(c));
+    } else {
+      aus.append(endpunkt.substr(i, laenge));
+    }
+    i += laenge;
+  }
+  aus += '"';
+  if (i < endpunkt.size()) aus += "…";
+  return aus;
+}
 
 std::optional<std::string> endpunkt_abgelehnt(std::string_view endpunkt) {
   for (std::size_t i = 0; i < endpunkt.size();) {

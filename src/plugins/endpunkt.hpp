@@ -15,4 +15,11 @@ namespace tandrel {
 // those before they route the request.
 std::optional<std::string> endpunkt_abgelehnt(std::string_view endpunkt);
 
+// The endpoint as an error message may quote it: in double quotes, its first
+// ENDPUNKT_ZITAT_ZEICHEN characters (then "…"), with control characters,
+// blanks other than the space, quotes and backslashes written as escapes
+// (\x00, \u2028, \", \\), so the message is whole and every byte visible.
+inline constexpr std::size_t ENDPUNKT_ZITAT_ZEICHEN = 80;
+std::string endpunkt_zitat(std::string_view endpunkt);
+
 }  // namespace tandrel

@@ -24,7 +24,7 @@ struct Anfrage {
 
 Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::string>& body_json) {
   if (auto grund = endpunkt_abgelehnt(endpunkt)) {
-    throw BefehlsFehler(*grund + ": " + endpunkt, {"TANDREL", "ENDPUNKT"});
+    throw BefehlsFehler(*grund + ": " + endpunkt_zitat(endpunkt), {"TANDREL", "ENDPUNKT"});
   }
   Anfrage a{endpunkt, std::nullopt};
   if (body_json) {

@@ -68,6 +68,7 @@ class Einstellungen {
   void fenster_bauen();
   void melden(const std::string& label, const Meldung& m);
   void update_knopf_zeigen();
+  void update_knopf_verbergen();
   // Runs arbeit on a worker; fertig gets its result on the UI thread while this object lives.
   template <class T>
   void im_hintergrund_(std::function<T()> arbeit, std::function<void(T)> fertig) {

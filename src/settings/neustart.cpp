@@ -30,6 +30,17 @@ std::string batch_pfad(const std::string& pfad) {
 
 }  // namespace
 
+std::filesystem::path exe_aus_link(
+    const std::string& link, const std::optional<DateiKennung>& laufend,
+    const std::function<std::optional<DateiKennung>(const std::filesystem::path&)>& am_pfad) {
+  const std::filesystem::path pfad(link);
+  if (link.empty() || !pfad.is_absolute() || !laufend) throw std::runtime_error("Programmpfad unbekannt");
+  // Refusing is the safe side: stripping " (deleted)" would overwrite a newer
+  // installation with the download, and a restart runs that one anyway.
+  if (am_pfad(pfad) != laufend) throw std::runtime_error(EXE_ERSETZT);
+  return pfad;
+}
+
 NeustartDateien neustart_dateien(const std::filesystem::path& exe) {
   const std::filesystem::path ordner = exe.parent_path();
 #ifdef _WIN32

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 namespace tandrel {
 // The files of one self-update, all in the folder of the running executable.
@@ -13,6 +16,23 @@ NeustartDateien neustart_dateien(const std::filesystem::path& exe);
 // The full path of the running executable (GetModuleFileNameW on Windows, /proc/self/exe elsewhere);
 // throws std::runtime_error with a short German message.
 std::filesystem::path laufende_exe();
+
+// Which file a path names: device and inode number.
+struct DateiKennung {
+  std::uintmax_t geraet = 0;
+  std::uintmax_t knoten = 0;
+  bool operator==(const DateiKennung&) const = default;
+};
+inline constexpr const char* EXE_ERSETZT = "Programmdatei ersetzt oder gelöscht — bitte neu starten";
+// The running executable's path, decided from the text of its link (/proc/self/exe) and what lies on
+// disk: laufend is the running file (nothing when unknown), am_pfad the file a path names (nothing
+// when there is none). The link's path counts only when it names the running file itself: once the
+// file was replaced or deleted while running, the link reads "… (deleted)", and an update written
+// under either name would not replace what the user starts. Throws std::runtime_error:
+// "Programmpfad unbekannt", or EXE_ERSETZT.
+std::filesystem::path exe_aus_link(
+    const std::string& link, const std::optional<DateiKennung>& laufend,
+    const std::function<std::optional<DateiKennung>(const std::filesystem::path&)>& am_pfad);
 // Writes the restart script (replacing an earlier one) and starts it detached, without a console
 // window or terminal, without waiting. Throws std::runtime_error with a short German message
 // (e.g. "Skript nicht schreibbar", "Start fehlgeschlagen: …") on failure.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,12 +89,21 @@ std::string start_fehler(int fehler) { return std::string("Start fehlgeschlagen:
 }  // namespace
 
 std::filesystem::path laufende_exe() {
+  constexpr const char* LINK = "/proc/self/exe";
   std::error_code fehler;
-  std::filesystem::path pfad = std::filesystem::read_symlink("/proc/self/exe", fehler);
-  if (fehler || pfad.empty() || !pfad.is_absolute()) {
+  const std::filesystem::path link = std::filesystem::read_symlink(LINK, fehler);
+  if (fehler) {
     throw std::runtime_error("Programmpfad unbekannt");
   }
-  return pfad;
+  // stat follows the link to the running file even when no name leads to it any more.
+  const auto kennung = [](const std::filesystem::path& pfad) -> std::optional<DateiKennung> {
+    struct stat info {};
+    if (::stat(pfad.c_str(), &info) != 0) {
+      return std::nullopt;
+    }
+    return DateiKennung{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+  };
+  return exe_aus_link(link.string(), kennung(LINK), kennung);
 }
 
 // The script runs as a grandchild in a session of its own: it has no terminal, is not

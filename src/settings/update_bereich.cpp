@@ -41,21 +41,33 @@ void Einstellungen::_update_pruefen_thread() {
       [zustand = umgebung_.zustand, dienst = umgebung_.dienst, hash = _erwarteter_hash] {
         Ergebnis e = dienst->get_json(endpunkte::UPDATE_META, zustand->token.lesen());
         UpdateMetaErgebnis meta;
-        if (e.ok()) {
-          meta = update_meta_lesen(e.wert);
-          // Set here, on the worker, so a download that runs meanwhile reads the new digest.
-          if (meta.meta) hash->setzen(meta.meta->sha256);
-        }
+        if (e.ok()) meta = update_meta_lesen(e.wert);
+        // Set here, on the worker, so a download that runs meanwhile reads the new digest.
+        // Only an offered update leaves a digest: after any other outcome the update
+        // button is gone, and a download must not find a digest that nothing offered.
+        const bool angeboten = meta.meta && pruef_anzeige(*meta.meta, VERSION).knopf_zeigen;
+        hash->setzen(angeboten ? meta.meta->sha256 : "");
         return std::pair{std::move(e), std::move(meta)};
       },
       [this](std::pair<Ergebnis, UpdateMetaErgebnis> ausgang) {
         const auto& [e, meta] = ausgang;
         _ui([&] {
-          if (!e.ok()) return melden(upd_msg, pruef_fehler(e));
-          if (!meta.meta) return melden(upd_msg, pruef_fehler_text(meta.meldung));
+          // A check that offers nothing takes back an earlier offer.
+          if (!e.ok()) {
+            update_knopf_verbergen();
+            return melden(upd_msg, pruef_fehler(e));
+          }
+          if (!meta.meta) {
+            update_knopf_verbergen();
+            return melden(upd_msg, pruef_fehler_text(meta.meldung));
+          }
           const PruefAnzeige anzeige = pruef_anzeige(*meta.meta, VERSION);
           melden(upd_msg, anzeige.meldung);
-          if (anzeige.knopf_zeigen) update_knopf_zeigen();
+          if (anzeige.knopf_zeigen) {
+            update_knopf_zeigen();
+          } else {
+            update_knopf_verbergen();
+          }
         });
       });
 }
@@ -64,6 +76,12 @@ void Einstellungen::update_knopf_zeigen() {
   if (knopf_gezeigt_) return;
   tk_.pack(update_btn, {"-side", "left", "-padx", 8});
   knopf_gezeigt_ = true;
+}
+
+void Einstellungen::update_knopf_verbergen() {
+  if (!knopf_gezeigt_) return;
+  tk_.rufe({"pack", "forget", update_btn});
+  knopf_gezeigt_ = false;
 }
 
 void Einstellungen::_update_laden() {

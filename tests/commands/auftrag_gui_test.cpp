@@ -132,18 +132,30 @@ TEST_F(AuftragTest, MeldungVerschwindetNachVierSekunden) {
   EXPECT_EQ(cget(app->send_msg, "-foreground"), SIGNAL);  // only the text goes
 }
 
-TEST_F(AuftragTest, ZweimalReturnSendetZweimal) {
+TEST_F(AuftragTest, ReturnWaehrendDesSendensSendetNichtNochmal) {
   mit_token();
-  server.setze("POST", PFAD,
-               Antwort{.body = R"({"position": 2})", .headers = {{"Content-Type", "application/json"}},
-                       .verzoegerung = 300ms});
+  // The first answer waits at a gate until the test lets it go.
+  server.setze_folge("POST", PFAD,
+                     {Antwort{.body = R"({"position": 2})", .headers = {{"Content-Type", "application/json"}},
+                              .schranke = "erster"},
+                      Antwort{.body = R"({"position": 3})", .headers = {{"Content-Type", "application/json"}}}});
   starten();
-  tippen("doppelt");
-  taste(app->auftrag, "<Return>");
-  taste(app->auftrag, "<Return>");
-  ASSERT_TRUE(warte_bis(*tk, [&] { return auftraege().size() == 2; }, 10s));
+  tippen("einmal");
+  for (int i = 0; i < 5; ++i) taste(app->auftrag, "<Return>");
+  app->_senden();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !auftraege().empty(); }, 10s));
+  EXPECT_EQ(meldung(), "sende…");
+  EXPECT_EQ(rufe({app->auftrag, "get"}), "einmal");
+  server.oeffne("erster");
   ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "in Queue (Platz 2) ✓"; }, 10s));
-  for (const Anfrage& a : auftraege()) EXPECT_EQ(a.body, R"({"text": "doppelt"})");
+  // Once the outcome is shown, the row sends again; this order comes after any
+  // that the presses above could have started.
+  tippen("danach");
+  senden_und_warten();
+  EXPECT_EQ(meldung(), "in Queue (Platz 3) ✓");
+  std::vector<std::string> bodies;
+  for (const Anfrage& a : auftraege()) bodies.push_back(a.body);
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"text": "einmal"})", R"({"text": "danach"})"}));
 }
 
 TEST_F(AuftragTest, AusgangNachDemEndeDerAnwendungBleibtFolgenlos) {

@@ -1,8 +1,6 @@
 // The direct chat against the loopback HTTPS server: the request, the
 // transcript's text and tags for each outcome, and answers that come late.
 
-#include <set>
-
 #include "commands/chat.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/server_fixture.hpp"
@@ -197,35 +195,75 @@ TEST_F(ChatTest, LeerenWaehrendDieAntwortAussteht) {
   EXPECT_EQ(chat_anfragen().size(), 1u);
 }
 
-TEST_F(ChatTest, ZweiAustauscheUnterwegs) {
-  // Whichever request comes first waits; so "zwei" is always handled first.
-  Antwort langsam, schnell;
-  langsam.body = R"({"antwort": "eins", "model": "m1", "provider": "p"})";
-  langsam.verzoegerung = 500ms;
-  schnell.body = R"({"antwort": "zwei", "model": "m2", "provider": "p"})";
-  langsam.headers = schnell.headers = {{"Content-Type", "application/json"}};
-  server.setze_folge("POST", CHAT_PFAD, {langsam, schnell});
+TEST_F(ChatTest, ReturnWaehrendDieAntwortAusstehtSendetNichts) {
+  Antwort a;
+  a.body = R"({"antwort": "eins", "model": "m", "provider": "p"})";
+  a.headers = {{"Content-Type", "application/json"}};
+  a.schranke = "antwort";
+  server.setze("POST", CHAT_PFAD, a);
   starten_mit("tok");
   schreiben("A");
   druecken();
-  // Return ignores the disabled button.
   schreiben("B");
-  taste(chat->_chat_entry, "<Return>");
-  EXPECT_EQ(verlauf(), "Du:\nA\n\nantwortet...\n\nDu:\nB\n\nantwortet...\n\n");
+  for (int i = 0; i < 5; ++i) taste(chat->_chat_entry, "<Return>");
+  chat->_chat_senden();
+  EXPECT_EQ(verlauf(), "Du:\nA\n\nantwortet...\n\n");
+  EXPECT_EQ(eingabe(), "B");
+  EXPECT_FALSE(knopf_frei());
 
-  ASSERT_TRUE(warte_bis(*tk, [&] { return verlauf().find("zwei") != std::string::npos; }, 10s));
-  EXPECT_EQ(verlauf(), "Du:\nA\n\nantwortet...\n\nDu:\nB\n\nTandrel:\nzwei\n  [p / m2]\n\n");
-  EXPECT_TRUE(knopf_frei());
+  server.oeffne("antwort");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return knopf_frei(); }, 10s));
+  EXPECT_EQ(verlauf(), "Du:\nA\n\nTandrel:\neins\n  [p / m]\n\n");
+  ASSERT_EQ(chat_anfragen().size(), 1u);
+  EXPECT_EQ(chat_anfragen()[0].body, R"({"text": "A"})");
+}
 
-  ASSERT_TRUE(warte_bis(*tk, [&] { return verlauf().find("eins") != std::string::npos; }, 10s));
-  EXPECT_EQ(verlauf(), "Du:\nA\n\nDu:\nB\n\nTandrel:\nzwei\n  [p / m2]\n\nTandrel:\neins\n  [p / m1]\n\n");
-  EXPECT_EQ(bereiche("warten"), "");
-  EXPECT_EQ(bereiche("tandrel"), "7.0 8.0 11.0 12.0");
-  EXPECT_EQ(modell(), "[p / m1]");
-  std::vector<Anfrage> anfragen = chat_anfragen();
-  ASSERT_EQ(anfragen.size(), 2u);
-  std::set<std::string> bodies{anfragen[0].body, anfragen[1].body};
-  EXPECT_EQ(bodies, (std::set<std::string>{R"({"text": "A"})", R"({"text": "B"})"}));
+// Two exchanges under way, as the view's own starter allows: each completion
+// replaces its own waiting line, in whichever order the answers come, and an
+// error note is never taken for a waiting line.
+TEST_F(ChatTest, ZweiAustauscheErsetzenJeIhreWartezeile) {
+  const std::string ende =
+      "Du:\nA\n\nFehler: Fehler 500\n\nDu:\nB\n\nTandrel:\nzwei\n  [p / m2]\n\n";
+  struct Fall {
+    const char* zuerst;
+    const char* dazwischen;
+  };
+  const Fall faelle[] = {
+      {"A", "Du:\nA\n\nFehler: Fehler 500\n\nDu:\nB\n\nantwortet...\n\n"},
+      {"B", "Du:\nA\n\nantwortet...\n\nDu:\nB\n\nTandrel:\nzwei\n  [p / m2]\n\n"},
+  };
+  starten_mit("tok");
+  int runde = 0;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.zuerst);
+    // Gates of their own per round: A's request is answered 500, B's 200, each only when let go.
+    const std::string tor_a = "A" + std::to_string(runde), tor_b = "B" + std::to_string(runde);
+    ++runde;
+    Antwort fehler{.status = 500, .schranke = tor_a};
+    Antwort gut{.body = R"({"antwort": "zwei", "model": "m2", "provider": "p"})",
+                .headers = {{"Content-Type", "application/json"}},
+                .schranke = tor_b};
+    server.setze_folge("POST", CHAT_PFAD, {fehler, gut});
+    server.leeren();
+    chat->_chat_leeren();
+    // A's request must reach the server first, so that it gets the first answer.
+    chat->_chat_austausch("A");
+    ASSERT_TRUE(warte_bis(*tk, [&] { return chat_anfragen().size() == 1; }, 10s));
+    chat->_chat_austausch("B");
+    ASSERT_TRUE(warte_bis(*tk, [&] { return chat_anfragen().size() == 2; }, 10s));
+    EXPECT_EQ(verlauf(), "Du:\nA\n\nantwortet...\n\nDu:\nB\n\nantwortet...\n\n");
+
+    server.oeffne(f.zuerst == std::string("A") ? tor_a : tor_b);
+    ASSERT_TRUE(warte_bis(*tk, [&] { return verlauf() == f.dazwischen; }, 10s)) << verlauf();
+    // The button waits for the last exchange.
+    EXPECT_FALSE(knopf_frei());
+    server.oeffne(f.zuerst == std::string("A") ? tor_b : tor_a);
+    ASSERT_TRUE(warte_bis(*tk, [&] { return knopf_frei(); }, 10s));
+    EXPECT_EQ(verlauf(), ende);
+    EXPECT_EQ(bereiche("warten"), "4.0 6.0");
+    EXPECT_EQ(bereiche("tandrel"), "9.0 10.0");
+    EXPECT_EQ(modell(), "[p / m2]");
+  }
 }
 
 TEST_F(ChatTest, AntwortNachDemEndeDerAnwendungBleibtLiegen) {

@@ -166,6 +166,28 @@ TEST_F(PluginFetchTest, AbgelehnteEndpunkteUndBodiesSendenNichts) {
   EXPECT_EQ(fangen({"::tandrel::fetch", "p/a..b/c?x=../y"}).code, 0);
 }
 
+// The refused endpoint is quoted whole and readable: a NUL byte must not end
+// the message, invisible characters show as escapes, a long endpoint is cut.
+TEST_F(PluginFetchTest, AbgelehnterEndpunktWirdLesbarZitiert) {
+  starten();
+  struct Fall {
+    std::string endpunkt;
+    std::string meldung;
+  };
+  const Fall faelle[] = {
+      {std::string("a\0b/c", 5), R"(Leer- oder Steuerzeichen im Endpunkt: "a\x00b/c")"},
+      {"p\tq\u2028 r", R"(Leer- oder Steuerzeichen im Endpunkt: "p\x09q\u2028 r")"},
+      {"p\\\"x", R"(Backslash im Endpunkt: "p\\\"x")"},
+      {"../" + std::string(200, 'x'), "Endpunkt verlässt die Dienstadresse: \"../" + std::string(77, 'x') + "\"…"},
+  };
+  for (const Fall& f : faelle) {
+    const TclAusgang a = fangen({"::tandrel::fetch", f.endpunkt});
+    EXPECT_EQ(a.code, 1);
+    EXPECT_EQ(a.ergebnis, f.meldung);
+    EXPECT_EQ(a.fehlercode, "TANDREL ENDPUNKT");
+  }
+}
+
 TEST_F(PluginFetchTest, AsynchronKommtDieAntwortImUiThreadAn) {
   mit_token();
   Antwort langsam = json(R"({"n": 7})");

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -104,6 +106,56 @@ TEST(WindowsNeustartSkript, RefusesPathsThatCouldBreakOutOfTheirQuotes) {
     EXPECT_THROW(windows_neustart_skript(boese, gut), std::runtime_error);
     EXPECT_THROW(windows_neustart_skript(gut, boese), std::runtime_error);
   }
+}
+
+// ---- The running executable -----------------------------------------------------------
+
+// After a reinstall or a package upgrade the running file has no name any more and the
+// link reads "… (deleted)"; the update must not go under that text, nor over the file
+// that now holds the plain name.
+TEST(LaufendeExe, TheLinkCountsOnlyWhenItNamesTheRunningFile) {
+  const DateiKennung laufend{8, 1001};
+  const DateiKennung andere{8, 2002};
+  const std::string exe = "/opt/tandrel/TandrelClient";
+  const std::string geloescht = exe + " (deleted)";
+  struct Fall {
+    const char* name;
+    std::string link;
+    std::optional<DateiKennung> laufend;
+    std::map<std::string, DateiKennung> platte;
+    const char* fehler;  // nullptr: the link's path is taken
+  };
+  const std::vector<Fall> faelle = {
+      {"unchanged", exe, laufend, {{exe, laufend}}, nullptr},
+      {"replaced by a reinstall", geloescht, laufend, {{exe, andere}}, EXE_ERSETZT},
+      {"deleted", geloescht, laufend, {}, EXE_ERSETZT},
+      {"a file really named so", geloescht, laufend, {{geloescht, laufend}, {exe, andere}}, nullptr},
+      {"another file under the name", exe, laufend, {{exe, andere}}, EXE_ERSETZT},
+      {"name gone", exe, laufend, {}, EXE_ERSETZT},
+      {"running file unknown", exe, std::nullopt, {{exe, laufend}}, "Programmpfad unbekannt"},
+      {"empty link", "", laufend, {}, "Programmpfad unbekannt"},
+      {"relative link", "TandrelClient", laufend, {{"TandrelClient", laufend}}, "Programmpfad unbekannt"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const auto am_pfad = [&](const fs::path& p) -> std::optional<DateiKennung> {
+      const auto it = f.platte.find(p.string());
+      if (it == f.platte.end()) return std::nullopt;
+      return it->second;
+    };
+    try {
+      const fs::path pfad = exe_aus_link(f.link, f.laufend, am_pfad);
+      EXPECT_EQ(f.fehler, nullptr) << "taken: " << pfad;
+      EXPECT_EQ(pfad, fs::path(f.link));
+    } catch (const std::runtime_error& fehler) {
+      ASSERT_NE(f.fehler, nullptr) << fehler.what();
+      EXPECT_STREQ(fehler.what(), f.fehler);
+    }
+  }
+}
+
+TEST(LaufendeExe, IsThisTestProgram) {
+  EXPECT_EQ(laufende_exe(), fs::canonical("/proc/self/exe"));
 }
 
 // ---- The shell script, run for real ----------------------------------------------------

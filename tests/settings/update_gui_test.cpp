@@ -107,18 +107,54 @@ TEST_F(UpdateTest, KnopfEinmalUndNeuesFensterVergisstDenHash) {
   pruefen_und_warten();
   pruefen_und_warten();
   EXPECT_TRUE(knopf_da());
-  // A later check without an offer leaves the button in place.
-  meta(R"({"version": 374})");
-  pruefen_und_warten();
-  EXPECT_TRUE(knopf_da());
-  EXPECT_EQ(e().erwarteter_hash(), "");
-  meta(R"({"version": 375, "sha256": "ab"})");
-  pruefen_und_warten();
   EXPECT_EQ(e().erwarteter_hash(), "ab");
   rufe({"destroy", *e()._win});
   app->_einstellungen();
   EXPECT_EQ(e().erwarteter_hash(), "");
   EXPECT_FALSE(knopf_da());
+}
+
+// An offer holds only until the next check: one that offers nothing hides the
+// button and leaves no digest, so nothing it vouched for can be installed.
+TEST_F(UpdateTest, PruefungOhneAngebotNimmtKnopfUndHashZurueck) {
+  konfig.verteilt = true;
+  const std::string bytes(MIN_UPDATE_BYTES, 'z');
+  const std::string digest = sha256_hex(bytes);
+  server.setze("GET", EXE, Antwort{.body = bytes});
+  const auto json = [](const std::string& body) {
+    return Antwort{.body = body, .headers = {{"Content-Type", "application/json"}}};
+  };
+  struct Fall {
+    const char* name;
+    Antwort zweite;
+  };
+  const Fall faelle[] = {
+      {"aktuell, mit dem Hash des Downloads", json(R"({"version": 374, "sha256": ")" + digest + R"("})")},
+      {"neuer, ohne Hash", json(R"({"version": 999999})")},
+      {"Status 500", Antwort{.status = 500}},
+      {"unlesbar", json(R"({"version": null, "sha256": ")" + digest + R"("})")},
+  };
+  const auto sichtbar = [&] {
+    rufe({"update"});
+    return rufe({"winfo", "ismapped", e().update_btn}) == "1";
+  };
+  starten();
+  app->_einstellungen();
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    meta(R"({"version": 999999, "sha256": ")" + digest + R"("})");
+    pruefen_und_warten();
+    ASSERT_TRUE(sichtbar());
+    server.setze("GET", META, f.zweite);
+    pruefen_und_warten();
+    EXPECT_FALSE(sichtbar());
+    EXPECT_FALSE(knopf_da());
+    EXPECT_EQ(e().erwarteter_hash(), "");
+    // Even a press that reached the download finds no digest to accept.
+    laden_und_warten();
+    EXPECT_EQ(meldung(), "Update fehlgeschlagen: Prüfsumme stimmt nicht — Update verworfen");
+  }
+  EXPECT_TRUE(gestartet.empty());
 }
 
 TEST_F(UpdateTest, OhneVerteilteFassungKeinDownload) {

@@ -353,6 +353,22 @@ bool TestServer::warte_auf_anfragen(std::size_t n, std::chrono::milliseconds max
   return neue_anfrage_.wait_for(lock, max, [&] { return anfragen_.size() >= n; });
 }
 
+void TestServer::oeffne(const std::string& schranke) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    offene_schranken_.insert(schranke);
+  }
+  gestoppt_.notify_all();
+}
+
+void TestServer::warte_auf_schranke(const std::string& schranke, int socket) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopp_ && offene_schranken_.count(schranke) == 0) {
+    if (socket >= 0 && gegenseite_weg(socket)) return;
+    gestoppt_.wait_for(lock, kPruefIntervall);
+  }
+}
+
 bool TestServer::warte_unterbrechbar(std::chrono::milliseconds dauer, int socket) const {
   const auto ende = std::chrono::steady_clock::now() + dauer;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -367,22 +383,23 @@ bool TestServer::warte_unterbrechbar(std::chrono::milliseconds dauer, int socket
 }
 
 void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
-  protokolliere(req);
-
   Antwort antwort;
-  if (!finde_antwort(req.method, req.path, antwort)) {
+  const bool gescriptet = finde_antwort(req.method, req.path, antwort);
+  protokolliere(req);
+  if (!gescriptet) {
     res.status = 404;
     res.set_content("not scripted: " + req.method + " " + req.path, "text/plain");
     return;
   }
 
   const bool braucht_socket = antwort.reset || antwort.stockt || antwort.roh.has_value() ||
-                              antwort.verzoegerung > std::chrono::milliseconds::zero();
+                              antwort.verzoegerung > std::chrono::milliseconds::zero() || !antwort.schranke.empty();
   const int socket = braucht_socket ? verbindungs_socket(req) : -1;
 
   if (antwort.verzoegerung > std::chrono::milliseconds::zero()) {
     warte_unterbrechbar(antwort.verzoegerung, socket);
   }
+  if (!antwort.schranke.empty()) warte_auf_schranke(antwort.schranke, socket);
 
   if (antwort.reset) {
     if (socket < 0) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,6 +51,10 @@ struct Antwort {
   // or the client has hung up. A client timeout shorter than the delay gives
   // CURLE_OPERATION_TIMEDOUT (28).
   std::chrono::milliseconds verzoegerung{0};
+  // When non-empty: after the delay, the answer is held until oeffne(schranke) has
+  // been called (or the server is being destroyed, or the client has hung up), so a
+  // test decides the order in which answers arrive instead of timing them.
+  std::string schranke;
   // Sends the status line, the headers (Content-Length announces the whole body, at
   // least 1 byte) and the first half of the body (rounded down), then keeps the
   // connection open without sending more until the server is destroyed, the client
@@ -122,11 +127,15 @@ class TestServer {
   void setze_folge(const std::string& methode, const std::string& pfad, std::vector<Antwort> folge);
 
   // Copy of all requests received so far (also unscripted ones), oldest first.
+  // A request is recorded once its answer has been chosen: after seeing it, a test
+  // knows that the route's next request gets the next answer of a sequence.
   std::vector<Anfrage> anfragen() const;
   // Forgets the recorded requests; scripts stay.
   void leeren();
   // Waits until at least n requests are recorded; false when max passed first.
   bool warte_auf_anfragen(std::size_t n, std::chrono::milliseconds max) const;
+  // Releases every answer held at the named gate, now and later.
+  void oeffne(const std::string& schranke);
 
   int port() const { return port_; }
   // "https://localhost:PORT" (or "http://..."): reaches the server only when it is
@@ -147,6 +156,8 @@ class TestServer {
   // Waits up to dauer; returns early (true) when the server stops or the peer behind
   // socket (if >= 0) has hung up.
   bool warte_unterbrechbar(std::chrono::milliseconds dauer, int socket) const;
+  // Waits until the gate is open, the server stops or the peer has hung up.
+  void warte_auf_schranke(const std::string& schranke, int socket) const;
   void schreibe_roh(const httplib::Request& req, int socket, const RohAntwort& roh) const;
   void halte_an();
 
@@ -165,6 +176,7 @@ class TestServer {
   bool stopp_ = false;
   std::map<std::pair<std::string, std::string>, Route> routen_;
   std::vector<Anfrage> anfragen_;
+  std::set<std::string> offene_schranken_;
 };
 
 // The same server speaking plain HTTP, for redirects from HTTPS to HTTP and for
