@@ -13,8 +13,8 @@
 
 #include "service/token_file.hpp"
 #include "support/dateien.hpp"
-#include "support/plugin_ordner.hpp"
 #include "support/gui_fixture.hpp"
+#include "support/plugin_ordner.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
 #include "support/x_fenster.hpp"
