@@ -122,8 +122,8 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
                    [this] { _senden(); });
   tk_.pack(send_btn, {"-side", "left"});
   send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
-  auftrag_zeile_ = std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), auftrag, send_btn,
-                                                  send_msg);
+  auftrag_zeile_ =
+      std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), auftrag, send_btn, send_msg);
 
   std::string schluesselzeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(0, 6)});
   label(tk_, schluesselzeile, "SCHLÜSSEL", schrift.c8_fett, INK, FAINT, {"-side", "left"});

@@ -137,7 +137,7 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     tk_.rufe_im_hintergrund(aufruf);
   };
   if (!im_hintergrund<Ergebnis>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
-                               std::move(fertig))) {
+                                std::move(fertig))) {
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
   }
   return Wort("");

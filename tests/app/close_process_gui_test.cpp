@@ -13,8 +13,8 @@
 
 #include "service/token_file.hpp"
 #include "support/dateien.hpp"
-#include "support/plugin_ordner.hpp"
 #include "support/gui_fixture.hpp"
+#include "support/plugin_ordner.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
 #include "support/x_fenster.hpp"
@@ -148,14 +148,18 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
     ProzessWaechter prozess{testprogramm_starten(server, home.pfad())};
     ASSERT_GT(prozess.pid, 0);
     ASSERT_TRUE(server.warte_auf_anfragen(4, 15s)) << "keine Aufrufe des Plugins";
-    if (f.schliessen) ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
+    if (f.schliessen) {
+      ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
+    }
 
     const int status = warte_auf_ende(prozess.pid, 15s);
     prozess.beendet = status != -1;
     ASSERT_NE(status, -1) << "Prozess lief nach exit weiter";
     ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), f.code);
-    if (f.vermerk) EXPECT_EQ(datei_inhalt(vermerk), "zu\n");
+    if (f.vermerk) {
+      EXPECT_EQ(datei_inhalt(vermerk), "zu\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(exit_handler)) << "C-Exit-Handler liefen";
   }
 }

@@ -2,7 +2,9 @@
 // method and headers, the answer as Tcl values, failures as Tcl errors, the
 // refused endpoints, and the call that does not block.
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "support/plugin_ordner.hpp"
 #include "tk/tcl_text.hpp"
@@ -220,10 +222,26 @@ TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
 }
 
 TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
-  Antwort langsam = json("1");
-  langsam.verzoegerung = 50ms;
-  server.setze("GET", "/tandrel-api/p", langsam);
   starten();
+  // The calls that reach a worker wait at a gate until the plug-in's loop is
+  // over, then go to a port where nobody listens, which fails them at once.
+  struct Tor {
+    std::mutex mutex;
+    std::condition_variable auf;
+    bool offen = false;
+    void oeffnen() {
+      std::lock_guard<std::mutex> sperre(mutex);
+      offen = true;
+      auf.notify_all();
+    }
+  };
+  auto tor = std::make_shared<Tor>();
+  const std::unique_ptr<Tor, void (*)(Tor*)> tor_oeffnen_am_ende(tor.get(), [](Tor* t) { t->oeffnen(); });
+  app->dienst->beobachter = [tor](TransferAuftrag& a) {
+    std::unique_lock<std::mutex> sperre(tor->mutex);
+    tor->auf.wait(sperre, [&] { return tor->offen; });
+    a.url = "https://127.0.0.1:9/tandrel-api/p";
+  };
   rufe({"proc", "::fertig", "status args", "incr ::zurueck($status)"});
   // A plug-in loop that keeps asking: each call either is taken or fails at
   // once, and the loop counts which.
@@ -238,26 +256,23 @@ TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
   rufe({"::flut", 1200});
   std::size_t hoechstens = thread_anzahl();
 
-  const int angenommen = std::stoi(rufe({"set", "::angenommen"}));
-  const std::vector<std::string> abgewiesen = tk->rufe_liste({"lsort", "-unique", rufe({"set", "::abgewiesen"})});
-  // Calls that ended while the loop ran may have freed places.
-  EXPECT_GE(angenommen, 256);
-  EXPECT_LT(angenommen, 1200);
-  EXPECT_EQ(rufe({"llength", rufe({"set", "::abgewiesen"})}), std::to_string(1200 - angenommen));
-  ASSERT_EQ(abgewiesen.size(), 1u);
-  EXPECT_EQ(abgewiesen[0], "{Zu viele offene Anfragen (höchstens 256)} {TANDREL UEBERLAST}");
+  EXPECT_EQ(rufe({"set", "::angenommen"}), "256");
+  EXPECT_EQ(rufe({"llength", rufe({"set", "::abgewiesen"})}), "944");
+  EXPECT_EQ(tk->rufe_liste({"lsort", "-unique", rufe({"set", "::abgewiesen"})}),
+            std::vector<std::string>{"{Zu viele offene Anfragen (höchstens 256)} {TANDREL UEBERLAST}"});
 
-  // Every call taken calls back; meanwhile the process keeps a handful of threads.
+  // Every call taken calls back once; meanwhile the process keeps its handful of threads.
+  tor->oeffnen();
   ASSERT_TRUE(warte_bis(
       *tk,
       [&] {
         hoechstens = std::max(hoechstens, thread_anzahl());
-        return rufe({"array", "get", "::zurueck"}) == "ok " + std::to_string(angenommen);
+        return rufe({"array", "get", "::zurueck"}) == "fehler 256";
       },
       60s))
       << rufe({"array", "get", "::zurueck"});
-  // The plug-ins' share of the workers are already running; only curl's
-  // name look-ups may add a short-lived thread per call in flight.
+  // The workers were already there; only curl's name look-ups may add a
+  // short-lived thread per call in flight.
   EXPECT_LE(hoechstens, vorher + 8);
   // Once they are done, the plug-in may ask again.
   EXPECT_EQ(fangen({"::tandrel::fetch_async", "p", "::fertig"}).code, 0);
