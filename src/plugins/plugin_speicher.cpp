@@ -233,7 +233,9 @@ void plugin_speichern(const fs::path& home, const std::string& schluessel, const
   try {
     const std::lock_guard<std::mutex> gesperrt(sperre);
     const fs::path speicher = plugin_speicher_pfad(home);
-    const DateiSperre datei_sperre(speicher.string() + ".lock", SPERR_GEDULD);
+    fs::path sperrdatei = speicher;
+    sperrdatei += ".lock";
+    const DateiSperre datei_sperre(sperrdatei, SPERR_GEDULD);
     switch (datei_sperre.zustand()) {
       case DateiSperre::Zustand::gehalten:
         break;
