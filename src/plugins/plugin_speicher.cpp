@@ -64,10 +64,19 @@ struct Mitglieder {
     return aus;
   }
 
-  static Mitglieder aus(const Json& objekt) {
+  // `ersetzt` names the member that is about to get a new value: it keeps its place, but
+  // its old value is not written for nothing.
+  static Mitglieder aus(const Json& objekt, const std::string& ersetzt) {
     Mitglieder m;
     m.liste.reserve(objekt.size());
-    for (const auto& [schluessel, wert] : objekt.items()) m.setzen(schluessel, wert);
+    for (const auto& [schluessel, wert] : objekt.items()) {
+      if (schluessel == ersetzt) {
+        m.stelle.emplace(schluessel, m.liste.size());
+        m.liste.push_back({schluessel, {}, 0});
+      } else {
+        m.setzen(schluessel, wert);
+      }
+    }
     return m;
   }
 };
@@ -116,7 +125,7 @@ bool zwischenstand_gilt(const fs::path& pfad) {
   return kennung && *kennung == zwischenstand->kennung;
 }
 
-Bestand bestand_lesen(const fs::path& pfad) {
+Bestand bestand_lesen(const fs::path& pfad, const std::string& schluessel) {
   std::error_code code;
   const fs::file_status status = fs::status(pfad, code);
   if (status.type() == fs::file_type::not_found) {
@@ -140,7 +149,7 @@ Bestand bestand_lesen(const fs::path& pfad) {
   if (!inhalt) {
     return {Mitglieder{}, true, std::nullopt};
   }
-  return {Mitglieder::aus(*inhalt), false, rechte};
+  return {Mitglieder::aus(*inhalt, schluessel), false, rechte};
 }
 
 std::string zeitstempel() {
@@ -197,7 +206,7 @@ fs::path schreibziel(const fs::path& pfad) {
 
 void speichern_gesperrt(const fs::path& speicher, const std::string& schluessel, const std::string& text) {
   const fs::path pfad = schreibziel(speicher);
-  Bestand bestand = bestand_lesen(pfad);
+  Bestand bestand = bestand_lesen(pfad, schluessel);
   bestand.inhalt.setzen(schluessel, Json(text));
   // A file beyond the limit would be read as broken next time, and every value with it.
   if (bestand.inhalt.laenge() > PLUGIN_SPEICHER_MAX_BYTES) {
