@@ -89,9 +89,9 @@ std::optional<DateiKennung> kennung_von(HANDLE griff) {
 }  // namespace
 
 std::optional<DateiKennung> datei_kennung(const std::filesystem::path& datei) {
-  const HANDLE griff = ::CreateFileW(datei.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE griff =
+      ::CreateFileW(datei.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (griff == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
