@@ -54,6 +54,8 @@ proc build {parent kontext} {
     $w(text) edit reset
     $w(text) edit modified 0
     bind $w(text) <<Modified>> [namespace code geaendert]
+    # The console closes: the last edit must not wait for its save delay.
+    bind $parent <<TandrelSchliessen>> [namespace code schliessen]
 
     lage_holen
 }
@@ -71,11 +73,24 @@ proc geaendert {} {
     $w(meldung) configure -text "…" -foreground $farbe(FAINT)
 }
 
+# Saves at once what is not saved yet: a change whose save still waits, or one
+# the event loop has not reported yet.
+proc schliessen {} {
+    variable w
+    variable speichern_id
+    if {![winfo exists $w(text)]} return
+    if {$speichern_id eq "" && ![$w(text) edit modified]} return
+    after cancel $speichern_id
+    speichern
+}
+
 proc speichern {} {
     variable ctx
     variable w
     variable farbe
     variable SCHLUESSEL
+    variable speichern_id
+    set speichern_id {}
     if {![winfo exists $w(text)]} return
     set inhalt [$w(text) get 1.0 end-1c]
     if {[catch {{*}[dict get $ctx store] $SCHLUESSEL $inhalt} fehler]} {

@@ -23,6 +23,21 @@ void TandrelClient::_plugin_tabs_bauen() {
   }
 }
 
+void TandrelClient::_plugins_schliessen() {
+  // Once: a plug-in that closes the console from its own binding starts no second round.
+  if (plugins_geschlossen_) return;
+  plugins_geschlossen_ = true;
+  for (const PluginEintrag& p : _plugins) {
+    try {
+      // An error in a plug-in's binding goes to the background error report; it
+      // must not keep the console from closing.
+      tk_.rufe({"event", "generate", _tab_frames.at(p.tab_name), "<<TandrelSchliessen>>"});
+    } catch (const std::exception&) {
+      // The plug-in destroyed its own frame.
+    }
+  }
+}
+
 void TandrelClient::plugin_fehler_zeigen(const std::string& frame, const std::string& meldung) {
   try {
     const std::string lbl = tk_.widget("label", frame,

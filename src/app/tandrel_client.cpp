@@ -69,6 +69,8 @@ void TandrelClient::on_close() {
     tk_.abbrechen(*_after_id);
     _after_id.reset();
   }
+  // While every widget still exists, so the plug-ins can save what they hold.
+  _plugins_schliessen();
   try {
     tk_.rufe({"destroy", root});
   } catch (const tk::TkFehler&) {

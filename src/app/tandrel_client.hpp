@@ -47,6 +47,8 @@ class TandrelClient {
 
   // Routes the window manager's close request and a script's `exit` to on_close.
   void schliessen_verbinden();
+  // Destroys the window after telling the plug-ins (_plugins_schliessen); the
+  // event loop ends with it.
   void on_close();
 
   // Window shell.
@@ -136,6 +138,9 @@ class TandrelClient {
   std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
   // Builds each plug-in into its tab frame; a failure shows in that frame.
   void _plugin_tabs_bauen();
+  // The plug-ins' moment at close: each plug-in's tab frame gets the virtual
+  // event <<TandrelSchliessen>>, in load order, before any widget is destroyed.
+  void _plugins_schliessen();
   void plugin_fehler_zeigen(const std::string& frame, const std::string& meldung);
   void sidebar_bauen(const std::string& body);
   void inhalt_bauen(const std::string& body);
@@ -148,6 +153,7 @@ class TandrelClient {
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
   std::unique_ptr<AuftragZeile> auftrag_zeile_;
   std::unique_ptr<PluginKontext> plugin_kontext_;
+  bool plugins_geschlossen_ = false;
   std::unique_ptr<Einstellungen> einstellungen_;
   std::unique_ptr<SchwarmAnsicht> schwarm_;
   std::unique_ptr<AutobahnAnsicht> autobahn_;

@@ -30,7 +30,12 @@ class PluginSpeicherFehler : public std::runtime_error {
 // and then replaced by an object of the one member. Throws PluginSpeicherFehler, leaving
 // the store as it was, when the file cannot be written or kept aside, when the store path
 // is no regular file, or when the store would exceed PLUGIN_SPEICHER_MAX_BYTES.
-// Calls from several threads are serialised, so none loses another's member.
+// Calls from several threads and from several processes are serialised, the latter through
+// the lock file ".tandrel_plugins.json.lock" beside the store, so none loses another's
+// member; a lock that another process holds for more than two seconds fails the call.
+// A symbolic link in the store's place stays: the file it finally names is written.
+// While the file is the one this process wrote last, it is not read again, and only the
+// changed member is written anew into the text.
 void plugin_speichern(const std::filesystem::path& home, const std::string& schluessel, const std::string& text);
 
 // The value stored under the key, unchanged, or nullopt when the key is absent or on any

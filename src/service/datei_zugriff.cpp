@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -13,6 +15,7 @@
 #include <system_error>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +33,106 @@ std::filesystem::path ordner_von(const std::filesystem::path& datei) {
   return ordner.empty() ? std::filesystem::path(".") : ordner;
 }
 
+// How long a taker waits between two tries of a held lock: short, because a holder that
+// stores again and again frees the lock only for moments.
+constexpr std::chrono::milliseconds SPERR_TAKT{2};
+
 }  // namespace
 
+Endpfad verknuepfungen_folgen(const std::filesystem::path& pfad) {
+  namespace fs = std::filesystem;
+  constexpr int max_verknuepfungen = 40;
+  try {
+    fs::path jetzt = pfad;
+    for (int schritt = 0; schritt <= max_verknuepfungen; ++schritt) {
+      std::error_code code;
+      const fs::file_status status = fs::symlink_status(jetzt, code);
+      if (status.type() != fs::file_type::symlink) {
+        // What else goes wrong here (no access, a missing folder) the write itself reports.
+        if (schritt > 0 && status.type() == fs::file_type::not_found && !fs::is_directory(ordner_von(jetzt), code)) {
+          return {jetzt, EndpfadFehler::ziel_ordner_fehlt};
+        }
+        return {jetzt, EndpfadFehler::keiner};
+      }
+      const fs::path ziel = fs::read_symlink(jetzt, code);
+      if (code || ziel.empty()) {
+        return {pfad, EndpfadFehler::unlesbar};
+      }
+      jetzt = ziel.is_absolute() ? ziel : ordner_von(jetzt) / ziel;
+    }
+    return {pfad, EndpfadFehler::kreis};
+  } catch (...) {
+    return {pfad, EndpfadFehler::unlesbar};
+  }
+}
+
 #ifdef _WIN32
+
+namespace {
+
+std::optional<DateiKennung> kennung_von(HANDLE griff) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(griff, &info)) {
+    return std::nullopt;
+  }
+  DateiKennung k;
+  k.geraet = info.dwVolumeSerialNumber;
+  k.nummer = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  k.groesse = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // 100-nanosecond ticks.
+  k.geaendert_ns = static_cast<std::int64_t>(
+      ((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) *
+      100);
+  return k;
+}
+
+}  // namespace
+
+std::optional<DateiKennung> datei_kennung(const std::filesystem::path& datei) {
+  const HANDLE griff =
+      ::CreateFileW(datei.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (griff == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  auto kennung = kennung_von(griff);
+  ::CloseHandle(griff);
+  return kennung;
+}
+
+DateiSperre::DateiSperre(const std::filesystem::path& sperrdatei, std::chrono::milliseconds geduld)
+    : datei_(sperrdatei) {
+  const auto ende = std::chrono::steady_clock::now() + geduld;
+  const HANDLE griff = ::CreateFileW(sperrdatei.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (griff == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  for (;;) {
+    OVERLAPPED bereich{};
+    if (::LockFileEx(griff, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &bereich)) {
+      griff_ = griff;
+      zustand_ = Zustand::gehalten;
+      return;
+    }
+    const bool belegt = ::GetLastError() == ERROR_LOCK_VIOLATION;
+    if (!belegt || std::chrono::steady_clock::now() >= ende) {
+      zustand_ = belegt ? Zustand::belegt : Zustand::fehlgeschlagen;
+      ::CloseHandle(griff);
+      return;
+    }
+    std::this_thread::sleep_for(SPERR_TAKT);
+  }
+}
+
+DateiSperre::~DateiSperre() {
+  if (griff_ != nullptr) {
+    OVERLAPPED bereich{};
+    ::UnlockFileEx(griff_, 0, 1, 0, &bereich);
+    ::CloseHandle(griff_);
+  }
+}
 
 std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& datei, std::size_t max_bytes) {
   try {
@@ -148,6 +248,70 @@ mode_t aktuelle_umask() {
 }
 
 }  // namespace
+
+namespace {
+
+DateiKennung kennung_von(const struct stat& info) {
+  DateiKennung k;
+  k.geraet = static_cast<std::uint64_t>(info.st_dev);
+  k.nummer = static_cast<std::uint64_t>(info.st_ino);
+  k.groesse = static_cast<std::uint64_t>(info.st_size);
+  k.geaendert_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return k;
+}
+
+}  // namespace
+
+std::optional<DateiKennung> datei_kennung(const std::filesystem::path& datei) {
+  struct stat info {};
+  if (::stat(datei.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return kennung_von(info);
+}
+
+DateiSperre::DateiSperre(const std::filesystem::path& sperrdatei, std::chrono::milliseconds geduld)
+    : datei_(sperrdatei) {
+  const auto ende = std::chrono::steady_clock::now() + geduld;
+  for (;;) {
+    const int fd = ::open(datei_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The holder before may have removed the file between our open and our lock; a lock
+      // on a file no longer under that name guards nothing.
+      struct stat offen {};
+      struct stat benannt {};
+      if (::fstat(fd, &offen) == 0 && ::stat(datei_.c_str(), &benannt) == 0 && offen.st_dev == benannt.st_dev &&
+          offen.st_ino == benannt.st_ino) {
+        fd_ = fd;
+        zustand_ = Zustand::gehalten;
+        return;
+      }
+      ::close(fd);
+    } else {
+      const int fehler = errno;
+      ::close(fd);
+      if (fehler != EWOULDBLOCK && fehler != EINTR) {
+        return;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= ende) {
+      zustand_ = Zustand::belegt;
+      return;
+    }
+    std::this_thread::sleep_for(SPERR_TAKT);
+  }
+}
+
+DateiSperre::~DateiSperre() {
+  if (fd_ >= 0) {
+    // Removed while still held, so no later taker can hold a lock on this file.
+    ::unlink(datei_.c_str());
+    ::close(fd_);
+  }
+}
 
 // O_NONBLOCK keeps the open from hanging on a FIFO; for regular files it changes nothing.
 std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& datei, std::size_t max_bytes) {

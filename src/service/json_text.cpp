@@ -17,6 +17,21 @@ void schreibe_text(std::string& aus, std::string_view text) {
   aus += '"';
   std::size_t i = 0;
   while (i < text.size()) {
+    // Printable ASCII but the quote and the backslash goes out unchanged, a whole run at a
+    // time: long texts (a plug-in's notes) are mostly that.
+    std::size_t ende = i;
+    while (ende < text.size()) {
+      const auto c = static_cast<unsigned char>(text[ende]);
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+        break;
+      }
+      ++ende;
+    }
+    if (ende > i) {
+      aus.append(text, i, ende - i);
+      i = ende;
+      continue;
+    }
     const std::size_t laenge = utf8_sequenzlaenge(text, i);
     if (laenge == 0) {
       schreibe_u_escape(aus, 0xFFFD);

@@ -41,6 +41,24 @@ TEST_F(NotizenPluginTest, TextBleibtUeberEinenNeustartErhalten) {
   EXPECT_EQ(meldung(), "Notizen werden beim Tippen gespeichert.");
 }
 
+// Closing the console within the save delay still keeps the last edit, whether the
+// event loop has reported the change yet or not.
+TEST_F(NotizenPluginTest, LetzteAenderungUeberlebtDasSchliessen) {
+  for (const bool gemeldet : {false, true}) {
+    SCOPED_TRACE(gemeldet ? "save waiting for its delay" : "change not yet reported");
+    neu_starten();
+    const std::string text = std::string("Zuletzt getippt ") + (gemeldet ? "b" : "a");
+    rufe({text_feld(), "delete", "1.0", "end"});
+    rufe({text_feld(), "insert", "end", text});
+    if (gemeldet) {
+      ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "…"; }));
+      ASSERT_NE(rufe({"set", "::tandrel_plugin_notizen::speichern_id"}), "");
+    }
+    app->on_close();
+    EXPECT_EQ(plugin_laden(konfig.home, "notizen.text"), std::optional<Json>(text));
+  }
+}
+
 TEST_F(NotizenPluginTest, SpeicherFehlerWirdGezeigt) {
   std::filesystem::create_directory(plugin_speicher_pfad(konfig.home));
   starten();

@@ -1,6 +1,10 @@
 #include "plugins/plugin_speicher.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -18,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_home.hpp"
+
+extern char** environ;
 
 namespace tandrel {
 namespace {
@@ -275,6 +282,198 @@ TEST_F(PluginSpeicherTest, ConcurrentStoresLoseNoMemberAndReadersSeeWholeFiles) 
     }
   }
   EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
+}
+
+// Two consoles of one user: two processes store different keys into one home folder at
+// the same time, and every key survives.
+TEST_F(PluginSpeicherTest, TwoProcessesStoringAtOnceLoseNoKey) {
+  constexpr int je_prozess = 200;
+  const std::vector<std::string> praefixe = {"a", "b"};
+  std::vector<pid_t> prozesse;
+  for (const std::string& praefix : praefixe) {
+    std::vector<std::string> woerter = {TANDREL_SPEICHER_SCHREIBER_EXE, home_.pfad().string(), praefix,
+                                        std::to_string(je_prozess)};
+    std::vector<char*> argv;
+    for (auto& wort : woerter) {
+      argv.push_back(wort.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    prozesse.push_back(pid);
+  }
+  for (const pid_t pid : prozesse) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<std::string> verloren;
+  for (const std::string& praefix : praefixe) {
+    for (int i = 0; i < je_prozess; ++i) {
+      if (plugin_laden(home_.pfad(), praefix + std::to_string(i)) != std::optional<Json>(std::to_string(i))) {
+        verloren.push_back(praefix + std::to_string(i));
+      }
+    }
+  }
+  EXPECT_EQ(verloren, std::vector<std::string>{});
+  // The lock file lives only while a store holds it.
+  EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
+}
+
+// A lock that another program keeps makes the store wait, then fail with a clear message
+// and leave the store as it was; a lock file left behind by a holder that ended is taken.
+TEST_F(PluginSpeicherTest, StoreGivesUpWhenTheLockStaysTaken) {
+  plugin_speichern(home_.pfad(), "a", "x");
+  const fs::path sperrdatei = home_.pfad() / ".tandrel_plugins.json.lock";
+  const int fd = ::open(sperrdatei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  try {
+    plugin_speichern(home_.pfad(), "b", "y");
+    ADD_FAILURE() << "expected PluginSpeicherFehler";
+  } catch (const PluginSpeicherFehler& fehler) {
+    EXPECT_STREQ(fehler.what(), "Speichern fehlgeschlagen: Plug-in-Speicher ist von einem anderen Programm gesperrt");
+  }
+  EXPECT_EQ(inhalt(datei()), R"({"a": "x"})");
+  ::close(fd);
+  plugin_speichern(home_.pfad(), "b", "y");
+  EXPECT_EQ(inhalt(datei()), R"({"a": "x", "b": "y"})");
+  EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
+}
+
+struct Verknuepfungsfall {
+  const char* name;
+  // Puts links in the store's place; `anderswo` is a folder outside the home folder.
+  std::function<void(const fs::path& store, const fs::path& anderswo)> anlegen;
+  // The file below `anderswo` that receives the store, with its content afterwards;
+  // empty when the store is refused.
+  std::string ziel;
+  std::string danach;
+};
+
+// A link in the store's place stays a link: the store writes the file it finally names.
+TEST_F(PluginSpeicherTest, SymlinkedStoreIsWrittenThrough) {
+  const test::TempHome anderswo;
+  const fs::path a = anderswo.pfad();
+  const auto mit_alt = [](const fs::path& datei) { std::ofstream(datei) << R"({"a": "x"})"; };
+  const std::vector<Verknuepfungsfall> faelle = {
+      {"to a file in another folder",
+       [&](const fs::path& store, const fs::path&) {
+         mit_alt(a / "s.json");
+         fs::create_symlink(a / "s.json", store);
+       },
+       "s.json", R"({"a": "x", "k": "v"})"},
+      {"chain of links",
+       [&](const fs::path& store, const fs::path&) {
+         fs::create_directory(a / "tief");
+         mit_alt(a / "tief" / "s.json");
+         fs::create_symlink("tief/s.json", a / "zwei");
+         fs::create_symlink(a / "zwei", store);
+       },
+       "tief/s.json", R"({"a": "x", "k": "v"})"},
+      {"relative link",
+       [&](const fs::path& store, const fs::path&) {
+         mit_alt(a / "s.json");
+         fs::create_symlink(fs::path("..") / a.filename() / "s.json", store);
+       },
+       "s.json", R"({"a": "x", "k": "v"})"},
+      {"dangling link into an existing folder",
+       [&](const fs::path& store, const fs::path&) { fs::create_symlink(a / "neu.json", store); }, "neu.json",
+       R"({"k": "v"})"},
+      {"dangling link into a missing folder",
+       [&](const fs::path& store, const fs::path&) { fs::create_symlink(a / "fehlt" / "neu.json", store); }, "", ""},
+      {"link loop",
+       [&](const fs::path& store, const fs::path&) {
+         fs::create_symlink(store, a / "zurueck");
+         fs::create_symlink(a / "zurueck", store);
+       },
+       "", ""},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    for (const fs::path& ordner : {home_.pfad(), a}) {
+      for (const auto& eintrag : fs::directory_iterator(ordner)) {
+        fs::remove_all(eintrag.path());
+      }
+    }
+    fall.anlegen(datei(), a);
+    const fs::path link = fs::read_symlink(datei());
+    if (fall.ziel.empty()) {
+      EXPECT_THROW(plugin_speichern(home_.pfad(), "k", "v"), PluginSpeicherFehler);
+    } else {
+      plugin_speichern(home_.pfad(), "k", "v");
+      EXPECT_EQ(inhalt(a / fall.ziel), fall.danach);
+      EXPECT_EQ(plugin_laden(home_.pfad(), "k"), std::optional<Json>("v"));
+    }
+    EXPECT_TRUE(fs::is_symlink(datei()));
+    EXPECT_EQ(fs::read_symlink(datei()), link);
+    EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
+    for (const auto& eintrag : fs::recursive_directory_iterator(a)) {
+      EXPECT_EQ(eintrag.path().filename().string().find(".tmp-"), std::string::npos) << eintrag.path();
+    }
+  }
+}
+
+struct Fremdaenderung {
+  const char* name;
+  std::function<void(const fs::path& datei)> aendern;
+  std::optional<Json> a_danach;
+  std::string datei_danach;
+};
+
+// What this process remembers of the store never hides what another program wrote since.
+TEST_F(PluginSpeicherTest, StoreBuildsOnWhatOthersWroteMeanwhile) {
+  const std::vector<Fremdaenderung> faelle = {
+      {"replaced through a new file of the same size",
+       [](const fs::path& d) {
+         std::ofstream(d.string() + ".neu") << R"({"a": "2"})";
+         fs::rename(d.string() + ".neu", d);
+       },
+       Json("2"), R"({"a": "2", "b": "y"})"},
+      {"rewritten in place", [](const fs::path& d) { std::ofstream(d, std::ios::trunc) << R"({"z": "0", "a": "22"})"; },
+       Json("22"), R"({"z": "0", "a": "22", "b": "y"})"},
+      {"removed", [](const fs::path& d) { fs::remove(d); }, std::nullopt, R"({"b": "y"})"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    fs::remove(datei());
+    plugin_speichern(home_.pfad(), "a", "1");
+    fall.aendern(datei());
+    EXPECT_EQ(plugin_laden(home_.pfad(), "a"), fall.a_danach);
+    plugin_speichern(home_.pfad(), "b", "y");
+    EXPECT_EQ(inhalt(datei()), fall.datei_danach);
+  }
+}
+
+// Bytes this process has read so far, from any file; nullopt where the system keeps no count.
+std::optional<long long> gelesene_bytes() {
+  std::ifstream ein("/proc/self/io");
+  std::string name;
+  long long wert = 0;
+  while (ein >> name >> wert) {
+    if (name == "rchar:") {
+      return wert;
+    }
+  }
+  return std::nullopt;
+}
+
+// A store or a load on a large store file that nobody changed since this process wrote it
+// does not read the file again: its cost follows the change, not the file.
+TEST_F(PluginSpeicherTest, UnchangedLargeStoreIsNotReadAgain) {
+  constexpr std::size_t gross = 4u << 20;
+  schreibe(R"({"gross": ")" + std::string(gross, 'x') + R"(", "k": "1"})");
+  plugin_speichern(home_.pfad(), "k", "2");
+  const auto vorher = gelesene_bytes();
+  if (!vorher) {
+    GTEST_SKIP() << "no read count in /proc/self/io";
+  }
+  plugin_speichern(home_.pfad(), "k", "3");
+  const auto geladen = plugin_laden(home_.pfad(), "k");
+  const auto nachher = gelesene_bytes();
+  EXPECT_EQ(geladen, std::optional<Json>("3"));
+  EXPECT_LT(*nachher - *vorher, static_cast<long long>(gross / 4));
+  EXPECT_EQ(inhalt(datei()), R"({"gross": ")" + std::string(gross, 'x') + R"(", "k": "3"})");
 }
 
 // A new store gets the usual bits of a new file; one the user narrowed keeps its bits.
