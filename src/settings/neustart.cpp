@@ -31,8 +31,8 @@ std::string batch_pfad(const std::string& pfad) {
 }  // namespace
 
 std::filesystem::path exe_aus_link(
-    const std::string& link, const std::optional<DateiKennung>& laufend,
-    const std::function<std::optional<DateiKennung>(const std::filesystem::path&)>& am_pfad) {
+    const std::string& link, const std::optional<ExeKennung>& laufend,
+    const std::function<std::optional<ExeKennung>(const std::filesystem::path&)>& am_pfad) {
   const std::filesystem::path pfad(link);
   if (link.empty() || !pfad.is_absolute() || !laufend) throw std::runtime_error("Programmpfad unbekannt");
   // Refusing is the safe side: stripping " (deleted)" would overwrite a newer

@@ -18,10 +18,10 @@ NeustartDateien neustart_dateien(const std::filesystem::path& exe);
 std::filesystem::path laufende_exe();
 
 // Which file a path names: device and inode number.
-struct DateiKennung {
+struct ExeKennung {
   std::uintmax_t geraet = 0;
   std::uintmax_t knoten = 0;
-  bool operator==(const DateiKennung&) const = default;
+  bool operator==(const ExeKennung&) const = default;
 };
 inline constexpr const char* EXE_ERSETZT = "Programmdatei ersetzt oder gelöscht — bitte neu starten";
 // The running executable's path, decided from the text of its link (/proc/self/exe) and what lies on
@@ -31,8 +31,8 @@ inline constexpr const char* EXE_ERSETZT = "Programmdatei ersetzt oder gelöscht
 // under either name would not replace what the user starts. Throws std::runtime_error:
 // "Programmpfad unbekannt", or EXE_ERSETZT.
 std::filesystem::path exe_aus_link(
-    const std::string& link, const std::optional<DateiKennung>& laufend,
-    const std::function<std::optional<DateiKennung>(const std::filesystem::path&)>& am_pfad);
+    const std::string& link, const std::optional<ExeKennung>& laufend,
+    const std::function<std::optional<ExeKennung>(const std::filesystem::path&)>& am_pfad);
 // Writes the restart script (replacing an earlier one) and starts it detached, without a console
 // window or terminal, without waiting. Throws std::runtime_error with a short German message
 // (e.g. "Skript nicht schreibbar", "Start fehlgeschlagen: …") on failure.

@@ -96,12 +96,12 @@ std::filesystem::path laufende_exe() {
     throw std::runtime_error("Programmpfad unbekannt");
   }
   // stat follows the link to the running file even when no name leads to it any more.
-  const auto kennung = [](const std::filesystem::path& pfad) -> std::optional<DateiKennung> {
+  const auto kennung = [](const std::filesystem::path& pfad) -> std::optional<ExeKennung> {
     struct stat info {};
     if (::stat(pfad.c_str(), &info) != 0) {
       return std::nullopt;
     }
-    return DateiKennung{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+    return ExeKennung{static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
   };
   return exe_aus_link(link.string(), kennung(LINK), kennung);
 }

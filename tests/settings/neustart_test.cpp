@@ -114,15 +114,15 @@ TEST(WindowsNeustartSkript, RefusesPathsThatCouldBreakOutOfTheirQuotes) {
 // link reads "… (deleted)"; the update must not go under that text, nor over the file
 // that now holds the plain name.
 TEST(LaufendeExe, TheLinkCountsOnlyWhenItNamesTheRunningFile) {
-  const DateiKennung laufend{8, 1001};
-  const DateiKennung andere{8, 2002};
+  const ExeKennung laufend{8, 1001};
+  const ExeKennung andere{8, 2002};
   const std::string exe = "/opt/tandrel/TandrelClient";
   const std::string geloescht = exe + " (deleted)";
   struct Fall {
     const char* name;
     std::string link;
-    std::optional<DateiKennung> laufend;
-    std::map<std::string, DateiKennung> platte;
+    std::optional<ExeKennung> laufend;
+    std::map<std::string, ExeKennung> platte;
     const char* fehler;  // nullptr: the link's path is taken
   };
   const std::vector<Fall> faelle = {
@@ -138,7 +138,7 @@ TEST(LaufendeExe, TheLinkCountsOnlyWhenItNamesTheRunningFile) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
-    const auto am_pfad = [&](const fs::path& p) -> std::optional<DateiKennung> {
+    const auto am_pfad = [&](const fs::path& p) -> std::optional<ExeKennung> {
       const auto it = f.platte.find(p.string());
       if (it == f.platte.end()) return std::nullopt;
       return it->second;
