@@ -119,24 +119,34 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
     const char* name;
     // The build's last words; the 20 calls into the hanging service come before.
     std::string schluss;
-    bool schliessen;  // the window manager asks to close as well
+    bool schliessen;  // the window manager asks to close, instead of the plug-in's own exit
     int code;
     bool vermerk;  // the <Destroy> binding writes its note
   };
   TempHome home;
   const std::filesystem::path vermerk = home.pfad() / "zu.txt";
+  const std::filesystem::path zeichen = home.pfad() / "jetzt";
   const std::string vermerk_schreiben =
       "bind $parent <Destroy> {+set f [open {" + vermerk.string() + "} w]; puts $f zu; close $f}\n";
+  // The plug-in calls exit once the test has seen its calls reach the service.
+  const auto auf_zeichen = [&](int code) {
+    return "proc ::auf_zeichen {} {\n"
+           "  if {[file exists {" +
+           zeichen.string() + "}]} { exit " + std::to_string(code) +
+           " }\n"
+           "  after 20 ::auf_zeichen\n"
+           "}\n"
+           "::auf_zeichen";
+  };
   const Fall faelle[] = {
-      {"exit aus after", vermerk_schreiben + "after 1500 {exit 3}", false, 3, true},
+      {"exit", vermerk_schreiben + auf_zeichen(3), false, 3, true},
       {"exit beim Schließen", "bind $parent <Destroy> {+exit 4}", true, 4, false},
-      {"zweimal exit", vermerk_schreiben + "bind $parent <Destroy> {+exit 6}\nafter 1500 {exit 5}", false, 6, true},
+      {"zweimal exit", vermerk_schreiben + "bind $parent <Destroy> {+exit 6}\n" + auf_zeichen(5), false, 6, true},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
-    std::filesystem::remove(vermerk);
     const std::filesystem::path exit_handler = home.pfad() / "exit_handler_lief";
-    std::filesystem::remove(exit_handler);
+    for (const auto& datei : {vermerk, zeichen, exit_handler}) std::filesystem::remove(datei);
     TestServer server;
     server.setze("GET", "/tandrel-api/langsam", {.body = "{}", .verzoegerung = 60s});
     plugin_anlegen(home.pfad(), "p",
@@ -147,9 +157,11 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
                        f.schluss + "\n}\n");
     ProzessWaechter prozess{testprogramm_starten(server, home.pfad())};
     ASSERT_GT(prozess.pid, 0);
-    ASSERT_TRUE(server.warte_auf_anfragen(4, 15s)) << "keine Aufrufe des Plugins";
+    ASSERT_TRUE(server.warte_auf_anfragen(4, 30s)) << "keine Aufrufe des Plugins";
     if (f.schliessen) {
       ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
+    } else {
+      datei_schreiben(zeichen, "");
     }
 
     const int status = warte_auf_ende(prozess.pid, 15s);

@@ -84,6 +84,8 @@ class Zaehler {
 };
 
 TEST(ArbeitsPoolTest, TausendeAuftraegeLaufenAufWenigenThreads) {
+  // A sanitizer starts a helper thread of its own with the first new thread.
+  std::thread([] {}).join();
   const std::size_t vorher = thread_anzahl();
   ArbeitsPool pool({.threads = 3, .plugin_gleichzeitig = 2, .plugin_hoechstens = 10000});
   Tor tor;
