@@ -23,6 +23,10 @@ constexpr double LATENZ_OHNE_WERT = 99.0;
 // grow past the window with whatever the document holds.
 constexpr std::size_t ZAHL_ZEICHEN = 12;
 constexpr std::size_t PROVIDER_ZEICHEN = 32;
+// A maker's city is compared with every model id; a city of megabytes would
+// make that seconds of work on the UI thread. Model names are far shorter, so
+// only the first characters of a city take part.
+constexpr std::size_t STADT_ZEICHEN = 256;
 
 // An object member read as an object; blank or another type gives an empty one.
 const Json& objekt_oder_leer(const Json* wert) {
@@ -113,7 +117,8 @@ std::vector<std::string> team_cities_von(const Json& macher) {
   std::vector<std::string> cities;
   if (!macher.is_array()) return cities;
   cities.reserve(macher.size());
-  for (const Json& m : macher) cities.push_back(text_wenn_fehlend(feld(m, "city"), ""));
+  std::string puffer;
+  for (const Json& m : macher) cities.push_back(kuerze(sicht_wenn_fehlend(feld(m, "city"), "", puffer), STADT_ZEICHEN));
   return cities;
 }
 

@@ -35,12 +35,23 @@ constexpr std::size_t LOG_EINTRAEGE = 1000;
 constexpr std::size_t LOG_TEXT_ZEICHEN = 2000;
 constexpr std::size_t LOG_TEXT_ZEILEN = 20;
 
+// A member cut for display without copying a long text first.
+std::string einzeilig_wenn_leer(const Json* wert, std::string_view ersatz, std::size_t zeichen) {
+  std::string puffer;
+  return einzeilig(sicht_wenn_leer(wert, ersatz, puffer), zeichen);
+}
+
+std::string einzeilig_wenn_fehlend(const Json* wert, std::string_view ersatz, std::size_t zeichen) {
+  std::string puffer;
+  return einzeilig(sicht_wenn_fehlend(wert, ersatz, puffer), zeichen);
+}
+
 std::string status_zeile(const Json& d) {
   std::string badge;
   const Json* queue = feld(d, "queue_offen");
-  if (!ist_leer(queue)) badge = " · " + einzeilig(textform(*queue), ZAHL_ZEICHEN) + " in Queue";
-  return "● " + einzeilig(text_wenn_fehlend(feld(d, "phase"), "?"), PHASE_ZEICHEN) + " · Lauf " +
-         einzeilig(text_wenn_fehlend(feld(d, "lauf"), "?"), ZAHL_ZEICHEN) + badge;
+  if (!ist_leer(queue)) badge = " · " + einzeilig_wenn_leer(queue, "", ZAHL_ZEICHEN) + " in Queue";
+  return "● " + einzeilig_wenn_fehlend(feld(d, "phase"), "?", PHASE_ZEICHEN) + " · Lauf " +
+         einzeilig_wenn_fehlend(feld(d, "lauf"), "?", ZAHL_ZEICHEN) + badge;
 }
 
 // A list of texts joined with single spaces; a single value stands alone.
@@ -54,10 +65,10 @@ std::string safety_zeile(const Json* safety) {
       if (texte.size() > SAFETY_ZEICHEN) break;
       if (!erste) texte += ' ';
       erste = false;
-      texte += kuerze(textform(eintrag), SAFETY_ZEICHEN + 1);
+      texte += einzeilig_wenn_fehlend(&eintrag, "", SAFETY_ZEICHEN + 1);
     }
   } else {
-    texte = textform(*safety);
+    texte = einzeilig_wenn_fehlend(safety, "", SAFETY_ZEICHEN + 1);
   }
   return einzeilig("⚠ SAFETY: " + texte, SAFETY_ZEICHEN);
 }
@@ -67,17 +78,18 @@ KartenModell karte(std::size_t i, const Json& m) {
   k.titel = "MACHER " + std::to_string(i + 1);
   k.farbe = MACHER_FARBEN[i % std::size(MACHER_FARBEN)];
   const Json* provider = feld(m, "provider");
-  k.city_zeile = einzeilig(text_wenn_leer(feld(m, "city"), "—"), MODELL_ZEICHEN) +
-                 (ist_leer(provider) ? "" : " @" + einzeilig(textform(*provider), PROVIDER_ZEICHEN)) + "  ·  " +
-                 einzeilig(text_wenn_leer(feld(m, "status"), "—"), MACHER_STATUS_ZEICHEN);
+  k.city_zeile = einzeilig_wenn_leer(feld(m, "city"), "—", MODELL_ZEICHEN) +
+                 (ist_leer(provider) ? "" : " @" + einzeilig_wenn_leer(provider, "", PROVIDER_ZEICHEN)) + "  ·  " +
+                 einzeilig_wenn_leer(feld(m, "status"), "—", MACHER_STATUS_ZEICHEN);
   k.safety_zeile = safety_zeile(feld(m, "safety"));
-  k.text = fuer_textfeld(text_wenn_leer(feld(m, "text"), ""), MACHER_TEXT_ZEICHEN, MACHER_TEXT_ZEILEN);
+  std::string puffer;
+  k.text = fuer_textfeld(sicht_wenn_leer(feld(m, "text"), "", puffer), MACHER_TEXT_ZEICHEN, MACHER_TEXT_ZEILEN);
   return k;
 }
 
 std::string timing_zeile(const Json* timing) {
   const auto wert = [&](const char* name) {
-    return einzeilig(text_wenn_fehlend(feld(timing, name), "?"), ZEIT_ZEICHEN);
+    return einzeilig_wenn_fehlend(feld(timing, name), "?", ZEIT_ZEICHEN);
   };
   return "Strateg " + wert("strateg_s") + "s · Macher parallel " + wert("macher_parallel_s") + "s · Synthese " +
          wert("synthese_s") + "s · gesamt " + wert("total_s") + "s";
@@ -99,8 +111,9 @@ std::string log_text(const Json* log) {
     if (!eintrag.is_object()) continue;
     if (!erste) text += '\n';
     erste = false;
-    text += "[" + einzeilig(text_wenn_fehlend(feld(eintrag, "ts"), ""), ZEIT_ZEICHEN) + "] " +
-            fuer_textfeld(text_wenn_fehlend(feld(eintrag, "text"), ""), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
+    std::string puffer;
+    text += "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
+            fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
   }
   return text;
 }
@@ -114,11 +127,12 @@ SchwarmModell schwarm_modell(const Json& d) {
   const Json* status = feld(d, "status");
   m.status_farbe = (status && status->is_string() && status->get_ref<const Json::string_t&>() == "running") ? SIGNAL
                                                                                                             : DIM;
-  m.mission = "MISSION:  " + fuer_label(text_wenn_leer(feld(d, "mission"), ""), MISSION_ZEICHEN, MISSION_ZEILEN);
+  std::string puffer;
+  m.mission = "MISSION:  " + fuer_label(sicht_wenn_leer(feld(d, "mission"), "", puffer), MISSION_ZEICHEN, MISSION_ZEILEN);
 
   const Json* strateg = feld(d, "strateg");
-  m.strateg = "STRATEG (" + einzeilig(text_wenn_leer(feld(strateg, "city"), "—"), MODELL_ZEICHEN) +
-              "):  " + kuerze(text_wenn_leer(feld(strateg, "text"), "wartet…"), STRATEG_ZEICHEN);
+  m.strateg = "STRATEG (" + einzeilig_wenn_leer(feld(strateg, "city"), "—", MODELL_ZEICHEN) +
+              "):  " + kuerze(sicht_wenn_leer(feld(strateg, "text"), "wartet…", puffer), STRATEG_ZEICHEN);
 
   // Anything but a non-empty list counts as no makers; an element that is no
   // object reads like an empty maker.
@@ -138,7 +152,7 @@ SchwarmModell schwarm_modell(const Json& d) {
   }
   const Json* synth_city = feld(synthese, "city");
   m.synth_head = "★ DAS WERK";
-  if (!ist_leer(synth_city)) m.synth_head += "  (" + einzeilig(textform(*synth_city), MODELL_ZEICHEN) + ")";
+  if (!ist_leer(synth_city)) m.synth_head += "  (" + einzeilig_wenn_leer(synth_city, "", MODELL_ZEICHEN) + ")";
   if (m.urteil) m.synth_head += "   —  URTEIL: " + *m.urteil;
   m.werk = text_wenn_leer(synth_text, WARTET_AUF_MACHER);
   m.synth_text = fuer_textfeld(m.werk, WERK_ZEICHEN, WERK_ZEILEN);

@@ -84,7 +84,7 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
   }
 }
 
-void SchwarmAnsicht::anwenden(const SchwarmModell& m) {
+void SchwarmAnsicht::anwenden(SchwarmModell m) {
   tk_.konfiguriere(status_, {"-text", m.status_text, "-foreground", m.status_farbe});
   tk_.konfiguriere(mission, {"-text", m.mission});
   tk_.konfiguriere(strateg, {"-text", m.strateg});
@@ -101,7 +101,7 @@ void SchwarmAnsicht::anwenden(const SchwarmModell& m) {
 
   tk_.konfiguriere(synth_head, {"-text", m.synth_head});
   setzer_._set(synth, m.synth_text);
-  werk_ = m.werk;
+  werk_ = std::move(m.werk);
   if (m.timing) tk_.konfiguriere(timing, {"-text", *m.timing});
   setzer_._set(log, m.log);
   tk_.rufe({log, "see", "end"});

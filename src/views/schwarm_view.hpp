@@ -26,7 +26,8 @@ class SchwarmAnsicht {
   SchwarmAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::string status_zeile);
 
   void _build_schwarm(const std::string& p);
-  void anwenden(const SchwarmModell& m);
+  // Takes the model by value: the whole result text moves into the view.
+  void anwenden(SchwarmModell m);
   void _baue_karten(std::size_t n);
   void _werk_kopieren();
   // Shows, changes or removes the label for the makers without a card.
