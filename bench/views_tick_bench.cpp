@@ -2,10 +2,18 @@
 // 8 makers with 20 KB texts each, a 200-line log, 30 turns and 300 models.
 // Two variants alternate, so every tick finds all three documents changed.
 // The time includes Tk's idle work (geometry and redisplay) of the visible tab.
+//
+// Then hostile swarm documents within the reader's limits (one huge log entry,
+// synthesis or maker text, a long maker city, thousands of makers, junk in the
+// status line): each is drawn after a typical one, then again with only the
+// run number changed, so the second time shows what an update costs when the
+// large texts stay. With an argument, only the hostile documents whose name
+// contains it are drawn.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/tandrel_client.hpp"
@@ -77,12 +85,12 @@ Json pool_dokument(int v, int anzahl) {
           {"belegschaft", modelle}};
 }
 
-double messen(tk::TkLayer& tk, TandrelClient& app, int v) {
+double messen(tk::TkLayer& tk, TandrelClient& app, const Json& schwarm, const Json& autobahn, const Json& pool) {
   {
     std::lock_guard<std::mutex> sperre(app.zustand->lock);
-    app.zustand->snapshot.schwarm_data = dokument_vorbereiten(schwarm_dokument(v));
-    app.zustand->snapshot.ab_data = dokument_vorbereiten(autobahn_dokument(v));
-    app.zustand->snapshot.bel_data = dokument_vorbereiten(pool_dokument(v, 300));
+    app.zustand->snapshot.schwarm_data = dokument_vorbereiten(schwarm);
+    app.zustand->snapshot.ab_data = dokument_vorbereiten(autobahn);
+    app.zustand->snapshot.bel_data = dokument_vorbereiten(pool);
   }
   if (app._after_id) tk.abbrechen(*app._after_id);
   const auto start = Uhr::now();
@@ -91,9 +99,85 @@ double messen(tk::TkLayer& tk, TandrelClient& app, int v) {
   return std::chrono::duration<double, std::milli>(Uhr::now() - start).count();
 }
 
+double messen(tk::TkLayer& tk, TandrelClient& app, int v) {
+  return messen(tk, app, schwarm_dokument(v), autobahn_dokument(v), pool_dokument(v, 300));
+}
+
+// Words with blanks and no line break, about `zeichen` characters long.
+std::string woerter(std::size_t zeichen) {
+  std::string t;
+  t.reserve(zeichen + 16);
+  for (int i = 0; t.size() < zeichen; ++i) t += "wort" + std::to_string(i % 1000) + " ";
+  return t;
+}
+
+struct Feindlich {
+  const char* name;
+  std::function<Json()> dokument;
+};
+
+std::vector<Feindlich> feindliche_dokumente() {
+  constexpr std::size_t MB10 = 10u << 20;
+  const auto mit = [](const char* pfad, Json wert) {
+    Json d = schwarm_dokument(0);
+    d[Json::json_pointer(pfad)] = std::move(wert);
+    return d;
+  };
+  return {
+      {"log-eintrag-10mb", [=] { return mit("/log/199/text", woerter(MB10)); }},
+      {"log-500000-eintraege",
+       [=] {
+         Json log = Json::array();
+         for (int i = 0; i < 500000; ++i) log.push_back({{"ts", "t"}, {"text", std::to_string(i)}});
+         return mit("/log", log);
+       }},
+      {"synthese-10mb", [=] { return mit("/synthese/text", woerter(MB10) + "\nURTEIL: GO"); }},
+      {"macher-text-10mb", [=] { return mit("/macher/0/text", woerter(MB10)); }},
+      {"macher-text-10mb-ohne-blank", [=] { return mit("/macher/0/text", std::string(MB10, 'x')); }},
+      {"statuszeile-muell",
+       [=] {
+         std::string phase;
+         for (int i = 0; i < 200; ++i) phase += "שלום עולם مرحبا ";
+         phase += "a";
+         for (int i = 0; i < 600; ++i) phase += "\u0301\u0336";
+         for (int i = 0; i < 200; ++i) phase += "\x01\x1b[31m\n\r\t\u202e";
+         return mit("/phase", phase);
+       }},
+      {"macher-3000",
+       [=] {
+         Json macher = Json::array();
+         for (int i = 0; i < 3000; ++i) {
+           macher.push_back({{"city", "anbieter/modell-" + std::to_string(i)}, {"status", "läuft"}, {"text", "t"}});
+         }
+         return mit("/macher", macher);
+       }},
+      // Last: before display cuts, X refuses the label's pixmap and the process ends.
+      {"city-100k", [=] { return mit("/macher/0/city", woerter(100000)); }},
+      {"city-10mb", [=] { return mit("/macher/0/city", woerter(MB10)); }},
+  };
+}
+
+void feindlich_messen(tk::TkLayer& tk, TandrelClient& app, const char* filter) {
+  const Json ab = autobahn_dokument(0);
+  const Json pool = pool_dokument(0, 300);
+  for (const Feindlich& f : feindliche_dokumente()) {
+    if (filter && std::string(f.name).find(filter) == std::string::npos) continue;
+    messen(tk, app, schwarm_dokument(1), ab, pool);
+    tk.rufe({"update"});
+    Json d = f.dokument();
+    const double erstes = messen(tk, app, d, ab, pool);
+    d["lauf"] = 999;
+    const double zweites = messen(tk, app, d, ab, pool);
+    tk.rufe({"update"});
+    std::printf("Feindlich %-28s erstes Zeichnen %8.1f ms, nächstes mit denselben Texten %8.1f ms (Ziel < 100 ms)\n",
+                f.name, erstes, zweites);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   test::TempHome home;
   auto tk = tk::TkLayer::starten("tandrelbench");
   Konfiguration k;
@@ -104,6 +188,11 @@ int main() {
   auto app = std::make_unique<TandrelClient>(*tk, k);
   tk->rufe({"update"});
 
+  if (argc > 1) {
+    feindlich_messen(*tk, *app, argv[1]);
+    app.reset();
+    return 0;
+  }
   for (const char* tab : {"SCHWARM", "BELEGSCHAFT"}) {
     app->_tab_wechsel(tab);
     tk->rufe({"update"});
@@ -116,6 +205,8 @@ int main() {
     std::printf("Tick mit allen drei Ansichten, Tab %s sichtbar: Median %.1f ms, schlechtester %.1f ms (Ziel < 50 ms)\n",
                 tab, zeiten[zeiten.size() / 2], zeiten.back());
   }
+  app->_tab_wechsel("SCHWARM");
+  feindlich_messen(*tk, *app, nullptr);
   app.reset();
   return 0;
 }

@@ -45,6 +45,29 @@ void melde(const char* was, const std::string& meldung) {
   std::fflush(stderr);
 }
 
+// Xlib's default handler ends the process at the first X error, for example
+// when the server refuses a pixmap for a huge widget. The console goes on
+// instead: what failed is at worst drawn wrongly. Each error is one line on
+// standard error, up to a bound, so a flood of them cannot fill the output.
+int x_fehler(ClientData, XErrorEvent* fehler) {
+  static int gemeldet = 0;
+  constexpr int HOECHSTENS = 20;
+  if (gemeldet < HOECHSTENS) {
+    ++gemeldet;
+    std::fprintf(stderr, "X-Fehler %d bei Anfrage %d.%d, übergangen\n", fehler->error_code, fehler->request_code,
+                 fehler->minor_code);
+    std::fflush(stderr);
+  }
+  return 0;
+}
+
+// Catches every X error on the main window's display that no more specific
+// handler of Tk's own claims (those are created later and asked first).
+void x_fehler_abfangen(Tcl_Interp* interp) {
+  Tk_Window haupt = Tk_MainWindow(interp);
+  if (haupt) Tk_CreateErrorHandler(Tk_Display(haupt), -1, -1, -1, x_fehler, nullptr);
+}
+
 }  // namespace
 
 TkLayer* TkLayer::exit_ziel_ = nullptr;
@@ -60,6 +83,7 @@ std::unique_ptr<TkLayer> TkLayer::starten(const std::string& name) {
     Tcl_DeleteInterp(interp);
     throw TkFehler("Tk lässt sich nicht starten: " + meldung);
   }
+  x_fehler_abfangen(interp);
   return std::unique_ptr<TkLayer>(new TkLayer(interp));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/theme.hpp"
+#include "views/anzeige.hpp"
 #include "views/dokument.hpp"
 
 namespace tandrel {
@@ -18,6 +19,14 @@ const ProviderFarbe PROV_COLOR[10] = {
 namespace {
 
 constexpr double LATENZ_OHNE_WERT = 99.0;
+// Display cuts: a counter and a chip are single-line labels that must not
+// grow past the window with whatever the document holds.
+constexpr std::size_t ZAHL_ZEICHEN = 12;
+constexpr std::size_t PROVIDER_ZEICHEN = 32;
+// A maker's city is compared with every model id; a city of megabytes would
+// make that seconds of work on the UI thread. Model names are far shorter, so
+// only the first characters of a city take part.
+constexpr std::size_t STADT_ZEICHEN = 256;
 
 // An object member read as an object; blank or another type gives an empty one.
 const Json& objekt_oder_leer(const Json* wert) {
@@ -42,7 +51,10 @@ std::vector<ProviderChip> chips_von(const Json& prov) {
   };
   std::vector<Eintrag> eintraege;
   for (const auto& [name, anzahl] : prov.items()) {
-    eintraege.push_back({als_zahl(&anzahl, 0.0), {name, name + " " + textform(anzahl), provider_farbe(name)}});
+    eintraege.push_back({als_zahl(&anzahl, 0.0),
+                         {name,
+                          einzeilig(name, PROVIDER_ZEICHEN) + " " + einzeilig(textform(anzahl), ZAHL_ZEICHEN),
+                          provider_farbe(name)}});
   }
   std::stable_sort(eintraege.begin(), eintraege.end(),
                    [](const Eintrag& a, const Eintrag& b) { return a.anzahl > b.anzahl; });
@@ -105,7 +117,8 @@ std::vector<std::string> team_cities_von(const Json& macher) {
   std::vector<std::string> cities;
   if (!macher.is_array()) return cities;
   cities.reserve(macher.size());
-  for (const Json& m : macher) cities.push_back(text_wenn_fehlend(feld(m, "city"), ""));
+  std::string puffer;
+  for (const Json& m : macher) cities.push_back(kuerze(sicht_wenn_fehlend(feld(m, "city"), "", puffer), STADT_ZEICHEN));
   return cities;
 }
 
@@ -117,10 +130,10 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
 
   m.zaehler = {{
       {std::to_string(prov.size()), "PROVIDER"},
-      {text_wenn_fehlend(feld(d, "live"), "0"), "IM POOL"},
-      {text_wenn_fehlend(feld(kat, "reasoning"), "0"), "REASONING"},
-      {text_wenn_fehlend(feld(kat, "general"), "0"), "GENERAL"},
-      {text_wenn_fehlend(feld(kat, "code"), "0"), "CODE"},
+      {einzeilig(text_wenn_fehlend(feld(d, "live"), "0"), ZAHL_ZEICHEN), "IM POOL"},
+      {einzeilig(text_wenn_fehlend(feld(kat, "reasoning"), "0"), ZAHL_ZEICHEN), "REASONING"},
+      {einzeilig(text_wenn_fehlend(feld(kat, "general"), "0"), ZAHL_ZEICHEN), "GENERAL"},
+      {einzeilig(text_wenn_fehlend(feld(kat, "code"), "0"), ZAHL_ZEICHEN), "CODE"},
       {std::to_string(team_cities.size()), "IM EINSATZ"},
   }};
   m.chips = chips_von(prov);

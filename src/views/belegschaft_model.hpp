@@ -64,7 +64,8 @@ struct BelegschaftModell {
 
 BelegschaftModell belegschaft_modell(const Json& d, const Json& macher);
 
-// The makers' city texts, in list order (empty for a maker without one).
+// The makers' city texts, in list order (empty for a maker without one), each
+// cut to its first 256 characters.
 std::vector<std::string> team_cities_von(const Json& macher);
 
 }  // namespace tandrel

@@ -82,6 +82,24 @@ std::string text_wenn_fehlend(const Json* wert, std::string_view ersatz) {
   return (!wert || wert->is_null()) ? std::string(ersatz) : textform(*wert);
 }
 
+namespace {
+
+std::string_view sicht(const Json& wert, std::string& puffer) {
+  if (wert.is_string()) return wert.get_ref<const Json::string_t&>();
+  puffer = textform(wert);
+  return puffer;
+}
+
+}  // namespace
+
+std::string_view sicht_wenn_leer(const Json* wert, std::string_view ersatz, std::string& puffer) {
+  return ist_leer(wert) ? ersatz : sicht(*wert, puffer);
+}
+
+std::string_view sicht_wenn_fehlend(const Json* wert, std::string_view ersatz, std::string& puffer) {
+  return (!wert || wert->is_null()) ? ersatz : sicht(*wert, puffer);
+}
+
 bool ist_leerraum(char32_t z) {
   return (z >= 0x09 && z <= 0x0D) || (z >= 0x1C && z <= 0x20) || z == 0x85 || z == 0xA0 || z == 0x1680 ||
          (z >= 0x2000 && z <= 0x200A) || z == 0x2028 || z == 0x2029 || z == 0x202F || z == 0x205F || z == 0x3000;

@@ -30,6 +30,12 @@ std::string text_wenn_leer(const Json* wert, std::string_view ersatz);
 // means "no value", so that null reads like a missing member).
 std::string text_wenn_fehlend(const Json* wert, std::string_view ersatz);
 
+// The same as a view: a text member is not copied, so that cutting a text of
+// megabytes for display costs only what the cut keeps. Any other value is
+// formed into puffer, which must outlive the view.
+std::string_view sicht_wenn_leer(const Json* wert, std::string_view ersatz, std::string& puffer);
+std::string_view sicht_wenn_fehlend(const Json* wert, std::string_view ersatz, std::string& puffer);
+
 // White space in the Unicode sense, as regular expressions and trimming treat it.
 bool ist_leerraum(char32_t zeichen);
 

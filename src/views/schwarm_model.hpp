@@ -17,6 +17,10 @@ inline constexpr const char* MACHER_FARBEN[] = {"#f4b03c", "#c8ff3c", "#5eead4",
 
 inline constexpr const char* WARTET_AUF_MACHER = "(wartet auf die Macher…)";
 
+// Cards drawn at most; no real swarm has as many makers. Thousands of cards
+// would take seconds to build and could not be read side by side anyway.
+inline constexpr std::size_t MACHER_KARTEN = 24;
+
 struct KartenModell {
   std::string titel;      // "MACHER {n}"
   std::string farbe;      // the card's colour
@@ -31,10 +35,12 @@ struct SchwarmModell {
   std::string mission;
   std::string strateg;
   std::size_t macher_anzahl = 0;
-  std::vector<KartenModell> karten;  // max(1, macher_anzahl) cards
+  std::vector<KartenModell> karten;  // max(1, macher_anzahl) cards, at most MACHER_KARTEN
+  std::optional<std::string> weitere_macher;  // "+{n} weitere Macher" for the makers without a card
   std::optional<std::string> urteil;
   std::string synth_head;
-  std::string synth_text;
+  std::string synth_text;  // the result as shown, cut for display
+  std::string werk;        // the whole result, for the copy button
   std::optional<std::string> timing;  // only when total_s is not blank
   std::string log;
 };

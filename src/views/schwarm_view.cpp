@@ -1,5 +1,7 @@
 #include "views/schwarm_view.hpp"
 
+#include <algorithm>
+
 #include "tk/bausteine.hpp"
 #include "views/dokument.hpp"
 
@@ -47,6 +49,10 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
 }
 
 void SchwarmAnsicht::_baue_karten(std::size_t n) {
+  if (!weitere.empty()) {
+    tk_.rufe({"destroy", weitere});
+    weitere.clear();
+  }
   for (std::size_t i = 0; i < cards.size(); ++i) {
     setzer_.vergessen(cards[i].txt);
     tk_.rufe({"destroy", cards[i].col});
@@ -55,7 +61,7 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
   }
   cards.clear();
   const Schriften& s = schrift_;
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, n); ++i) {
+  for (std::size_t i = 0; i < std::clamp<std::size_t>(n, 1, MACHER_KARTEN); ++i) {
     const std::string farbe = MACHER_FARBEN[i % std::size(MACHER_FARBEN)];
     Karte k;
     k.col = tk_.widget("frame", grid, {"-background", PANEL, "-highlightthickness", 1, "-highlightbackground", farbe,
@@ -78,7 +84,7 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
   }
 }
 
-void SchwarmAnsicht::anwenden(const SchwarmModell& m) {
+void SchwarmAnsicht::anwenden(SchwarmModell m) {
   tk_.konfiguriere(status_, {"-text", m.status_text, "-foreground", m.status_farbe});
   tk_.konfiguriere(mission, {"-text", m.mission});
   tk_.konfiguriere(strateg, {"-text", m.strateg});
@@ -91,16 +97,35 @@ void SchwarmAnsicht::anwenden(const SchwarmModell& m) {
     tk_.konfiguriere(cards[i].sf, {"-text", m.karten[i].safety_zeile});
     setzer_._set(cards[i].txt, m.karten[i].text);
   }
+  weitere_zeigen(m.weitere_macher);
 
   tk_.konfiguriere(synth_head, {"-text", m.synth_head});
   setzer_._set(synth, m.synth_text);
+  werk_ = std::move(m.werk);
   if (m.timing) tk_.konfiguriere(timing, {"-text", *m.timing});
   setzer_._set(log, m.log);
   tk_.rufe({log, "see", "end"});
 }
 
+void SchwarmAnsicht::weitere_zeigen(const std::optional<std::string>& text) {
+  if (!text) {
+    if (!weitere.empty()) tk_.rufe({"destroy", weitere});
+    weitere.clear();
+    return;
+  }
+  if (weitere.empty()) {
+    // In the column after the last card, taking only the space its text needs.
+    weitere = tk_.widget("label", grid, {"-text", *text, "-font", schrift_.c8, "-background", INK, "-foreground", DIM});
+    tk_.rufe({"grid", weitere, "-row", 0, "-column", static_cast<int>(cards.size()), "-sticky", "nw", "-padx", 6,
+              "-pady", paar(6, 0)});
+    return;
+  }
+  tk_.konfiguriere(weitere, {"-text", *text});
+}
+
+// Copies the whole result, also the part that the result widget does not show.
 void SchwarmAnsicht::_werk_kopieren() {
-  const std::string text = ohne_rand(tk_.rufe({synth, "get", "1.0", "end"}));
+  const std::string text = ohne_rand(werk_);
   if (text.empty() || text == WARTET_AUF_MACHER) return;
   tk_.rufe({"clipboard", "clear"});
   tk_.rufe({"clipboard", "append", "--", text});

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <filesystem>
@@ -5,6 +6,9 @@
 
 #include "support/gui_fixture.hpp"
 #include "support/temp_home.hpp"
+
+// Last: Xlib's macros (None, Bool) would clash with GoogleTest's names.
+#include <tk.h>
 
 namespace tandrel::test {
 namespace {
@@ -225,6 +229,21 @@ TEST_F(TkTest, NachDemHauptfensterWirdPostVerworfen) {
   laufen_lassen(*tk, 50ms);
   EXPECT_FALSE(vorher);
   EXPECT_FALSE(nachher);
+}
+
+TEST_F(TkTest, XFehlerWirdGemeldetUndBeendetNichts) {
+  Tk_Window haupt = Tk_MainWindow(tk->interp());
+  Display* anzeige = Tk_Display(haupt);
+  testing::internal::CaptureStderr();
+  // Every X server refuses a pixmap of width 0 (BadValue), as it refuses one
+  // for a label tens of thousands of pixels tall; Xlib's own handler would end
+  // the process here.
+  XCreatePixmap(anzeige, RootWindow(anzeige, Tk_ScreenNumber(haupt)), 0, 0, Tk_Depth(haupt));
+  XSync(anzeige, False);
+  const std::string fehler = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(fehler.rfind("X-Fehler ", 0), 0u) << fehler;
+  EXPECT_EQ(std::count(fehler.begin(), fehler.end(), '\n'), 1) << fehler;
+  EXPECT_EQ(rufe({"winfo", "exists", "."}), "1");
 }
 
 }  // namespace

@@ -91,6 +91,17 @@ TEST(BelegschaftModellTest, ImEinsatz) {
   for (const auto& f : faelle) EXPECT_EQ(im_einsatz(f.id, f.cities), f.erwartet) << f.id;
 }
 
+TEST(BelegschaftModellTest, LangeStadtZaehltMitIhremAnfang) {
+  // A city of megabytes once meant seconds of searching per pool update.
+  std::string city = "groq:llama-70b ";
+  city += std::string(10u << 20, 'x') + " qwen";
+  const std::vector<std::string> cities = team_cities_von(Json::array({{{"city", city}}}));
+  ASSERT_EQ(cities.size(), 1u);
+  EXPECT_EQ(cities[0], city.substr(0, 256));
+  EXPECT_TRUE(im_einsatz("llama-70b", cities));
+  EXPECT_FALSE(im_einsatz("qwen", cities));
+}
+
 TEST(BelegschaftModellTest, MarkierteZelle) {
   const Json d = Json::parse(R"({"belegschaft": [
       {"id": "meta/llama", "kategorie": "code", "live": true, "latenz_s": 1},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/theme.hpp"
+#include "text/utf8.hpp"
 
 namespace tandrel {
 namespace {
@@ -155,6 +156,137 @@ TEST(SchwarmModellTest, Log) {
             "[10:00] a\n[] b\n[10:02] c");
   EXPECT_EQ(modell(R"({"log": [{"ts": "1"}, 5, "x", {"text": "z"}]})").log, "[1] \n[] z");
   EXPECT_EQ(modell(R"({"log": null})").log, "");
+}
+
+// Every text from the document that reaches a label is cut, so no label can
+// grow past what X draws, however long the document's texts are.
+TEST(SchwarmModellTest, LabelTexteHabenEinenSchnitt) {
+  const std::string lang(100000, 'x');
+  const std::string x64(64, 'x');
+  struct Fall {
+    Json d;
+    std::string SchwarmModell::*feld;
+    std::string erwartet;
+  };
+  const Fall faelle[] = {
+      {{{"mission", lang}}, &SchwarmModell::mission, "MISSION:  " + std::string(500, 'x')},
+      {{{"mission", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"}}, &SchwarmModell::mission, "MISSION:  a\nb\nc\nd\ne\nf\ng\nh"},
+      {{{"strateg", {{"city", lang}}}}, &SchwarmModell::strateg, "STRATEG (" + x64 + "):  wartet…"},
+      {{{"synthese", {{"city", lang}}}}, &SchwarmModell::synth_head, "★ DAS WERK  (" + x64 + ")"},
+      {{{"phase", lang}, {"lauf", lang}, {"queue_offen", lang}},
+       &SchwarmModell::status_text,
+       "● " + std::string(32, 'x') + " · Lauf " + std::string(12, 'x') + " · " + std::string(12, 'x') + " in Queue"},
+  };
+  for (const Fall& f : faelle) {
+    EXPECT_EQ(schwarm_modell(f.d).*f.feld, f.erwartet) << f.d.dump().substr(0, 60);
+  }
+
+  struct KartenFall {
+    Json macher;
+    std::string city_zeile;
+  };
+  const KartenFall karten[] = {
+      {{{"city", lang}}, x64 + "  ·  —"},
+      {{{"city", "a\nb"}, {"provider", lang}, {"status", lang}},
+       "a b @" + std::string(32, 'x') + "  ·  " + std::string(32, 'x')},
+  };
+  for (const KartenFall& f : karten) {
+    EXPECT_EQ(schwarm_modell(Json{{"macher", Json::array({f.macher})}}).karten.at(0).city_zeile, f.city_zeile);
+  }
+  const Json viele_funde(100000, "PII");
+  const std::string safety = schwarm_modell(Json{{"macher", {{{"safety", viele_funde}}}}}).karten.at(0).safety_zeile;
+  EXPECT_EQ(zeichenzahl(safety), 160u);
+  EXPECT_EQ(safety.rfind("⚠ SAFETY: PII PII ", 0), 0u);
+
+  const SchwarmModell t = schwarm_modell(Json{{"timing", {{"total_s", lang}}}});
+  EXPECT_EQ(*t.timing, "Strateg ?s · Macher parallel ?s · Synthese ?s · gesamt " + std::string(16, 'x') + "s");
+}
+
+TEST(SchwarmModellTest, StatuszeileBleibtEineZeile) {
+  std::string marken = "a";
+  for (int i = 0; i < 300; ++i) marken += "\u0301";
+  struct Fall {
+    std::string phase;
+    std::string erwartet;
+  };
+  const Fall faelle[] = {
+      {"plan\nung\r\t\x1b[31m", "● plan ung   [31m · Lauf 1"},
+      {"\u202eplan\u2066", "●  plan  · Lauf 1"},
+      {"תכנון", "● תכנון · Lauf 1"},
+      {marken, "● a\u0301\u0301\u0301\u0301 · Lauf 1"},
+  };
+  for (const Fall& f : faelle) {
+    EXPECT_EQ(schwarm_modell(Json{{"phase", f.phase}, {"lauf", 1}}).status_text, f.erwartet) << f.phase;
+  }
+}
+
+TEST(SchwarmModellTest, HoechstensVierundzwanzigKarten) {
+  struct Fall {
+    std::size_t macher;
+    std::size_t karten;
+    std::optional<std::string> weitere;
+  };
+  const Fall faelle[] = {
+      {0, 1, std::nullopt},
+      {24, 24, std::nullopt},
+      {25, 24, "+1 weitere Macher"},
+      {3000, 24, "+2976 weitere Macher"},
+  };
+  for (const Fall& f : faelle) {
+    Json macher = Json::array();
+    for (std::size_t i = 0; i < f.macher; ++i) macher.push_back({{"city", "m" + std::to_string(i)}});
+    const SchwarmModell m = schwarm_modell(Json{{"macher", macher}});
+    EXPECT_EQ(m.macher_anzahl, f.macher);
+    ASSERT_EQ(m.karten.size(), f.karten) << f.macher;
+    EXPECT_EQ(m.weitere_macher, f.weitere) << f.macher;
+    EXPECT_EQ(m.karten.back().titel, "MACHER " + std::to_string(f.karten));
+  }
+}
+
+// The text widgets get a bounded text whose lines Tk lays out quickly; the
+// copy button still gets the whole result.
+TEST(SchwarmModellTest, LangeTexteWerdenFuerDieAnzeigeGeschnitten) {
+  std::string woerter;
+  while (woerter.size() < (10u << 20)) woerter += "wort ";
+  const auto laengste_zeile = [](const std::string& text) {
+    std::size_t laengste = 0, anfang = 0;
+    for (std::size_t ende; (ende = text.find('\n', anfang)) != std::string::npos; anfang = ende + 1) {
+      laengste = std::max(laengste, ende - anfang);
+    }
+    return std::max(laengste, text.size() - anfang);
+  };
+
+  const SchwarmModell m = schwarm_modell(Json{{"macher", {{{"text", woerter}}}},
+                                              {"synthese", {{"text", woerter + "\nURTEIL: GO"}}},
+                                              {"log", {{{"ts", "1"}, {"text", woerter}}}}});
+  EXPECT_EQ(zeichenzahl(m.karten[0].text), 50000u);
+  EXPECT_EQ(zeichenzahl(m.synth_text), 200000u);
+  EXPECT_EQ(m.synth_text.rfind("wort wort", 0), 0u);
+  EXPECT_EQ(m.werk, woerter + "\nURTEIL: GO");
+  EXPECT_EQ(m.urteil, "GO");  // the verdict is read from the whole text
+  EXPECT_EQ(zeichenzahl(m.log), 4u + 2000u);
+  for (const std::string* text : {&m.karten[0].text, &m.synth_text, &m.log}) {
+    EXPECT_LE(laengste_zeile(*text), 2000u + 4u);
+  }
+
+  // A text of nothing but line breaks is cut by its number of lines.
+  const SchwarmModell z = schwarm_modell(Json{{"macher", {{{"text", std::string(1000000, '\n')}}}},
+                                              {"synthese", {{"text", "x" + std::string(1000000, '\n')}}}});
+  EXPECT_EQ(z.karten[0].text, std::string(999, '\n'));
+  EXPECT_EQ(z.synth_text, "x" + std::string(4999, '\n'));
+}
+
+TEST(SchwarmModellTest, LogZeigtDieNeuestenEintraege) {
+  Json log = Json::array();
+  for (int i = 0; i < 5000; ++i) log.push_back({{"ts", std::to_string(i)}, {"text", "e"}});
+  log.push_back("kein Objekt");
+  const std::string text = schwarm_modell(Json{{"log", log}}).log;
+  EXPECT_EQ(text.rfind("[4000] e\n[4001] e\n", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 9), "\n[4999] e");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 999);
+  // The time stamp is one short line, however long or broken it is.
+  EXPECT_EQ(schwarm_modell(Json::parse(R"({"log": [{"ts": "10:00\n10:01 und noch viel mehr", "text": "a"}]})")).log,
+            "[10:00 10:01 und ] a");
 }
 
 }  // namespace

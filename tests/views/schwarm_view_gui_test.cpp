@@ -132,5 +132,92 @@ TEST_F(SchwarmAnsichtTest, LangeZeilenBrechenInnerhalbIhrerBreiteUm) {
   }
 }
 
+// A maker city of 100,000 characters or 10 MB once made a card label tens of
+// thousands of pixels tall; X refused its pixmap and the process ended.
+TEST_F(SchwarmAnsichtTest, LangeCityUeberstehtDenRefresh) {
+  for (const std::size_t laenge : {std::size_t{100000}, std::size_t{10} << 20}) {
+    std::string city;
+    while (city.size() < laenge) city += "stadt" + std::to_string(city.size() % 89) + " ";
+    Json d = {{"phase", "p"}, {"macher", {{{"city", city}, {"status", "ok"}}}}};
+    d["lauf"] = laenge;
+    {
+      std::lock_guard<std::mutex> sperre(app->zustand->lock);
+      app->zustand->snapshot.schwarm_data = dokument_vorbereiten(d);
+    }
+    if (app->_after_id) tk->abbrechen(*app->_after_id);
+    app->_refresh();
+    tk->rufe({"update"});
+    ASSERT_EQ(v().cards.size(), 1u);
+    EXPECT_LT(std::stoi(rufe({"winfo", "reqheight", v().cards[0].city})), 200) << laenge;
+    EXPECT_EQ(cget(v().cards[0].city, "-text").rfind("stadt0 stadt", 0), 0u);
+  }
+  EXPECT_EQ(cget(app->status, "-text"), "● p · Lauf 10485760");
+}
+
+TEST_F(SchwarmAnsichtTest, LangeTexteGeschnittenKopierenNimmtDasGanzeWerk) {
+  std::string werk;
+  while (werk.size() < 300000) werk += "Satz " + std::to_string(werk.size()) + " des Werks. ";
+  werk += "\nURTEIL: GO";
+  const std::string riesig(3u << 20, 'x');
+  zeige(Json{{"synthese", {{"text", werk}}}, {"macher", {{{"text", riesig}}}}, {"log", {{{"text", riesig}}}}});
+  const std::string gezeigt = inhalt(v().synth);
+  EXPECT_LT(gezeigt.size(), werk.size());
+  EXPECT_EQ(gezeigt.substr(0, 100), werk.substr(0, 100));
+  EXPECT_LE(inhalt(v().cards[0].txt).size(), 60000u);
+  EXPECT_LE(inhalt(v().log).size(), 3000u);
+
+  rufe({"clipboard", "clear"});
+  app->_werk_kopieren();
+  EXPECT_EQ(rufe({"clipboard", "get"}), werk);
+}
+
+// Control characters, right-to-left text and stacked combining marks in the
+// phase once wrapped the status line and pushed the settings button down.
+TEST_F(SchwarmAnsichtTest, StatuszeileBleibtEineZeileUndDerKnopfAnSeinemPlatz) {
+  const std::string fuss = rufe({"winfo", "parent", app->status});
+  std::string knopf;
+  for (const std::string& w : tk->rufe_liste({"pack", "slaves", fuss})) {
+    if (w != app->status) knopf = w;
+  }
+  ASSERT_FALSE(knopf.empty());
+  const auto lage = [&] {
+    tk->rufe({"update"});
+    return rufe({"winfo", "rootx", knopf}) + " " + rufe({"winfo", "rooty", knopf}) + " " +
+           rufe({"winfo", "height", app->status});
+  };
+  zeige(Json{{"phase", "plan"}, {"lauf", 1}});
+  const std::string vorher = lage();
+
+  std::string muell;
+  for (int i = 0; i < 20; ++i) muell += "שלום עולם مرحبا \u202e";
+  muell += "a";
+  for (int i = 0; i < 400; ++i) muell += "\u0301\u0336";
+  for (int i = 0; i < 50; ++i) muell += "\n\r\t\x01\x1b[31m\u2028";
+  zeige(Json{{"phase", muell}, {"lauf", 1}, {"queue_offen", muell}});
+  EXPECT_EQ(lage(), vorher);
+  EXPECT_EQ(cget(app->status, "-text").find_first_of("\n\r\t\x01\x1b"), std::string::npos);
+}
+
+TEST_F(SchwarmAnsichtTest, TausendeMacherZeigenVierundzwanzigKartenUndDenRest) {
+  zeige(Json{{"macher", macher(3000)}});
+  ASSERT_EQ(v().cards.size(), 24u);
+  ASSERT_FALSE(v().weitere.empty());
+  EXPECT_EQ(cget(v().weitere, "-text"), "+2976 weitere Macher");
+  EXPECT_EQ(rufe({"grid", "size", v().grid}), "25 1");
+  EXPECT_EQ(cget(v().cards[23].city, "-text"), "m23  ·  ok");
+
+  // One maker more keeps the cards and only counts on.
+  const std::string erste = v().cards[0].col;
+  zeige(Json{{"macher", macher(3001)}});
+  EXPECT_EQ(v().cards[0].col, erste);
+  EXPECT_EQ(cget(v().weitere, "-text"), "+2977 weitere Macher");
+
+  const std::string alt = v().weitere;
+  zeige(Json{{"macher", macher(2)}});
+  EXPECT_EQ(v().cards.size(), 2u);
+  EXPECT_TRUE(v().weitere.empty());
+  EXPECT_FALSE(tk->existiert(alt));
+}
+
 }  // namespace
 }  // namespace tandrel::test
