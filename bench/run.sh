@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench
+cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench plugin_antwort_bench
 
 echo "== Refresh-Tick mit drei unveränderten 5-MB-Dokumenten"
 build-bench/bench/refresh_tick_bench
@@ -15,3 +15,5 @@ echo "== Modell-Pool: eigenes Zeichnen gegen reines Tcl/Tk (alle Widgets zerstö
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/belegschaft_bench bench/belegschaft_tcl.tcl
 echo "== Refresh-Tick, der alle drei Ansichten mit typischen Dokumenten neu zeichnet"
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/views_tick_bench
+echo "== UI-Thread, während große Antworten eines Plug-ins über fetch_async ankommen"
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/plugin_antwort_bench
