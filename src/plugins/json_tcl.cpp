@@ -2,32 +2,34 @@
 
 namespace tandrel {
 
-tk::Wort json_als_tcl(const Json& wert) {
-  switch (wert.type()) {
-    case Json::value_t::object: {
+tk::Wort json_als_tcl(const JsonRoh& wert) {
+  switch (wert.art) {
+    case JsonRoh::Art::objekt: {
       std::vector<tk::Wort> paare;
-      paare.reserve(wert.size() * 2);
-      for (const auto& member : wert.items()) {
-        paare.emplace_back(member.key());
-        paare.push_back(json_als_tcl(member.value()));
+      paare.reserve(wert.glieder.size() * 2);
+      for (const auto& [schluessel, glied] : wert.glieder) {
+        paare.emplace_back(schluessel);
+        paare.push_back(json_als_tcl(glied));
       }
       return tk::Wort::liste(paare);
     }
-    case Json::value_t::array: {
+    case JsonRoh::Art::liste: {
       std::vector<tk::Wort> elemente;
-      elemente.reserve(wert.size());
-      for (const Json& element : wert) elemente.push_back(json_als_tcl(element));
+      elemente.reserve(wert.elemente.size());
+      for (const JsonRoh& element : wert.elemente) elemente.push_back(json_als_tcl(element));
       return tk::Wort::liste(elemente);
     }
-    case Json::value_t::string:
-      return tk::Wort(wert.get_ref<const std::string&>());
-    case Json::value_t::boolean:
-      return tk::Wort(wert.get<bool>() ? "true" : "false");
-    case Json::value_t::null:
-      return tk::Wort("");
-    default:
-      return tk::Wort(json_schreiben(wert));
+    case JsonRoh::Art::text:
+    case JsonRoh::Art::zahl:
+      return tk::Wort(wert.text);
+    case JsonRoh::Art::wahr:
+      return tk::Wort("true");
+    case JsonRoh::Art::falsch:
+      return tk::Wort("false");
+    case JsonRoh::Art::null:
+      break;
   }
+  return tk::Wort("");
 }
 
 }  // namespace tandrel

@@ -8,8 +8,10 @@
 namespace tandrel {
 
 // object → dict (members in order), list → list, text → the text, number →
-// its JSON text, true/false → "true"/"false" (Tcl booleans), null → "".
-// Recursive; the reader bounds the depth of every outside document.
-tk::Wort json_als_tcl(const Json& wert);
+// its JSON text as the sender wrote it, true/false → "true"/"false" (Tcl
+// booleans), null → "". Recursive; the reader bounds the depth of every
+// outside document. Runs on the UI thread: everything that can be prepared
+// before (reading, checking, the numbers' texts) is already in the JsonRoh.
+tk::Wort json_als_tcl(const JsonRoh& wert);
 
 }  // namespace tandrel

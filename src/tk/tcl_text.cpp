@@ -60,6 +60,14 @@ std::string als_standard_utf8(std::string_view bytes) {
 }  // namespace
 
 Tcl_Obj* nach_tcl(std::string_view utf8) {
+  // ASCII without NUL reads the same in Tcl's internal form; most texts are
+  // such, and the many small ones of a large JSON answer need no conversion.
+  bool nur_ascii = true;
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    nur_ascii = nur_ascii && b != 0 && b < 0x80;
+  }
+  if (nur_ascii) return Tcl_NewStringObj(utf8.data(), static_cast<int>(utf8.size()));
   // Tcl would read each broken byte as a Latin-1 character ("ÿ" for FF), so
   // the screen would show what no file or request holds.
   std::string repariert;
