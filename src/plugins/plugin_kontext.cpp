@@ -13,6 +13,8 @@ using tk::Argumente;
 using tk::BefehlsFehler;
 using tk::Wort;
 
+static_assert(PLUGIN_MAX_ANTWORT_BYTES == 8u << 20 && PLUGIN_MAX_WERTE == 500'000, "PLUGIN_TEXT_ZU_GROSS names both caps");
+
 std::string text(const Wort& w) { return tk::von_tcl(w.obj()); }
 
 // The prepared request of fetch and fetch_async: a checked endpoint and, if
@@ -37,13 +39,15 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
 }
 
 // A plug-in call's outcome in plain values, so that a worker can prepare it
-// whole: the answer read (and for fetch_async also written as JSON text), or
-// the failure's message and error code.
+// whole: the answer read (and for fetch_async also prepared for Tcl and
+// written as JSON text), or the failure's message and error code.
 struct PluginAntwort {
   std::optional<JsonRoh> wert;
+  TclVorlage tcl;
   std::string json_text;
   std::string meldung;
-  std::vector<std::string> code;
+  std::vector<std::string> code;  // empty on success
+  bool ok() const { return code.empty(); }
 };
 
 PluginAntwort fehlschlag(std::string meldung, std::vector<std::string> code) {
@@ -133,7 +137,7 @@ PluginKontext::~PluginKontext() {
 JsonRoh PluginKontext::_plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const {
   Anfrage a = anfrage_pruefen(endpunkt, body_json);
   PluginAntwort antwort = antwort_lesen(dienst_->plugin_fetch(a.endpunkt, zustand_->token.lesen(), a.body));
-  if (!antwort.wert) throw als_fehler(antwort);
+  if (!antwort.ok()) throw als_fehler(antwort);
   return std::move(*antwort.wert);
 }
 
@@ -143,17 +147,21 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   tk_.als_liste(callback);  // a callback that is no list fails now, not later
   Anfrage anfrage = anfrage_pruefen(text(a[0]), a.size() > 2 ? std::optional(text(a[1])) : std::nullopt);
   // The token is the one held now, like a blocking call would send it.
-  // The worker reads the answer and writes its JSON text, so that the UI
-  // thread only makes the Tcl values.
+  // The worker reads the answer, prepares its Tcl values and writes its JSON
+  // text, so that the UI thread only makes the Tcl objects.
   auto arbeit = [dienst = dienst_, token = zustand_->token.lesen(), anfrage = std::move(anfrage)] {
     PluginAntwort antwort = antwort_lesen(dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body));
-    if (antwort.wert) antwort.json_text = json_schreiben(*antwort.wert);
+    if (antwort.ok()) {
+      antwort.json_text = json_schreiben(*antwort.wert);
+      antwort.tcl = tcl_vorlage(*antwort.wert);
+      antwort.wert.reset();
+    }
     return antwort;
   };
   auto fertig = [this, callback](PluginAntwort antwort) {
     std::vector<Wort> aufruf = tk_.als_liste(callback);
-    if (antwort.wert) {
-      aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(*antwort.wert), Wort(antwort.json_text)});
+    if (antwort.ok()) {
+      aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(antwort.tcl), Wort(antwort.json_text)});
     } else {
       BefehlsFehler f = als_fehler(antwort);
       aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});

@@ -82,6 +82,36 @@ Tcl_Obj* nach_tcl(std::string_view utf8) {
   return obj;
 }
 
+void tcl_form_anhaengen(std::string& aus, std::string_view utf8) {
+  // Broken parts as nach_tcl repairs them: each maximal one becomes one U+FFFD.
+  std::string repariert;
+  if (!ist_gueltiges_utf8(utf8)) {
+    repariert = utf8_ersetzen(utf8);
+    utf8 = repariert;
+  }
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t laenge = utf8_sequenzlaenge(utf8, i);
+    if (laenge == 1 && utf8[i] == '\0') {
+      aus += "\xC0\x80";
+    } else if (laenge == 4) {
+      const char32_t zeichen = utf8_dekodiere(utf8, i, laenge) - 0x10000;
+      for (const char32_t einheit : {0xD800 + (zeichen >> 10), 0xDC00 + (zeichen & 0x3FF)}) {
+        aus += static_cast<char>(0xE0 | (einheit >> 12));
+        aus += static_cast<char>(0x80 | ((einheit >> 6) & 0x3F));
+        aus += static_cast<char>(0x80 | (einheit & 0x3F));
+      }
+    } else {
+      aus.append(utf8.substr(i, laenge));
+    }
+    i += laenge;
+  }
+}
+
+Tcl_Obj* nach_tcl_aus_tcl_form(std::string_view tcl_form) {
+  return Tcl_NewStringObj(tcl_form.data(), static_cast<int>(tcl_form.size()));
+}
+
 std::string von_tcl_text(const char* tcl_utf, int laenge) {
   Tcl_DString ds;
   Tcl_UtfToExternalDString(utf8_encoding(), tcl_utf, laenge, &ds);
