@@ -13,13 +13,16 @@ using tk::Argumente;
 using tk::BefehlsFehler;
 using tk::Wort;
 
+static_assert(PLUGIN_MAX_ANTWORT_BYTES == 8u << 20 && PLUGIN_MAX_WERTE == 500'000, "PLUGIN_TEXT_ZU_GROSS names both caps");
+
 std::string text(const Wort& w) { return tk::von_tcl(w.obj()); }
 
 // The prepared request of fetch and fetch_async: a checked endpoint and, if
-// given, a body that is valid JSON. Refused before anything is sent.
+// given, a body that is valid JSON, written in the service's form with its
+// numbers as the plug-in wrote them. Refused before anything is sent.
 struct Anfrage {
   std::string endpunkt;
-  std::optional<Json> body;
+  std::optional<std::string> body;
 };
 
 Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::string>& body_json) {
@@ -28,18 +31,51 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
   }
   Anfrage a{endpunkt, std::nullopt};
   if (body_json) {
-    JsonErgebnis gelesen = json_lesen_mit_meldung(*body_json);
+    JsonRohErgebnis gelesen = json_lesen_roh(*body_json);
     if (!gelesen.wert) throw BefehlsFehler("Body ist kein gültiges JSON: " + gelesen.meldung, {"TANDREL", "BODY"});
-    a.body = std::move(gelesen.wert);
+    a.body = json_schreiben(*gelesen.wert);
   }
   return a;
 }
 
-// A failed request as the plug-in sees it: the message, and an error code
-// that carries the HTTP status of a status failure.
-BefehlsFehler als_fehler(const Ergebnis& e) {
-  if (e.ist_status()) return BefehlsFehler(e.meldung, {"TANDREL", "STATUS", e.status});
-  return BefehlsFehler(e.meldung, {"TANDREL", "FEHLER"});
+// A plug-in call's outcome in plain values, so that a worker can prepare it
+// whole: the answer read (and for fetch_async also prepared for Tcl and
+// written as JSON text), or the failure's message and error code.
+struct PluginAntwort {
+  std::optional<JsonRoh> wert;
+  TclVorlage tcl;
+  std::string json_text;
+  std::string meldung;
+  std::vector<std::string> code;  // empty on success
+  bool ok() const { return code.empty(); }
+};
+
+PluginAntwort fehlschlag(std::string meldung, std::vector<std::string> code) {
+  PluginAntwort a;
+  a.meldung = std::move(meldung);
+  a.code = std::move(code);
+  return a;
+}
+
+// Reads the answer of a plug-in call. Failures: a status (the code carries
+// it), a failed transfer, an answer that is not JSON, and one beyond the caps,
+// which would hold the UI thread too long while it becomes Tcl values.
+PluginAntwort antwort_lesen(const Ergebnis& e) {
+  if (e.ist_status()) return fehlschlag(e.meldung, {"TANDREL", "STATUS", std::to_string(e.status)});
+  if (e.zu_gross) return fehlschlag(PLUGIN_TEXT_ZU_GROSS, {"TANDREL", "ZU_GROSS"});
+  if (!e.ok()) return fehlschlag(e.meldung, {"TANDREL", "FEHLER"});
+  JsonRohErgebnis gelesen = json_lesen_roh(e.bytes, PLUGIN_MAX_WERTE);
+  if (gelesen.meldung == JSON_TEXT_ZU_VIELE) return fehlschlag(PLUGIN_TEXT_ZU_GROSS, {"TANDREL", "ZU_GROSS"});
+  if (!gelesen.wert) return fehlschlag(gelesen.meldung, {"TANDREL", "FEHLER"});
+  PluginAntwort a;
+  a.wert = std::move(gelesen.wert);
+  return a;
+}
+
+BefehlsFehler als_fehler(const PluginAntwort& a) {
+  tk::Woerter code;
+  for (const std::string& teil : a.code) code.emplace_back(teil);
+  return BefehlsFehler(a.meldung, std::move(code));
 }
 
 // A fetch_async that the pool refused: the plug-in already has as many calls
@@ -110,11 +146,11 @@ PluginKontext::~PluginKontext() {
   for (const std::string& name : befehle_) tk_.befehl_loeschen(name);
 }
 
-Json PluginKontext::_plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const {
+JsonRoh PluginKontext::_plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const {
   Anfrage a = anfrage_pruefen(endpunkt, body_json);
-  Ergebnis e = dienst_->plugin_fetch(a.endpunkt, zustand_->token.lesen(), a.body);
-  if (!e.ok()) throw als_fehler(e);
-  return std::move(e.wert);
+  PluginAntwort antwort = antwort_lesen(dienst_->plugin_fetch(a.endpunkt, zustand_->token.lesen(), a.body));
+  if (!antwort.ok()) throw als_fehler(antwort);
+  return std::move(*antwort.wert);
 }
 
 Wort PluginKontext::fetch_async(const Argumente& a) {
@@ -123,20 +159,28 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   tk_.als_liste(callback);  // a callback that is no list fails now, not later
   Anfrage anfrage = anfrage_pruefen(text(a[0]), a.size() > 2 ? std::optional(text(a[1])) : std::nullopt);
   // The token is the one held now, like a blocking call would send it.
+  // The worker reads the answer, prepares its Tcl values and writes its JSON
+  // text, so that the UI thread only makes the Tcl objects.
   auto arbeit = [dienst = dienst_, token = zustand_->token.lesen(), anfrage = std::move(anfrage)] {
-    return dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body);
+    PluginAntwort antwort = antwort_lesen(dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body));
+    if (antwort.ok()) {
+      antwort.json_text = json_schreiben(*antwort.wert);
+      antwort.tcl = tcl_vorlage(*antwort.wert);
+      antwort.wert.reset();
+    }
+    return antwort;
   };
-  auto fertig = [this, callback](Ergebnis e) {
+  auto fertig = [this, callback](PluginAntwort antwort) {
     std::vector<Wort> aufruf = tk_.als_liste(callback);
-    if (e.ok()) {
-      aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(e.wert), Wort(json_schreiben(e.wert))});
+    if (antwort.ok()) {
+      aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(antwort.tcl), Wort(antwort.json_text)});
     } else {
-      BefehlsFehler f = als_fehler(e);
+      BefehlsFehler f = als_fehler(antwort);
       aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});
     }
     tk_.rufe_im_hintergrund(aufruf);
   };
-  if (!im_hintergrund<Ergebnis>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
+  if (!im_hintergrund<PluginAntwort>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
                                 std::move(fertig))) {
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
   }
@@ -151,6 +195,8 @@ void PluginKontext::_plugin_store(const std::string& schluessel, const std::stri
   }
 }
 
-std::optional<Json> PluginKontext::_plugin_load(const std::string& schluessel) const { return plugin_laden(home_, schluessel); }
+std::optional<JsonRoh> PluginKontext::_plugin_load(const std::string& schluessel) const {
+  return plugin_laden_roh(home_, schluessel);
+}
 
 }  // namespace tandrel

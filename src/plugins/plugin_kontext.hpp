@@ -17,6 +17,13 @@
 
 namespace tandrel {
 
+// What one answer to a plug-in may hold: beyond it, fetch, fetch_json and
+// fetch_async fail with the code TANDREL ZU_GROSS, so that no answer holds the
+// UI thread long while it becomes Tcl values. The size cap in bytes is
+// PLUGIN_MAX_ANTWORT_BYTES of the service link.
+inline constexpr std::size_t PLUGIN_MAX_WERTE = 500'000;
+inline constexpr const char* PLUGIN_TEXT_ZU_GROSS = "Antwort zu groß (höchstens 8 MiB und 500000 JSON-Werte)";
+
 // The plain values of ctx, in their order.
 struct KontextWerte {
   std::string root;
@@ -42,9 +49,9 @@ class PluginKontext {
   const tk::Wort& ctx() const { return ctx_; }
 
   // The services as the commands run them; each throws tk::BefehlsFehler.
-  Json _plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const;
+  JsonRoh _plugin_fetch(const std::string& endpunkt, const std::optional<std::string>& body_json) const;
   void _plugin_store(const std::string& schluessel, const std::string& text) const;
-  std::optional<Json> _plugin_load(const std::string& schluessel) const;
+  std::optional<JsonRoh> _plugin_load(const std::string& schluessel) const;
 
  private:
   tk::Wort fetch_async(const tk::Argumente& argumente);

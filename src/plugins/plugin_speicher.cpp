@@ -291,4 +291,25 @@ std::optional<Json> plugin_laden(const fs::path& home, const std::string& schlue
   }
 }
 
+std::optional<JsonRoh> plugin_laden_roh(const fs::path& home, const std::string& schluessel) {
+  try {
+    const auto bytes = datei_lesen_begrenzt(plugin_speicher_pfad(home), PLUGIN_SPEICHER_MAX_BYTES);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    auto inhalt = json_lesen_roh(*bytes).wert;
+    if (!inhalt || inhalt->art != JsonRoh::Art::objekt) {
+      return std::nullopt;
+    }
+    for (auto& [name, wert] : inhalt->glieder) {
+      if (name == schluessel) {
+        return std::move(wert);
+      }
+    }
+    return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace tandrel

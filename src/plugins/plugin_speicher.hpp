@@ -42,4 +42,8 @@ void plugin_speichern(const std::filesystem::path& home, const std::string& schl
 // failure (no file, unreadable, too large, not JSON, top level not an object). Never throws.
 std::optional<Json> plugin_laden(const std::filesystem::path& home, const std::string& schluessel);
 
+// As plugin_laden, with every number of the value as the file writes it: the form
+// that load hands to plug-ins.
+std::optional<JsonRoh> plugin_laden_roh(const std::filesystem::path& home, const std::string& schluessel);
+
 }  // namespace tandrel

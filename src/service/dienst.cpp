@@ -18,8 +18,11 @@ Ergebnis aus_transfer(TransferAntwort antwort) {
   switch (antwort.art) {
     case TransferAntwort::Art::status:
       return Ergebnis::status_von(antwort.status);
-    case TransferAntwort::Art::fehler:
-      return Ergebnis::fehler(std::move(antwort.meldung));
+    case TransferAntwort::Art::fehler: {
+      Ergebnis e = Ergebnis::fehler(std::move(antwort.meldung));
+      e.zu_gross = antwort.zu_gross;
+      return e;
+    }
     case TransferAntwort::Art::erfolg:
       break;
   }
@@ -88,15 +91,18 @@ Ergebnis Dienst::download(std::function<void(std::int64_t, std::int64_t)> fortsc
 }
 
 Ergebnis Dienst::plugin_fetch(std::string_view endpunkt, const std::string& token,
-                              const std::optional<Json>& body) const {
+                              const std::optional<std::string>& body) const {
   TransferAuftrag a;
   a.methode = body ? "POST" : "GET";
   a.url = api_ + "/" + ohne_fuehrende_striche(endpunkt);
   a.kopfzeilen = {{"x-token", token}, {"Content-Type", "application/json"}};
-  if (body) a.body = json_schreiben(*body);
+  a.body = body;
   a.zeitlimit = endpunkte::PLUGIN_ZEITLIMIT;
   a.weiterleitungen_folgen = !body;
-  return senden_json(std::move(a));
+  a.max_bytes = PLUGIN_MAX_ANTWORT_BYTES;
+  a.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * a.zeitlimit;
+  if (beobachter) beobachter(a);
+  return aus_transfer(uebertragen(a, umgebung_));
 }
 
 }  // namespace tandrel

@@ -38,6 +38,9 @@ inline constexpr std::chrono::seconds PLUGIN_ZEITLIMIT{15};
 // JSON answers larger than this are refused; a download may be larger.
 inline constexpr std::size_t MAX_JSON_BYTES = 32u << 20;
 inline constexpr std::size_t MAX_DOWNLOAD_BYTES = 400u << 20;
+// A plug-in's answer is handed to its script on the UI thread, where every value becomes
+// a Tcl object; larger answers are refused before they are read whole.
+inline constexpr std::size_t PLUGIN_MAX_ANTWORT_BYTES = 8u << 20;
 
 // A JSON answer must be complete within this many times its time-out, so that a
 // server trickling one byte now and then cannot hold a request for ever.
@@ -69,8 +72,12 @@ class Dienst {
   // GET of the distributed executable: User-Agent only, no token, raw bytes;
   // fortschritt hears of the bytes as they arrive, on the calling thread.
   Ergebnis download(std::function<void(std::int64_t empfangen, std::int64_t gesamt)> fortschritt = {}) const;
-  // A plug-in's call: POST when it gives a body, else GET.
-  Ergebnis plugin_fetch(std::string_view endpunkt, const std::string& token, const std::optional<Json>& body) const;
+  // A plug-in's call: POST when it gives a body, else GET. The body is sent as given
+  // (the plug-in context checks and writes it); the answer comes back as its bytes,
+  // unread, so that the plug-in context can read it keeping its numbers as written.
+  // An answer beyond PLUGIN_MAX_ANTWORT_BYTES is a failure with zu_gross set.
+  Ergebnis plugin_fetch(std::string_view endpunkt, const std::string& token,
+                        const std::optional<std::string>& body) const;
 
   // Ends every running transfer and refuses new ones; for the end of the program.
   void beenden() const { umgebung_.beendet->store(true); }

@@ -17,6 +17,7 @@ struct Ergebnis {
   std::string bytes;    // erfolg of a download: the body as received
   int status = 0;       // status_fehler: the final HTTP status
   std::string meldung;  // anderer_fehler: what went wrong
+  bool zu_gross = false;  // anderer_fehler: the answer exceeded the request's size cap
 
   bool ok() const { return art == Art::erfolg; }
   bool ist_status() const { return art == Art::status_fehler; }

@@ -17,10 +17,10 @@ namespace tandrel {
 namespace {
 
 // The first place of a repeated key with its last value, as nlohmann's own reader keeps
-// it; found by sorting, so a large object costs n log n and not n squared.
-void doppelte_schluessel_zusammenfuehren(Json::object_t& objekt) {
-  // The plain vector below the ordered map, indexed by position.
-  Json::object_t::Container& glieder = objekt;
+// it; found by sorting, so a large object costs n log n and not n squared. Glieder is a
+// vector of key and value pairs: the one below Json's ordered map, or JsonRoh's members.
+template <class Glieder>
+void doppelte_schluessel_zusammenfuehren(Glieder& glieder) {
   const std::size_t n = glieder.size();
   if (n < 2) {
     return;
@@ -58,7 +58,7 @@ void doppelte_schluessel_zusammenfuehren(Json::object_t& objekt) {
   if (!doppelt) {
     return;
   }
-  Json::object_t::Container neu;
+  Glieder neu;
   neu.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (behalten[i]) {
@@ -68,7 +68,29 @@ void doppelte_schluessel_zusammenfuehren(Json::object_t& objekt) {
   glieder.swap(neu);
 }
 
-class Baumbauer {
+// The failure reports of nlohmann's SAX parser, shared by both handlers below.
+class Meldungen {
+ public:
+  template <class Ausnahme>
+  bool parse_error(std::size_t stelle, const std::string&, const Ausnahme&) {
+    // The exception's text quotes the input; only its kind and the position are kept.
+    if constexpr (std::is_same_v<Ausnahme, Json::out_of_range>) {
+      meldung_ = JSON_TEXT_ZAHL;
+    } else if constexpr (std::is_same_v<Ausnahme, Json::parse_error>) {
+      meldung_ = std::string(JSON_TEXT_UNGUELTIG) + " (Byte " + std::to_string(stelle) + ")";
+    } else {
+      meldung_ = JSON_TEXT_FEHLER;
+    }
+    return false;
+  }
+
+  const std::string& meldung() const { return meldung_; }
+
+ private:
+  std::string meldung_ = JSON_TEXT_FEHLER;
+};
+
+class Baumbauer : public Meldungen {
  public:
   explicit Baumbauer(Json& wurzel) : wurzel_(wurzel) {}
 
@@ -92,7 +114,9 @@ class Baumbauer {
     return true;
   }
   bool end_object() {
-    doppelte_schluessel_zusammenfuehren(stapel_.back()->get_ref<Json::object_t&>());
+    // The plain vector below the ordered map, indexed by position.
+    Json::object_t::Container& glieder = stapel_.back()->get_ref<Json::object_t&>();
+    doppelte_schluessel_zusammenfuehren(glieder);
     stapel_.pop_back();
     return true;
   }
@@ -104,21 +128,6 @@ class Baumbauer {
     stapel_.pop_back();
     return true;
   }
-
-  template <class Ausnahme>
-  bool parse_error(std::size_t stelle, const std::string&, const Ausnahme&) {
-    // The exception's text quotes the input; only its kind and the position are kept.
-    if constexpr (std::is_same_v<Ausnahme, Json::out_of_range>) {
-      meldung_ = JSON_TEXT_ZAHL;
-    } else if constexpr (std::is_same_v<Ausnahme, Json::parse_error>) {
-      meldung_ = std::string(JSON_TEXT_UNGUELTIG) + " (Byte " + std::to_string(stelle) + ")";
-    } else {
-      meldung_ = JSON_TEXT_FEHLER;
-    }
-    return false;
-  }
-
-  const std::string& meldung() const { return meldung_; }
 
  private:
   // Where the value went, so that a container can be filled next.
@@ -143,10 +152,138 @@ class Baumbauer {
   // nothing is added to the containers around it meanwhile.
   std::vector<Json*> stapel_;
   Json* mitglied_ = nullptr;
-  std::string meldung_ = JSON_TEXT_FEHLER;
+};
+
+bool ist_zahlzeichen(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The texts of a document's numbers, in document order: the parser reports numbers in
+// that order, so its n-th report belongs to the n-th number found here. Only strings
+// need stepping over; literals and punctuation never start a number. nlohmann hands over
+// the text of floats only, and "-0" or an integer's leading sign would be lost otherwise.
+class Zahlentexte {
+ public:
+  explicit Zahlentexte(std::string_view bytes) : bytes_(bytes) {}
+
+  std::string naechste() {
+    while (stelle_ < bytes_.size()) {
+      const char c = bytes_[stelle_];
+      if (c == '"') {
+        ueber_text();
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
+        const std::size_t anfang = stelle_;
+        while (stelle_ < bytes_.size() && ist_zahlzeichen(bytes_[stelle_])) {
+          ++stelle_;
+        }
+        return std::string(bytes_.substr(anfang, stelle_ - anfang));
+      } else {
+        ++stelle_;
+      }
+    }
+    return {};
+  }
+
+ private:
+  void ueber_text() {
+    ++stelle_;
+    while (stelle_ < bytes_.size()) {
+      const char c = bytes_[stelle_++];
+      if (c == '\\') {
+        ++stelle_;
+      } else if (c == '"') {
+        return;
+      }
+    }
+  }
+
+  std::string_view bytes_;
+  std::size_t stelle_ = 0;
+};
+
+// Builds a JsonRoh like Baumbauer builds a Json, with the numbers' texts.
+class Rohbauer : public Meldungen {
+ public:
+  Rohbauer(JsonRoh& wurzel, std::string_view bytes) : wurzel_(wurzel), zahlen_(bytes) {}
+
+  bool null() { return einfuegen(JsonRoh::Art::null) != nullptr; }
+  bool boolean(bool wert) { return einfuegen(wert ? JsonRoh::Art::wahr : JsonRoh::Art::falsch) != nullptr; }
+  bool number_integer(Json::number_integer_t) { return zahl(); }
+  bool number_unsigned(Json::number_unsigned_t) { return zahl(); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return zahl(); }
+  bool string(Json::string_t& wert) {
+    einfuegen(JsonRoh::Art::text)->text = std::move(wert);
+    return true;
+  }
+  // JSON text holds no binary values.
+  bool binary(Json::binary_t&) { return false; }
+
+  bool start_object(std::size_t) {
+    stapel_.push_back(einfuegen(JsonRoh::Art::objekt));
+    return true;
+  }
+  bool key(Json::string_t& schluessel) {
+    auto& glieder = stapel_.back()->glieder;
+    glieder.emplace_back(std::move(schluessel), JsonRoh{});
+    mitglied_ = &glieder.back().second;
+    return true;
+  }
+  bool end_object() {
+    doppelte_schluessel_zusammenfuehren(stapel_.back()->glieder);
+    stapel_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    stapel_.push_back(einfuegen(JsonRoh::Art::liste));
+    return true;
+  }
+  bool end_array() {
+    stapel_.pop_back();
+    return true;
+  }
+
+ private:
+  bool zahl() {
+    einfuegen(JsonRoh::Art::zahl)->text = zahlen_.naechste();
+    return true;
+  }
+
+  JsonRoh* einfuegen(JsonRoh::Art art) {
+    JsonRoh* ziel = mitglied_;
+    if (stapel_.empty()) {
+      ziel = &wurzel_;
+    } else if (stapel_.back()->art == JsonRoh::Art::liste) {
+      ziel = &stapel_.back()->elemente.emplace_back();
+    }
+    ziel->art = art;
+    return ziel;
+  }
+
+  JsonRoh& wurzel_;
+  Zahlentexte zahlen_;
+  // As in Baumbauer: each open container stays in place while it is open.
+  std::vector<JsonRoh*> stapel_;
+  JsonRoh* mitglied_ = nullptr;
 };
 
 bool ist_leerraum(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The checks of both readers before any value is built; nullptr when the bytes pass.
+const char* vorpruefen(std::string_view bytes, std::size_t max_werte) {
+  // nlohmann would skip a byte-order mark silently, so it is refused before parsing.
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    return JSON_TEXT_BOM;
+  }
+  if (!ist_gueltiges_utf8(bytes)) {
+    return JSON_TEXT_UTF8;
+  }
+  if (bytes.find_first_not_of(" \t\n\r") == std::string_view::npos) {
+    return JSON_TEXT_LEER;
+  }
+  // nlohmann's lexer takes a NUL byte for the end of the input and would accept what
+  // came before it, so the bounds check refuses it along with depth and size.
+  return json_grenzen_pruefen(bytes, JSON_MAX_TIEFE, max_werte);
+}
 
 }  // namespace
 
@@ -214,20 +351,8 @@ const char* json_grenzen_pruefen(std::string_view bytes, std::size_t max_tiefe, 
 
 JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
   try {
-    // nlohmann would skip a byte-order mark silently, so it is refused before parsing.
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-      return {std::nullopt, JSON_TEXT_BOM};
-    }
-    if (!ist_gueltiges_utf8(bytes)) {
-      return {std::nullopt, JSON_TEXT_UTF8};
-    }
-    if (bytes.find_first_not_of(" \t\n\r") == std::string_view::npos) {
-      return {std::nullopt, JSON_TEXT_LEER};
-    }
-    // nlohmann's lexer takes a NUL byte for the end of the input and would accept what
-    // came before it, so the bounds check refuses it along with depth and size.
-    if (const char* grenze = json_grenzen_pruefen(bytes, JSON_MAX_TIEFE, JSON_MAX_WERTE)) {
-      return {std::nullopt, grenze};
+    if (const char* grund = vorpruefen(bytes, JSON_MAX_WERTE)) {
+      return {std::nullopt, grund};
     }
     Json wert;
     Baumbauer bauer(wert);
@@ -244,5 +369,23 @@ JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
 }
 
 std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
+
+JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte) {
+  try {
+    if (const char* grund = vorpruefen(bytes, max_werte)) {
+      return {std::nullopt, grund};
+    }
+    JsonRoh wert;
+    Rohbauer bauer(wert, bytes);
+    if (!Json::sax_parse(bytes.begin(), bytes.end(), &bauer, Json::input_format_t::json, true, false)) {
+      return {std::nullopt, bauer.meldung()};
+    }
+    return {std::move(wert), {}};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, JSON_TEXT_SPEICHER};
+  } catch (...) {
+    return {std::nullopt, JSON_TEXT_FEHLER};
+  }
+}
 
 }  // namespace tandrel

@@ -136,11 +136,66 @@ void schreibe_wert(std::string& aus, const Json& wert) {
   }
 }
 
+// The same form as schreibe_wert; numbers go out as they were read.
+void schreibe_roh(std::string& aus, const JsonRoh& wert) {
+  switch (wert.art) {
+    case JsonRoh::Art::objekt: {
+      aus += '{';
+      bool erstes = true;
+      for (const auto& [schluessel, glied] : wert.glieder) {
+        if (!erstes) {
+          aus += ", ";
+        }
+        erstes = false;
+        schreibe_text(aus, schluessel);
+        aus += ": ";
+        schreibe_roh(aus, glied);
+      }
+      aus += '}';
+      return;
+    }
+    case JsonRoh::Art::liste: {
+      aus += '[';
+      bool erstes = true;
+      for (const JsonRoh& element : wert.elemente) {
+        if (!erstes) {
+          aus += ", ";
+        }
+        erstes = false;
+        schreibe_roh(aus, element);
+      }
+      aus += ']';
+      return;
+    }
+    case JsonRoh::Art::text:
+      schreibe_text(aus, wert.text);
+      return;
+    case JsonRoh::Art::zahl:
+      aus += wert.text;
+      return;
+    case JsonRoh::Art::wahr:
+      aus += "true";
+      return;
+    case JsonRoh::Art::falsch:
+      aus += "false";
+      return;
+    case JsonRoh::Art::null:
+      aus += "null";
+      return;
+  }
+}
+
 }  // namespace
 
 std::string json_schreiben(const Json& wert) {
   std::string aus;
   schreibe_wert(aus, wert);
+  return aus;
+}
+
+std::string json_schreiben(const JsonRoh& wert) {
+  std::string aus;
+  schreibe_roh(aus, wert);
   return aus;
 }
 

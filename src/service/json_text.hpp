@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,32 @@ struct JsonErgebnis {
 // A repeated key keeps its first place and takes its last value. Never throws.
 JsonErgebnis json_lesen_mit_meldung(std::string_view bytes);
 std::optional<Json> json_lesen(std::string_view bytes);
+
+// A JSON value whose numbers keep the text their sender wrote. What plug-ins send and
+// receive passes through the console in this form: reading a number into a double and
+// writing it again would turn 12345678901234567890123 into 1.2345678901234568e+22 and
+// 1E2 into 100.0, and the other side would get a different value than was meant.
+struct JsonRoh {
+  enum class Art : unsigned char { objekt, liste, text, zahl, wahr, falsch, null };
+  Art art = Art::null;
+  // text: the text; zahl: the number exactly as written (valid JSON number syntax).
+  std::string text;
+  std::vector<JsonRoh> elemente;                         // liste
+  std::vector<std::pair<std::string, JsonRoh>> glieder;  // objekt, in order
+};
+
+struct JsonRohErgebnis {
+  std::optional<JsonRoh> wert;
+  std::string meldung;  // Empty on success, otherwise a short reason.
+};
+
+// The strict reader above with its checks and failure texts, accepting and refusing the
+// same documents (repeated keys too), but keeping numbers as written. max_werte may be
+// lower than JSON_MAX_WERTE for callers that must bound the cost of what they build.
+JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte = JSON_MAX_WERTE);
+
+// The writer's form of json_schreiben, with every number copied as written.
+std::string json_schreiben(const JsonRoh& wert);
 
 // The bounds check that json_lesen_mit_meldung runs first: one pass over the bytes that
 // follows strings and their escapes. Returns nullptr when the bytes stay within the

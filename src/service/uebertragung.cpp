@@ -376,12 +376,14 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     s.antwort.meldung = eigene_meldung;
   } else if (empfang.zu_gross) {
     s.antwort.meldung = "Antwort zu groß";
+    s.antwort.zu_gross = true;
   } else if (kopf_ist_status) {
     s.antwort.art = TransferAntwort::Art::status;
     s.antwort.status = static_cast<int>(status);
     if (status >= 300 && status < 400 && empfang.location && empfang.kopf_fertig) s.weiter_zu = empfang.location;
   } else if (code != CURLE_OK) {
     s.antwort.meldung = curl_meldung(code, puffer, empfang.kopf_fertig);
+    s.antwort.zu_gross = code == CURLE_FILESIZE_EXCEEDED;
   } else if (!empfang.kopf_fertig) {
     // Cannot happen with HTTP; kept so that no answer without a head counts.
     s.antwort.meldung = "Verbindung abgebrochen";

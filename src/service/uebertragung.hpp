@@ -44,6 +44,7 @@ struct TransferAntwort {
   int status = 0;
   std::string body;
   std::string meldung;
+  bool zu_gross = false;  // fehler: the answer exceeded max_bytes
 };
 
 struct TransferUmgebung {

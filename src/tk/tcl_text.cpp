@@ -60,6 +60,14 @@ std::string als_standard_utf8(std::string_view bytes) {
 }  // namespace
 
 Tcl_Obj* nach_tcl(std::string_view utf8) {
+  // ASCII without NUL reads the same in Tcl's internal form; most texts are
+  // such, and the many small ones of a large JSON answer need no conversion.
+  bool nur_ascii = true;
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    nur_ascii = nur_ascii && b != 0 && b < 0x80;
+  }
+  if (nur_ascii) return Tcl_NewStringObj(utf8.data(), static_cast<int>(utf8.size()));
   // Tcl would read each broken byte as a Latin-1 character ("ÿ" for FF), so
   // the screen would show what no file or request holds.
   std::string repariert;
@@ -72,6 +80,36 @@ Tcl_Obj* nach_tcl(std::string_view utf8) {
   Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&ds), Tcl_DStringLength(&ds));
   Tcl_DStringFree(&ds);
   return obj;
+}
+
+void tcl_form_anhaengen(std::string& aus, std::string_view utf8) {
+  // Broken parts as nach_tcl repairs them: each maximal one becomes one U+FFFD.
+  std::string repariert;
+  if (!ist_gueltiges_utf8(utf8)) {
+    repariert = utf8_ersetzen(utf8);
+    utf8 = repariert;
+  }
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t laenge = utf8_sequenzlaenge(utf8, i);
+    if (laenge == 1 && utf8[i] == '\0') {
+      aus += "\xC0\x80";
+    } else if (laenge == 4) {
+      const char32_t zeichen = utf8_dekodiere(utf8, i, laenge) - 0x10000;
+      for (const char32_t einheit : {0xD800 + (zeichen >> 10), 0xDC00 + (zeichen & 0x3FF)}) {
+        aus += static_cast<char>(0xE0 | (einheit >> 12));
+        aus += static_cast<char>(0x80 | ((einheit >> 6) & 0x3F));
+        aus += static_cast<char>(0x80 | (einheit & 0x3F));
+      }
+    } else {
+      aus.append(utf8.substr(i, laenge));
+    }
+    i += laenge;
+  }
+}
+
+Tcl_Obj* nach_tcl_aus_tcl_form(std::string_view tcl_form) {
+  return Tcl_NewStringObj(tcl_form.data(), static_cast<int>(tcl_form.size()));
 }
 
 std::string von_tcl_text(const char* tcl_utf, int laenge) {

@@ -17,6 +17,15 @@ namespace tandrel::tk {
 // invalid part becomes one U+FFFD.
 Tcl_Obj* nach_tcl(std::string_view utf8);
 
+// The text of nach_tcl in Tcl 8.6's internal form, made without Tcl (so on
+// any thread): NUL as C0 80, a character beyond U+FFFF as its two surrogates
+// of three bytes each, broken parts as U+FFFD. Appended to aus.
+void tcl_form_anhaengen(std::string& aus, std::string_view utf8);
+
+// A new Tcl object (reference count 0) of a text that tcl_form_anhaengen made:
+// only the copy is left for the UI thread.
+Tcl_Obj* nach_tcl_aus_tcl_form(std::string_view tcl_form);
+
 // The standard UTF-8 form of a Tcl object's text; each unpaired surrogate
 // becomes one U+FFFD.
 std::string von_tcl(Tcl_Obj* obj);

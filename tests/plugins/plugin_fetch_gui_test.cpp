@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <mutex>
 
+#include "plugins/plugin_kontext.hpp"
+#include "plugins/plugin_speicher.hpp"
+#include "support/dateien.hpp"
 #include "support/plugin_ordner.hpp"
-#include "tk/tcl_text.hpp"
 #include "support/server_fixture.hpp"
+#include "tk/tcl_text.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -207,6 +210,87 @@ TEST_F(PluginFetchTest, AsynchronKommtDieAntwortImUiThreadAn) {
   const std::vector<std::string> e = tk->rufe_liste({"lsort", rufe({"set", "::ergebnisse"})});
   EXPECT_EQ(e[0], R"(eins ok {n 7} {{"n": 7}})");
   EXPECT_EQ(e[1], "zwei fehler {HTTP 500} {TANDREL STATUS 500}");
+}
+
+TEST_F(PluginFetchTest, ZahlenKommenInBeideRichtungenWieGeschrieben) {
+  struct Fall {
+    const char* json;         // the plug-in's body, and the service's answer
+    const char* geschrieben;  // the body as the service receives it, and fetch_json's answer
+    const char* tcl;          // the answer as fetch gives it
+  };
+  const Fall faelle[] = {
+      {R"({"id": 12345678901234567890123, "f": 1E2, "g": 1.0e-400})",
+       R"({"id": 12345678901234567890123, "f": 1E2, "g": 1.0e-400})", "id 12345678901234567890123 f 1E2 g 1.0e-400"},
+      {"[-0,-0.0,0.1,1e308,1e+20,100.0,18446744073709551616]", "[-0, -0.0, 0.1, 1e308, 1e+20, 100.0, 18446744073709551616]",
+       "-0 -0.0 0.1 1e308 1e+20 100.0 18446744073709551616"},
+      {R"({"a":{"b":[1.50,{"c":2E-3}]}})", R"({"a": {"b": [1.50, {"c": 2E-3}]}})", "a {b {1.50 {c 2E-3}}}"},
+      {R"({"text":"Nr. 1.0e5 ü","7":70})", R"({"text": "Nr. 1.0e5 \u00fc", "7": 70})", "text {Nr. 1.0e5 ü} 7 70"},
+  };
+  starten();
+  rufe({"proc", "::fertig", "status wert json", "set ::async [list $status $wert $json]"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.json);
+    server.leeren();
+    server.setze("POST", "/tandrel-api/p", json(f.json));
+    EXPECT_EQ(rufe({"::tandrel::fetch", "p", f.json}), f.tcl);
+    EXPECT_EQ(rufe({"::tandrel::fetch_json", "p", f.json}), f.geschrieben);
+    rufe({"set", "::async", ""});
+    rufe({"::tandrel::fetch_async", "p", f.json, "::fertig"});
+    ASSERT_TRUE(warte_bis(*tk, [&] { return !rufe({"set", "::async"}).empty(); }, 10s));
+    EXPECT_EQ(tk->rufe_liste({"set", "::async"}), (std::vector<std::string>{"ok", f.tcl, f.geschrieben}));
+    const auto a = plugin_anfragen();
+    ASSERT_EQ(a.size(), 3u);
+    for (const Anfrage& x : a) EXPECT_EQ(x.body, f.geschrieben);
+  }
+  // Stored values reach the plug-in the same way.
+  datei_schreiben(plugin_speicher_pfad(home.pfad()), R"({"k": {"n": 1E2, "m": [12345678901234567890123, -0]}})");
+  EXPECT_EQ(rufe({"::tandrel::load", "k"}), "n 1E2 m {12345678901234567890123 -0}");
+}
+
+TEST_F(PluginFetchTest, AntwortenUeberDerGrenzeWerdenAbgelehntDarunterKommenSieGanz) {
+  // Just under the cap in bytes: one list of texts. Its JSON text gains a blank after
+  // each comma.
+  std::string gross = "[";
+  const std::string element = "\"" + std::string(1000, 'x') + "\"";
+  while (gross.size() + element.size() + 2 < PLUGIN_MAX_ANTWORT_BYTES) gross += element + ",";
+  gross += "7]";
+  ASSERT_LT(gross.size(), PLUGIN_MAX_ANTWORT_BYTES);
+  std::string zu_gross = "\"" + std::string(PLUGIN_MAX_ANTWORT_BYTES - 1, 'x') + "\"";
+  // Small in bytes but too many values: every one would be a Tcl object.
+  std::string zu_viele = "[0";
+  for (std::size_t i = 2; i <= PLUGIN_MAX_WERTE; ++i) zu_viele += ",0";
+  zu_viele += "]";
+  ASSERT_LT(zu_viele.size(), PLUGIN_MAX_ANTWORT_BYTES);
+  server.setze("GET", "/tandrel-api/p/gross", json(gross.c_str()));
+  server.setze("GET", "/tandrel-api/p/zu_gross", json(zu_gross.c_str()));
+  server.setze("GET", "/tandrel-api/p/zu_viele", json(zu_viele.c_str()));
+  starten();
+  rufe({"proc", "::fertig", "name status wert json", "dict set ::async $name [list $status $wert $json]"});
+  rufe({"set", "::async", ""});
+  for (const char* name : {"gross", "zu_gross", "zu_viele"}) {
+    rufe({"::tandrel::fetch_async", std::string("p/") + name, tk::Wort::liste({"::fertig", name})});
+  }
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"dict", "size", rufe({"set", "::async"})}) == "3"; }, 30s));
+  const std::string anzahl = std::to_string((gross.size() - 3) / (element.size() + 1) + 1);
+  EXPECT_EQ(rufe({"eval", "lindex [dict get $::async gross] 0"}), "ok");
+  EXPECT_EQ(rufe({"eval", "llength [lindex [dict get $::async gross] 1]"}), anzahl);
+  EXPECT_EQ(rufe({"eval", "lindex [dict get $::async gross] 1 end"}), "7");
+  EXPECT_EQ(rufe({"eval", "string length [lindex [dict get $::async gross] 2]"}),
+            std::to_string(gross.size() + (gross.size() - 3) / (element.size() + 1)));
+  for (const char* name : {"zu_gross", "zu_viele"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> e = tk->rufe_liste({"dict", "get", rufe({"set", "::async"}), name});
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0], "fehler");
+    EXPECT_EQ(e[1], PLUGIN_TEXT_ZU_GROSS);
+    EXPECT_EQ(e[2], "TANDREL ZU_GROSS");
+    // The blocking calls refuse them the same way.
+    for (const char* befehl : {"::tandrel::fetch", "::tandrel::fetch_json"}) {
+      const TclAusgang a = fangen({befehl, std::string("p/") + name});
+      EXPECT_EQ(a.code, 1);
+      EXPECT_EQ(a.fehlercode, "TANDREL ZU_GROSS");
+    }
+  }
 }
 
 TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {

@@ -95,7 +95,7 @@ TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
        15s},
       {"plugin post",
        [&] {
-         return dienst.plugin_fetch("modul", tok, Json::array({1, "ä"}));
+         return dienst.plugin_fetch("modul", tok, R"([1, "\u00e4"])");
        },
        "POST",
        "/tandrel-api/modul",

@@ -291,6 +291,86 @@ TEST(JsonLesen, ObjectWithManyKeysKeepsItsOrder) {
   EXPECT_EQ(std::next(wert->begin(), ANZAHL - 7).key(), "7");
 }
 
+struct RohFall {
+  std::string name;
+  std::string bytes;
+  std::string geschrieben;  // json_schreiben of what json_lesen_roh read
+};
+
+TEST(JsonLesenRoh, NumbersKeepTheirTextEverythingElseTakesTheWritersForm) {
+  const std::vector<RohFall> faelle = {
+      {"integer beyond 64 bits", "12345678901234567890123", "12345678901234567890123"},
+      {"the example of the fault", R"({"id":12345678901234567890123,"f":1E2,"g":1.0e-400})",
+       R"({"id": 12345678901234567890123, "f": 1E2, "g": 1.0e-400})"},
+      {"signs and zeros", "[-0,-0.0,0,0.0,-12e+05,1e-7]", "[-0, -0.0, 0, 0.0, -12e+05, 1e-7]"},
+      {"shortest forms stay", "[0.1, 1e308, 1e+20, 100.0, 2.50]", "[0.1, 1e308, 1e+20, 100.0, 2.50]"},
+      {"64-bit edges and one beyond",
+       "[-9223372036854775808, -9223372036854775809, 18446744073709551615, 18446744073709551616]",
+       "[-9223372036854775808, -9223372036854775809, 18446744073709551615, 18446744073709551616]"},
+      {"nested", R"({"a":{"b":[1.50,{"c":2E-3}],"d":[[-0]]}})", R"({"a": {"b": [1.50, {"c": 2E-3}], "d": [[-0]]}})"},
+      {"digits inside strings and keys are texts", R"({"1E2":"Nr. 1.0e5","-0":"a\"1\\2","x":["3", 3]})",
+       R"({"1E2": "Nr. 1.0e5", "-0": "a\"1\\2", "x": ["3", 3]})"},
+      {"escapes, umlauts and emoji", R"(["\u00fc\/\n", "Grüße 🙂", 7])",
+       R"(["\u00fc/\n", "Gr\u00fc\u00dfe \ud83d\ude42", 7])"},
+      {"literals beside numbers", "[true,1,false,2,null,3]", "[true, 1, false, 2, null, 3]"},
+      {"repeated key: first place, last value", R"({"a":1,"b":2E0,"a":3E0})", R"({"a": 3E0, "b": 2E0})"},
+      {"whitespace around", " \r\n[ 1 ,\t2 ]\n", "[1, 2]"},
+      {"empty containers", R"({"a":{},"b":[]})", R"({"a": {}, "b": []})"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const JsonRohErgebnis gelesen = json_lesen_roh(fall.bytes);
+    ASSERT_TRUE(gelesen.wert.has_value()) << gelesen.meldung;
+    EXPECT_EQ(gelesen.meldung, "");
+    EXPECT_EQ(json_schreiben(*gelesen.wert), fall.geschrieben);
+  }
+}
+
+TEST(JsonLesenRoh, TheTreeHoldsKindsTextsAndOrder) {
+  const auto wert = json_lesen_roh(R"({"z": [1E2, "1E2", null], "a": true})").wert;
+  ASSERT_TRUE(wert.has_value());
+  ASSERT_EQ(wert->art, JsonRoh::Art::objekt);
+  ASSERT_EQ(wert->glieder.size(), 2u);
+  EXPECT_EQ(wert->glieder[0].first, "z");
+  EXPECT_EQ(wert->glieder[1].first, "a");
+  EXPECT_EQ(wert->glieder[1].second.art, JsonRoh::Art::wahr);
+  const auto& liste = wert->glieder[0].second;
+  ASSERT_EQ(liste.art, JsonRoh::Art::liste);
+  ASSERT_EQ(liste.elemente.size(), 3u);
+  EXPECT_EQ(liste.elemente[0].art, JsonRoh::Art::zahl);
+  EXPECT_EQ(liste.elemente[0].text, "1E2");
+  EXPECT_EQ(liste.elemente[1].art, JsonRoh::Art::text);
+  EXPECT_EQ(liste.elemente[1].text, "1E2");
+  EXPECT_EQ(liste.elemente[2].art, JsonRoh::Art::null);
+}
+
+TEST(JsonLesenRoh, RefusesWhatTheReaderRefusesWithItsText) {
+  // One reader's decisions for both: every document the strict reader refuses is refused
+  // here with the same text, and documents without unusual numbers are written alike.
+  const std::vector<std::string> abgelehnt = {
+      "\xEF\xBB\xBF{}", "\"\xC3\x28\"", "", " \n", "{} x", "1 2", "[1, 2,]", "{'a': 1}", "[01]", "[1.]",
+      "[.5]", "[+1]", "[1e]", "[-]", "[NaN]", R"({"x": 1e400})", "[-1e400]", "{\"a\": 1}\0"s, "[\"a\0\"]"s,
+      geschachtelt(JSON_MAX_TIEFE + 1), liste_mit_werten(JSON_MAX_WERTE + 1), R"({"token": 9999geheim})",
+  };
+  for (const std::string& bytes : abgelehnt) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    const JsonErgebnis streng = json_lesen_mit_meldung(bytes);
+    const JsonRohErgebnis roh = json_lesen_roh(bytes);
+    EXPECT_FALSE(streng.wert.has_value());
+    EXPECT_FALSE(roh.wert.has_value());
+    EXPECT_EQ(roh.meldung, streng.meldung);
+  }
+  for (const std::string& bytes : {std::string(R"({"b": 1, "a": [true, null, -3, 2.5], "c": "\ud83d\ude42"})"),
+                                   geschachtelt(JSON_MAX_TIEFE), std::string(R"({"a": 1, "b": 2, "a": 3})")}) {
+    EXPECT_EQ(json_schreiben(*json_lesen_roh(bytes).wert), json_schreiben(*json_lesen(bytes)));
+  }
+}
+
+TEST(JsonLesenRoh, ACallerMayBoundTheValuesLower) {
+  EXPECT_TRUE(json_lesen_roh("[1, 2, 3]", 4).wert.has_value());
+  EXPECT_EQ(json_lesen_roh("[1, 2, 3]", 3).meldung, JSON_TEXT_ZU_VIELE);
+}
+
 struct KuerzFall {
   std::string text;
   std::size_t zeichen;

@@ -75,6 +75,37 @@ TEST(NachTcl, UngueltigesUtf8WirdZuErsatzzeichen) {
   }
 }
 
+TEST(TclForm, GleichtDerFormVonNachTcl) {
+  // Prepared off the UI thread, the text must be byte for byte what Tcl's own
+  // conversion makes, or Tcl would read something else.
+  const std::string faelle[] = {
+      "",
+      "nur ASCII 1E2",
+      std::string("a\0b", 3),
+      "Grüße € ✓",
+      "🙂",
+      "a🙂b😀𝄞\xF4\x8F\xBF\xBF",
+      "\xFF",
+      "a\xF0\x9F\x99" "b",
+      "\xED\xA0\x80",
+      "\xC0\xAF und \x80\x80 ü",
+  };
+  for (const std::string& text : faelle) {
+    Tcl_Obj* obj = nach_tcl(text);
+    Tcl_IncrRefCount(obj);
+    int laenge = 0;
+    const char* erwartet = Tcl_GetStringFromObj(obj, &laenge);
+    std::string form = "vorher|";
+    tcl_form_anhaengen(form, text);
+    EXPECT_EQ(form, "vorher|" + std::string(erwartet, static_cast<std::size_t>(laenge))) << text;
+    Tcl_Obj* wieder = nach_tcl_aus_tcl_form(std::string_view(form).substr(7));
+    Tcl_IncrRefCount(wieder);
+    EXPECT_EQ(von_tcl(wieder), von_tcl(obj)) << text;
+    Tcl_DecrRefCount(wieder);
+    Tcl_DecrRefCount(obj);
+  }
+}
+
 TEST(NachTcl, HinUndZurueckErgibtDenRepariertenText) {
   const std::string faelle[] = {
       "",          "gespeichert ✓",         "🙂 😀 𝄞",       "\xFF",
