@@ -13,7 +13,8 @@ using tk::Argumente;
 using tk::BefehlsFehler;
 using tk::Wort;
 
-static_assert(PLUGIN_MAX_ANTWORT_BYTES == 8u << 20 && PLUGIN_MAX_WERTE == 500'000, "PLUGIN_TEXT_ZU_GROSS names both caps");
+static_assert(PLUGIN_MAX_ANTWORT_BYTES == 8u << 20 && PLUGIN_MAX_WERTE == 500'000,
+              "PLUGIN_TEXT_ZU_GROSS names both caps");
 
 std::string text(const Wort& w) { return tk::von_tcl(w.obj()); }
 
@@ -170,8 +171,11 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     }
     return antwort;
   };
-  auto fertig = [this, callback](PluginAntwort antwort) {
-    std::vector<Wort> aufruf = tk_.als_liste(callback);
+  // The completion keeps the callback as plain text: a closure that never runs
+  // (the window closed meanwhile) is dropped on the worker, which must not
+  // touch a Tcl object.
+  auto fertig = [this, callback = text(callback)](PluginAntwort antwort) {
+    std::vector<Wort> aufruf = tk_.als_liste(Wort(callback));
     if (antwort.ok()) {
       aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(antwort.tcl), Wort(antwort.json_text)});
     } else {
@@ -181,7 +185,7 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     tk_.rufe_im_hintergrund(aufruf);
   };
   if (!im_hintergrund<PluginAntwort>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
-                                std::move(fertig))) {
+                                     std::move(fertig))) {
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
   }
   return Wort("");
