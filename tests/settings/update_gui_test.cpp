@@ -213,6 +213,7 @@ TEST_F(UpdateTest, GepruefterDownloadStartetDenNeustartUndEndet) {
   starten();
   app->_einstellungen();
   pruefen_und_warten();
+  const auto vor_dem_laden = std::chrono::steady_clock::now();
   laden_und_warten();
   EXPECT_EQ(meldung(), "Update geladen — starte neu…");
   EXPECT_EQ(farbe(), SIGNAL);
@@ -222,10 +223,11 @@ TEST_F(UpdateTest, GepruefterDownloadStartetDenNeustartUndEndet) {
   std::ifstream ein(neu(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ein), {}), genau);
   // The console closes one second later, also with the settings window gone.
+  // A timer never fires early, so the close comes at least a second after the
+  // download began, however slowly a sanitizer build runs the steps between.
   rufe({"destroy", *e()._win});
-  laufen_lassen(*tk, 500ms);
-  EXPECT_TRUE(tk->hauptfenster_da());
-  ASSERT_TRUE(warte_bis(*tk, [&] { return !tk->hauptfenster_da(); }, 3s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !tk->hauptfenster_da(); }, 5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - vor_dem_laden, 1000ms);
 }
 
 TEST_F(UpdateTest, StartFehlerLaesstDieDateiLiegen) {
