@@ -30,5 +30,9 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 echo "== Threaded parts under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
 cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
+# The two-process store test checks a lock between processes, which have no
+# threads to race; its 400 stores take minutes in this build, so it runs in the
+# two runs above only.
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'
+  -R '^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.' \
+  -E '^PluginSpeicherTest\.TwoProcessesStoringAtOnceLoseNoKey$'
