@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "app/theme.hpp"
-#include "commands/fehlertext.hpp"
-#include "commands/hintergrund.hpp"
-#include "views/dokument.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/fehlertext.hpp"
+#include "gemeinsam/hintergrund.hpp"
+#include "gemeinsam/theme.hpp"
 
 namespace tandrel {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "commands/fehlertext.hpp"
-#include "commands/hintergrund.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/fehlertext.hpp"
+#include "gemeinsam/hintergrund.hpp"
 #include "tk/bausteine.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/theme.hpp"
-#include "commands/arbeits_pool.hpp"
+#include "gemeinsam/arbeits_pool.hpp"
+#include "gemeinsam/theme.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"

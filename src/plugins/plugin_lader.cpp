@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "gemeinsam/dokument.hpp"
 #include "plugins/plugin_namen.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/theme.hpp"
-#include "commands/hintergrund.hpp"
+#include "gemeinsam/hintergrund.hpp"
+#include "gemeinsam/theme.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "settings/geteilter_text.hpp"

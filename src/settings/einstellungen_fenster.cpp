@@ -2,9 +2,9 @@
 
 #include "settings/einstellungen.hpp"
 
+#include "gemeinsam/dokument.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 

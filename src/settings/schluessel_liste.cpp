@@ -1,8 +1,8 @@
 #include "settings/schluessel_liste.hpp"
 
-#include "app/theme.hpp"
-#include "commands/fehlertext.hpp"
-#include "views/dokument.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/fehlertext.hpp"
+#include "gemeinsam/theme.hpp"
 
 namespace tandrel {
 namespace {

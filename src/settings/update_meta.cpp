@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/theme.hpp"
-#include "commands/fehlertext.hpp"
-#include "views/dokument.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/fehlertext.hpp"
+#include "gemeinsam/theme.hpp"
 
 namespace tandrel {
 namespace {

@@ -1,8 +1,8 @@
 #include "views/autobahn_model.hpp"
 
-#include "app/theme.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/theme.hpp"
 #include "views/anzeige.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/autobahn_model.hpp"
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_model.hpp"
 #include "views/belegschaft_raster.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/theme.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/theme.hpp"
 #include "views/anzeige.hpp"
-#include "views/dokument.hpp"
 #include "views/urteil.hpp"
 
 namespace tandrel {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "gemeinsam/dokument.hpp"
 #include "tk/bausteine.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 

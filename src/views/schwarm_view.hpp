@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/schwarm_model.hpp"
 #include "views/text_setzer.hpp"

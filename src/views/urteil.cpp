@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gemeinsam/dokument.hpp"
 #include "text/utf8.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
 

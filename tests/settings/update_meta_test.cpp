@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "service/json_text.hpp"
 #include "settings/update_meta.hpp"
 

@@ -11,10 +11,10 @@
 #include <functional>
 #include <set>
 
-#include "app/theme.hpp"
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "exe_datei.hpp"
+#include "gemeinsam/theme.hpp"
 #include "service/dienst.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "settings/update_meta.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "commands/arbeits_pool.hpp"
+#include "gemeinsam/arbeits_pool.hpp"
 #include "tk/ui_queue.hpp"
 
 namespace tandrel {

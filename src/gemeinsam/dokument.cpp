@@ -1,4 +1,4 @@
-#include "views/dokument.hpp"
+#include "gemeinsam/dokument.hpp"
 
 #include <charconv>
 #include <cmath>

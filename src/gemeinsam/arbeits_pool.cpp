@@ -1,4 +1,4 @@
-#include "commands/arbeits_pool.hpp"
+#include "gemeinsam/arbeits_pool.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/theme.hpp"
+#include "gemeinsam/theme.hpp"
 
 #include <algorithm>
 #include <vector>
