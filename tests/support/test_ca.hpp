@@ -8,12 +8,13 @@ namespace tandrel::test {
 //
 // ca_pem          certificate of the test CA; hand it to the client as its trust anchor.
 // server_cert_pem server certificate signed by the test CA, valid for the names
-//                 "localhost" and 127.0.0.1 only (serverAuth, valid from one hour ago
-//                 for ten days), so connecting by any other name or address (for
-//                 example 127.0.0.2) fails host-name verification.
+//                 "localhost" and 127.0.0.1 only (serverAuth; both certificates are
+//                 valid from one hour ago for ten days), so connecting by any other
+//                 name or address (for example 127.0.0.2) fails host-name verification.
 // server_key_pem  private key of the server certificate (PKCS#8, unencrypted).
 // fremd_ca_pem    certificate of a second, unrelated CA; a client that trusts only this
 //                 one must reject the server.
+// All four files are owner-only.
 struct TestZertifikate {
   std::filesystem::path ordner;
   std::filesystem::path ca_pem;
