@@ -13,11 +13,11 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/theme.hpp"
 #include "dienst_datei.hpp"
 #include "exe_datei.hpp"
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/theme.hpp"
 #include "stoerungen.hpp"
-#include "views/dokument.hpp"
 
 namespace tandrel::demo {
 

@@ -1,6 +1,6 @@
 #include "schluessel.hpp"
 
-#include "views/dokument.hpp"
+#include "gemeinsam/dokument.hpp"
 
 namespace tandrel::demo {
 
