@@ -4,35 +4,72 @@
 # threaded parts (worker pool, poller, service link, UI-thread queue, refresh
 # cycle, order and chat workers, plug-in calls, settings workers) under
 # ThreadSanitizer. GUI tests run on a virtual display. The Windows-only sources
-# are compiled with a cross compiler first.
+# are compiled with a cross compiler first. Every phase prints its duration,
+# and a table of them ends the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
 jobs="$(nproc)"
-
-echo "== Windows sources under the MinGW-w64 cross compiler"
-bash scripts/windows-check.sh
-
 # -noreset: without it every new X client waits for a server reset.
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 
-echo "== Build and all tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j"$jobs"
-"${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+zeiten=()
+beginn=$SECONDS
+phase() {
+  local name="$1"
+  shift
+  echo "== $name"
+  local start=$SECONDS
+  "$@"
+  local dauer=$((SECONDS - start))
+  zeiten+=("$(printf '%-44s %4d s' "$name" "$dauer")")
+  echo "-- $name: $dauer s"
+}
+zusammenfassung() {
+  local status=$?
+  echo "== Phase times"
+  printf '%s\n' "${zeiten[@]}"
+  printf '%-44s %4d s\n' "total" $((SECONDS - beginn))
+  [ "$status" -eq 0 ] || echo "FAILED (exit status $status)"
+}
+trap zusammenfassung EXIT
 
-echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address > /dev/null
-cmake --build build-asan -j"$jobs" --target tandrel_unit_tests
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+# The threaded parts: the suites that run under ThreadSanitizer and the files
+# that hold them, which are all that build compiles. The two-process store
+# test checks a lock between processes, which have no threads to race; its 400
+# stores take minutes in this build, so it runs in the two other runs only.
+tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'
+tsan_ausnahmen='^PluginSpeicherTest\.TwoProcessesStoringAtOnceLoseNoKey$'
+tsan_dateien="gemeinsam/arbeits_pool_test.cpp;service/poller_test.cpp;service/dienst_test.cpp;service/token_file_test.cpp"
+tsan_dateien+=";app/refresh_cycle_gui_test.cpp;app/close_process_gui_test.cpp;tk/tk_layer_gui_test.cpp;app/branding_gui_test.cpp"
+tsan_dateien+=";commands/auftrag_gui_test.cpp;commands/chat_gui_test.cpp;plugins/plugin_fetch_gui_test.cpp"
+tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test.cpp;settings/update_gui_test.cpp"
 
-echo "== Threaded parts under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread > /dev/null
-cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests
-# The two-process store test checks a lock between processes, which have no
-# threads to race; its 400 stores take minutes in this build, so it runs in the
-# two runs above only.
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.' \
-  -E '^PluginSpeicherTest\.TwoProcessesStoringAtOnceLoseNoKey$'
+konfigurieren() {
+  cmake -S . -B "$@" > /dev/null
+}
+
+phase "Install missing packages" bash scripts/install-deps.sh
+phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
+
+phase "Build" eval 'konfigurieren build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$jobs"'
+phase "All tests" "${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+
+phase "Build under ASan + UBSan (unit tests)" eval 'konfigurieren build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address &&
+  cmake --build build-asan -j"$jobs" --target tandrel_unit_tests'
+phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+
+phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
+  cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'
+# A suite named above but missing from the file list would pass by not running.
+tsan_suiten_vorhanden() {
+  local suite
+  for suite in $(sed -E 's/^\^\(|\)\\\.$//g; s/\|/ /g' <<< "$tsan_suiten"); do
+    if ! ctest --test-dir build-tsan -N -R "^$suite\." | grep -q "Test *#"; then
+      echo "ThreadSanitizer build holds no test of $suite: add its file to tsan_dateien" >&2
+      return 1
+    fi
+  done
+}
+phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+  "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_suiten" -E "$tsan_ausnahmen"

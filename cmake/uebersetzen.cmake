@@ -1,0 +1,37 @@
+# How the sources are compiled: through ccache when it is installed, and with
+# precompiled headers for the heavy headers that nearly every file includes.
+
+option(TANDREL_CCACHE "Compile through ccache when it is installed" ON)
+if(TANDREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(TANDREL_CCACHE_PROGRAMM ccache)
+  if(TANDREL_CCACHE_PROGRAMM)
+    # The cache stays where ccache keeps it (outside the source tree), so a
+    # fresh clone reuses what an earlier one compiled. pch_defines and
+    # time_macros let ccache cache files built with a precompiled header; the
+    # file-time sloppinesses keep a fresh checkout's new file times from
+    # counting as changes (contents are still hashed). Paths below the source
+    # tree are hashed relative to it, so clones in other folders hit too.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+      ${TANDREL_CCACHE_PROGRAMM})
+  endif()
+endif()
+
+option(TANDREL_VORKOMPILIERT "Precompile the heavy common headers" ON)
+
+# The standard headers and JSON library that most of the code includes. The
+# Tcl/Tk and X11 headers stay out: their macros (None, Status, Bool) would
+# leak into every file.
+set(TANDREL_GEMEINSAME_KOEPFE
+  <algorithm> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+  <mutex> <optional> <string> <string_view> <thread> <utility> <vector>
+  <nlohmann/json.hpp>)
+
+# Gives a target a precompiled header of the common headers and any extra ones.
+function(tandrel_vorkompilieren ziel)
+  if(TANDREL_VORKOMPILIERT)
+    target_precompile_headers(${ziel} PRIVATE ${TANDREL_GEMEINSAME_KOEPFE} ${ARGN})
+  endif()
+endfunction()
