@@ -274,11 +274,12 @@ struct Roh {
   std::string body;
 };
 
-Roh roh_holen(const DemoDienst& d, const std::string& pfad) {
+// A stalled answer ends at the read time-out; any other comes whole long before it.
+Roh roh_holen(const DemoDienst& d, const std::string& pfad, std::chrono::seconds lesefrist = std::chrono::seconds(20)) {
   httplib::SSLClient client("127.0.0.1", d.port());
   client.set_ca_cert_path(d.zertifikate().ca_pem.string());
   client.enable_server_certificate_verification(true);
-  client.set_read_timeout(1, 0);
+  client.set_read_timeout(lesefrist);
   Roh roh;
   const auto r = client.Get(
       pfad, httplib::Headers{{"X-Token", TOKEN}},
@@ -320,7 +321,7 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
        [](const DemoDienst& d, const Ergebnis& r) {
          EXPECT_FALSE(r.ok());
          EXPECT_FALSE(r.ist_status());
-         const Roh roh = roh_holen(d, "/tandrel-api/belegschaft");
+         const Roh roh = roh_holen(d, "/tandrel-api/belegschaft", std::chrono::seconds(1));
          EXPECT_TRUE(roh.fehler);
          ASSERT_FALSE(roh.laenge.empty());
          EXPECT_EQ(roh.body.size(), std::stoul(roh.laenge) / 2) << "the head and half the body";
@@ -343,8 +344,13 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
     f.setzen(k);
     DemoDienst d(k);
     Dienst konsole = konsole_fuer(d);
-    // A stalled answer would hold the console for its whole time-out.
-    konsole.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 1000ms; };
+    // A stalled answer would hold the console for its whole time-out; the
+    // others keep theirs, so a slow build never runs into it.
+    konsole.beobachter = [pfad = std::string(f.pfad)](TransferAuftrag& a) {
+      if (a.url.size() >= pfad.size() && a.url.compare(a.url.size() - pfad.size(), pfad.size(), pfad) == 0) {
+        a.zeitlimit = 1000ms;
+      }
+    };
     for (const Endpunkt& e : alle) {
       const Ergebnis r = konsole.get_json(e, TOKEN);
       if (std::string(e.pfad) == f.pfad) {
