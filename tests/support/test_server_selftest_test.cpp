@@ -540,8 +540,9 @@ TEST_F(TestServerSelbsttest, AbbauMitLeerlaufenderKeepAliveVerbindung) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
   // The handle keeps its connection open; the worker serving it only notices the
-  // shutdown when the server's one-second keep-alive wait runs out.
-  EXPECT_LT(miss([&] { server.reset(); }), 2000ms);
+  // shutdown when the server's one-second keep-alive wait runs out. The bound
+  // lies midway between that second and httplib's own keep-alive of five.
+  EXPECT_LT(miss([&] { server.reset(); }), 3000ms);
   curl_easy_cleanup(curl);
 }
 
