@@ -71,15 +71,31 @@ void ClientTest::taste(const std::string& w, const char* taste) {
 bool ClientTest::arbeit_abwarten() {
   ArbeitsPool& pool = *app->arbeitspool;
   const std::size_t n = pool.groessen().threads;
+  struct Sammelpunkt {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::size_t da = 0;
+    bool los = false;
+  };
   for (int runde = 0; runde < 2; ++runde) {
+    // Plug-in calls wait in a queue of their own, behind the user's work: a
+    // job queued behind them runs once a worker has taken each of them.
+    auto plugin_punkt = std::make_shared<Sammelpunkt>();
+    if (!pool.einreihen(Auftraggeber::plugin, [plugin_punkt] {
+          std::lock_guard<std::mutex> sperre(plugin_punkt->mutex);
+          plugin_punkt->da = 1;
+          plugin_punkt->cv.notify_all();
+        })) {
+      return false;
+    }
+    {
+      std::unique_lock<std::mutex> sperre(plugin_punkt->mutex);
+      if (!plugin_punkt->cv.wait_for(sperre, std::chrono::seconds(20), [&] { return plugin_punkt->da == 1; })) {
+        return false;
+      }
+    }
     // One waiting job per worker: they all run only when no other work holds a
     // worker, and they hold every worker until all of them have started.
-    struct Sammelpunkt {
-      std::mutex mutex;
-      std::condition_variable cv;
-      std::size_t da = 0;
-      bool los = false;
-    };
     auto punkt = std::make_shared<Sammelpunkt>();
     for (std::size_t i = 0; i < n; ++i) {
       if (!pool.einreihen(Auftraggeber::nutzer, [punkt] {

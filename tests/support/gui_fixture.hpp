@@ -51,9 +51,10 @@ class ClientTest : public TkTest {
   // Presses a key in a widget. Key events go to the focus window, and without a
   // window manager the focus can lag behind `focus -force`, so this waits for it.
   void taste(const std::string& w, const char* taste);
-  // Waits until every worker of the console's pool is free at the same time,
-  // so all work started before has ended and queued its outcome, then handles
-  // those outcomes; twice, for work that an outcome starts. After it, a request
+  // Waits until every work queued on the console's pool before (the user's and
+  // the plug-ins') has been taken up and every worker is free at the same time,
+  // so all that work has ended and queued its outcome; then handles those
+  // outcomes. Twice, for work that an outcome starts. After it, a request
   // the console has not sent is one it never started: a check for something
   // that must not happen needs no time window. False when the guard time ran out.
   bool arbeit_abwarten();
