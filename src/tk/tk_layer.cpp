@@ -22,7 +22,8 @@ struct TkLayer::Rueckruf {
 struct TkLayer::Timer {
   TkLayer* layer = nullptr;
   TimerId id = 0;
-  Tcl_TimerToken token = nullptr;
+  Tcl_TimerToken token = nullptr;  // null while the clock stands still
+  std::int64_t faellig = 0;         // on the stopped clock
   std::function<void()> fn;
 };
 
@@ -299,9 +300,35 @@ TimerId TkLayer::nach(std::chrono::milliseconds verzoegerung, std::function<void
   t->layer = this;
   t->id = id;
   t->fn = std::move(fn);
-  t->token = Tcl_CreateTimerHandler(ms, &TkLayer::timer_ausloesen, t);
+  if (uhr_) {
+    t->faellig = *uhr_ + ms;
+  } else {
+    t->token = Tcl_CreateTimerHandler(ms, &TkLayer::timer_ausloesen, t);
+  }
   timer_[t->id] = t;
   return t->id;
+}
+
+void TkLayer::uhr_anhalten() {
+  if (!uhr_) uhr_ = 0;
+}
+
+void TkLayer::vorspulen(std::chrono::milliseconds dauer) {
+  if (!uhr_) throw TkFehler("vorspulen ohne angehaltene Uhr");
+  const std::int64_t ziel = *uhr_ + dauer.count();
+  for (;;) {
+    // Ids grow with each start, so the first of equal due times is the oldest.
+    Timer* naechster = nullptr;
+    for (auto& [id, t] : timer_) {
+      if (t->token == nullptr && t->faellig <= ziel && (naechster == nullptr || t->faellig < naechster->faellig)) {
+        naechster = t;
+      }
+    }
+    if (naechster == nullptr) break;
+    *uhr_ = naechster->faellig;
+    timer_ausloesen(naechster);
+  }
+  *uhr_ = ziel;
 }
 
 bool TkLayer::abbrechen(TimerId id) {

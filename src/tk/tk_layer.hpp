@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -98,6 +99,16 @@ class TkLayer {
   // Returns false when the timer had already run or was unknown.
   bool abbrechen(TimerId id);
 
+  // For tests: from now on the layer's timers keep time by a clock of their
+  // own that stands still until vorspulen moves it, so a test decides when a
+  // delay has passed instead of waiting for it. Timers started before keep
+  // the wall clock.
+  void uhr_anhalten();
+  // Moves the stopped clock on by dauer and runs each timer that falls due by
+  // then, earliest first (in the order they were started when due together),
+  // the ones those start included.
+  void vorspulen(std::chrono::milliseconds dauer);
+
   // Lets worker threads hand results to this (the UI) thread.
   const std::shared_ptr<UiWarteschlange>& ui() const { return ui_; }
 
@@ -134,6 +145,8 @@ class TkLayer {
   std::uint64_t naechste_nummer_ = 0;
   std::map<std::string, std::vector<std::string>> befehle_je_widget_;
   std::map<TimerId, Timer*> timer_;
+  // The stopped clock's time in ms since uhr_anhalten; unset: the wall clock.
+  std::optional<std::int64_t> uhr_;
   bool schliesst_ = false;
   std::function<void()> beim_exit_;
   bool exit_laeuft_ = false;

@@ -104,6 +104,7 @@ TEST_F(ClientTest, SchriftenSindBenannteFontsMitErsatzfamilie) {
 }
 
 TEST_F(ClientTest, SchliessenBeendetDieSchleifeUndVerwirftDenTimer) {
+  tk->uhr_anhalten();
   starten();
   app->schliessen_verbinden();
   bool gelaufen = false;
@@ -118,7 +119,7 @@ TEST_F(ClientTest, SchliessenBeendetDieSchleifeUndVerwirftDenTimer) {
   EXPECT_FALSE(tk->hauptfenster_da());
   EXPECT_FALSE(ui->offen());
   tk->hauptschleife();  // returns at once: no main window is left
-  laufen_lassen(*tk, std::chrono::milliseconds(60));
+  tk->vorspulen(std::chrono::seconds(1));
   EXPECT_FALSE(gelaufen);
 }
 

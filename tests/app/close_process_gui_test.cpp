@@ -80,7 +80,7 @@ TEST(ProgrammTest, SchliessenDesFenstersBeendetDenProzess) {
 
   auto start = std::chrono::steady_clock::now();
   // A generous bound that only catches a hang; the time itself is measured by the benchmark.
-  int status = warte_auf_ende(pid, 5s);
+  int status = warte_auf_ende(pid, 20s);
   prozess.beendet = status != -1;
   ASSERT_NE(status, -1) << "Prozess lief nach dem Schließen weiter";
   EXPECT_TRUE(WIFEXITED(status));
@@ -102,7 +102,7 @@ TEST(ProgrammTest, SchliessenWaehrendDerDienstHaengtBeendetDenProzess) {
   ASSERT_TRUE(server.warte_auf_anfragen(1, 15s)) << "kein Abruf";
   ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
 
-  int status = warte_auf_ende(prozess.pid, 5s);
+  int status = warte_auf_ende(prozess.pid, 20s);
   prozess.beendet = status != -1;
   ASSERT_NE(status, -1) << "Prozess wartete auf den hängenden Abruf";
   EXPECT_TRUE(WIFEXITED(status));
@@ -164,7 +164,7 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
       datei_schreiben(zeichen, "");
     }
 
-    const int status = warte_auf_ende(prozess.pid, 15s);
+    const int status = warte_auf_ende(prozess.pid, 20s);
     prozess.beendet = status != -1;
     ASSERT_NE(status, -1) << "Prozess lief nach exit weiter";
     ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -30,6 +30,7 @@ TEST_F(KeyRowTest, TokenAusDerDateiStehtMaskiertImFeld) {
 }
 
 TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
+  tk->uhr_anhalten();
   starten();
   tippen("  neu 🙂 \t");
   speichern();
@@ -41,10 +42,11 @@ TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
   EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
   EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
 
-  laufen_lassen(*tk, 1500ms);
+  // The confirmation stands for 2000 ms on the test's clock, not one less.
+  tk->vorspulen(1999ms);
   EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
-  EXPECT_TRUE(warte_bis(
-      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 2000ms));
+  tk->vorspulen(1ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
   EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
 }
 
@@ -69,11 +71,12 @@ TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
 }
 
 TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
+  tk->uhr_anhalten();
   starten();
   tippen("erst");
   speichern();
   EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
-  laufen_lassen(*tk, 1850ms);
+  tk->vorspulen(1850ms);
 
   // The file cannot be written any more: a folder takes its place.
   std::filesystem::remove(token_pfad(home.pfad()));
@@ -81,24 +84,30 @@ TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
   tippen("dann");
   speichern();
   EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
-  // The first save's clearing is due now; the failure text stays.
-  laufen_lassen(*tk, 1500ms);
+  // The first save's clearing falls due 150 ms later; the failure text stays
+  // for its own 2000 ms.
+  tk->vorspulen(150ms);
   EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
-  EXPECT_TRUE(warte_bis(
-      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 2000ms));
+  tk->vorspulen(1849ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  tk->vorspulen(1ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
 }
 
 TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
+  tk->uhr_anhalten();
   starten();
   tippen("eins");
   speichern();
-  laufen_lassen(*tk, 1000ms);
+  tk->vorspulen(1000ms);
   tippen("zwei");
   speichern();
   EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
   // Each save schedules its own clearing: the first one ends both.
-  EXPECT_TRUE(warte_bis(
-      *tk, [&] { return cget(app->tok_msg, "-text").empty(); }, 1800ms));
+  tk->vorspulen(999ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  tk->vorspulen(1ms);
+  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
 }
 
 TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {

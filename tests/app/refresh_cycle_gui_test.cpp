@@ -40,12 +40,14 @@ class RefreshTest : public ServerClientTest {
 
 TEST_F(RefreshTest, OhneTokenBleibtAllesStill) {
   starten_und_beobachten();
-  laufen_lassen(*tk, 300ms);
   tick();
-  EXPECT_TRUE(server.anfragen().empty());
   EXPECT_EQ(status_text(), "● verbinde…");
   EXPECT_TRUE(schwarm.empty() && autobahn.empty() && belegschaft.empty());
   EXPECT_TRUE(app->_after_id.has_value());
+  // The end of the console waits for the poller's thread, so every pass it
+  // made is over before the server is asked.
+  app.reset();
+  EXPECT_TRUE(server.anfragen().empty());
 }
 
 TEST_F(RefreshTest, ErsterDurchgangErreichtAlleDreiAnsichten) {
@@ -123,13 +125,15 @@ TEST_F(RefreshTest, FehlerEinerAnsichtHaeltDenTaktNichtAn) {
 }
 
 TEST_F(RefreshTest, SchliessenBeendetDenTakt) {
+  tk->uhr_anhalten();
   starten_und_beobachten();
   int ticks = 0;
   app->aktualisiere_schwarm = [&](const Json&) { ++ticks; };
   setze(R"({"phase": "a"})", nullptr, nullptr);
   app->on_close();
   EXPECT_FALSE(app->_after_id.has_value());
-  laufen_lassen(*tk, 100ms);
+  // Well past the time a tick was due, none has come.
+  tk->vorspulen(10s);
   EXPECT_EQ(ticks, 0);
 
   // A tick that still runs after the stop does not re-arm.

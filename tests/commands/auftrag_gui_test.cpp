@@ -103,6 +103,7 @@ TEST_F(AuftragTest, AndererFehlerWirdAufDreissigZeichenGekuerzt) {
 }
 
 TEST_F(AuftragTest, FruehesEndeOhneAnfrage) {
+  tk->uhr_anhalten();
   starten();
   tippen("   ");
   app->_senden();
@@ -114,21 +115,28 @@ TEST_F(AuftragTest, FruehesEndeOhneAnfrage) {
   EXPECT_EQ(cget(app->send_msg, "-foreground"), ALARM);
   EXPECT_EQ(cget(app->send_btn, "-state"), "normal");
   EXPECT_EQ(rufe({app->auftrag, "get"}), "Auftrag");
-  // The early stops set no clearing timer.
-  laufen_lassen(*tk, 300ms);
-  EXPECT_TRUE(auftraege().empty());
+  // The early stops set no clearing timer: well past the time an outcome's
+  // text stands, theirs is still there.
+  tk->vorspulen(10s);
   EXPECT_EQ(meldung(), "erst Schlüssel speichern");
+  // Nor do they send anything.
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_TRUE(auftraege().empty());
 }
 
 TEST_F(AuftragTest, MeldungVerschwindetNachVierSekunden) {
   mit_token();
   server.setze_json("POST", PFAD, R"({"position": 1})");
+  tk->uhr_anhalten();
   starten();
   tippen("Auftrag");
   senden_und_warten();
-  const auto gezeigt = std::chrono::steady_clock::now();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().empty(); }, 6s));
-  EXPECT_GE(std::chrono::steady_clock::now() - gezeigt, 3900ms);
+  ASSERT_EQ(meldung(), "in Queue (Platz 1) ✓");
+  // 4000 ms on the test's clock from the moment the outcome was shown.
+  tk->vorspulen(3999ms);
+  EXPECT_EQ(meldung(), "in Queue (Platz 1) ✓");
+  tk->vorspulen(1ms);
+  EXPECT_EQ(meldung(), "");
   EXPECT_EQ(cget(app->send_msg, "-foreground"), SIGNAL);  // only the text goes
 }
 
@@ -162,14 +170,16 @@ TEST_F(AuftragTest, AusgangNachDemEndeDerAnwendungBleibtFolgenlos) {
   mit_token();
   server.setze("POST", PFAD,
                Antwort{.body = R"({"position": 2})", .headers = {{"Content-Type", "application/json"}},
-                       .verzoegerung = 300ms});
+                       .schranke = "nie"});  // held until the client hangs up
   starten();
   tippen("spät");
   app->_senden();
   ASSERT_TRUE(warte_bis(*tk, [&] { return auftraege().size() == 1; }, 10s));
   app.reset();
   // The worker's outcome still reaches the UI queue, but finds its owner gone.
-  laufen_lassen(*tk, 800ms);
+  // The application's end waits for its running work, so that outcome is
+  // queued by now and this pass handles it.
+  tk->verarbeite_ereignisse();
 }
 
 }  // namespace

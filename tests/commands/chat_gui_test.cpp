@@ -167,7 +167,7 @@ TEST_F(ChatTest, OhneTokenUndLeereEingabeGehtNichtsHinaus) {
   EXPECT_EQ(bereiche("warten"), "1.0 5.0");
   EXPECT_EQ(eingabe(), " hallo ");
   EXPECT_TRUE(knopf_frei());
-  laufen_lassen(*tk, 100ms);
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_TRUE(chat_anfragen().empty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(ChatTest, LeerenWaehrendDieAntwortAussteht) {
   Antwort a;
   a.body = R"({"antwort": "spät", "model": "m", "provider": "p"})";
   a.headers = {{"Content-Type", "application/json"}};
-  a.verzoegerung = 300ms;
+  a.schranke = "antwort";
   server.setze("POST", CHAT_PFAD, a);
   starten_mit("tok");
   tk->konfiguriere(chat->_chat_model_lbl, {"-text", "[alt / alt]"});
@@ -187,7 +187,8 @@ TEST_F(ChatTest, LeerenWaehrendDieAntwortAussteht) {
   EXPECT_EQ(modell(), "");
   EXPECT_FALSE(knopf_frei());
 
-  ASSERT_TRUE(warte_bis(*tk, [&] { return knopf_frei(); }, 10s));
+  server.oeffne("antwort");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return knopf_frei(); }));
   EXPECT_EQ(verlauf(), "Tandrel:\nspät\n  [p / m]\n\n");
   EXPECT_EQ(bereiche("tandrel"), "1.0 2.0");
   EXPECT_EQ(bereiche("meta"), "3.0 4.0");
@@ -270,16 +271,19 @@ TEST_F(ChatTest, AntwortNachDemEndeDerAnwendungBleibtLiegen) {
   Antwort a;
   a.body = R"({"antwort": "zu spät", "model": "m", "provider": "p"})";
   a.headers = {{"Content-Type", "application/json"}};
-  a.verzoegerung = 200ms;
+  // Held until the application is gone: the test server lets go once the client hangs up.
+  a.schranke = "nie";
   server.setze("POST", CHAT_PFAD, a);
   starten_mit("tok");
   const std::string text = chat->_chat_text;
   schreiben("frage");
   druecken();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return !chat_anfragen().empty(); }, 5s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !chat_anfragen().empty(); }));
   app.reset();
-  // The widgets outlive the application here; a handled outcome would show in them.
-  laufen_lassen(*tk, 600ms);
+  // The widgets outlive the application here; a handled outcome would show in
+  // them. The application's end waits for its running work, so the outcome is
+  // queued by now and this pass handles it.
+  tk->verarbeite_ereignisse();
   EXPECT_EQ(rufe({text, "get", "1.0", "end-1c"}), "Du:\nfrage\n\nantwortet...\n\n");
 }
 

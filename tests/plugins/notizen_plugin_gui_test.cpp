@@ -27,13 +27,16 @@ class NotizenPluginTest : public ServerClientTest {
   std::string text_feld() { return rahmen() + ".feld.text"; }
   std::string lage() { return cget(rahmen() + ".kopf.lage", "-text"); }
   std::string meldung() { return cget(rahmen() + ".meldung", "-text"); }
+  // The plug-in's pause after the last key stroke before it stores.
+  void speicher_pause(const char* ms) { rufe({"set", "::tandrel_plugin_notizen::SPEICHERN_NACH_MS", ms}); }
 };
 
 TEST_F(NotizenPluginTest, TextBleibtUeberEinenNeustartErhalten) {
   starten();
   ASSERT_EQ(app->_tab_namen.back(), "NOTIZEN");
+  speicher_pause("1");
   rufe({text_feld(), "insert", "end", "Prüfen: [exec rm] $HOME 🙂"});
-  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "gespeichert ✓"; }, 5s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "gespeichert ✓"; }));
   EXPECT_EQ(cget(rahmen() + ".meldung", "-foreground"), SIGNAL);
 
   neu_starten();
@@ -47,6 +50,8 @@ TEST_F(NotizenPluginTest, LetzteAenderungUeberlebtDasSchliessen) {
   for (const bool gemeldet : {false, true}) {
     SCOPED_TRACE(gemeldet ? "save waiting for its delay" : "change not yet reported");
     neu_starten();
+    // The save must still be waiting when the console closes, however slowly this runs.
+    speicher_pause("3600000");
     const std::string text = std::string("Zuletzt getippt ") + (gemeldet ? "b" : "a");
     rufe({text_feld(), "delete", "1.0", "end"});
     rufe({text_feld(), "insert", "end", text});
@@ -62,8 +67,9 @@ TEST_F(NotizenPluginTest, LetzteAenderungUeberlebtDasSchliessen) {
 TEST_F(NotizenPluginTest, SpeicherFehlerWirdGezeigt) {
   std::filesystem::create_directory(plugin_speicher_pfad(konfig.home));
   starten();
+  speicher_pause("1");
   rufe({text_feld(), "insert", "end", "x"});
-  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("nicht gespeichert: ", 0) == 0; }, 5s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("nicht gespeichert: ", 0) == 0; }));
   EXPECT_EQ(cget(rahmen() + ".meldung", "-foreground"), ALARM);
 }
 
@@ -71,11 +77,11 @@ TEST_F(NotizenPluginTest, LageAusDemStatus) {
   mit_token();
   server.setze_json("GET", "/tandrel-api/status", R"({"mission": "Baue [x] {y}", "queue_offen": 2})");
   starten();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "MISSION:  Baue [x] {y} · 2 in Queue"; }, 5s)) << lage();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "MISSION:  Baue [x] {y} · 2 in Queue"; })) << lage();
 
   server.setze("GET", "/tandrel-api/status", Antwort{.status = 401});
   neu_starten();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "Lage nicht abrufbar: HTTP 401"; }, 5s)) << lage();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "Lage nicht abrufbar: HTTP 401"; })) << lage();
   EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), ALARM);
 }
 

@@ -164,7 +164,7 @@ TEST_F(PluginFetchTest, AbgelehnteEndpunkteUndBodiesSendenNichts) {
     EXPECT_EQ(a.code, 1) << tk::von_tcl(f.befehl.back().obj());
     EXPECT_EQ(a.fehlercode, f.fehlercode) << a.ergebnis;
   }
-  laufen_lassen(*tk, 200ms);
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_TRUE(plugin_anfragen().empty());
   // Names that only look like trouble stay allowed.
   server.setze("GET", "/tandrel-api/p/a..b/c", json("1"));
@@ -195,9 +195,9 @@ TEST_F(PluginFetchTest, AbgelehnterEndpunktWirdLesbarZitiert) {
 
 TEST_F(PluginFetchTest, AsynchronKommtDieAntwortImUiThreadAn) {
   mit_token();
-  Antwort langsam = json(R"({"n": 7})");
-  langsam.verzoegerung = 300ms;
-  server.setze("GET", "/tandrel-api/p", langsam);
+  Antwort gehalten = json(R"({"n": 7})");
+  gehalten.schranke = "get";
+  server.setze("GET", "/tandrel-api/p", gehalten);
   server.setze("POST", "/tandrel-api/p", Antwort{.status = 500});
   starten();
   rufe({"proc", "::fertig", "name status wert extra", "lappend ::ergebnisse [list $name $status $wert $extra]"});
@@ -206,7 +206,8 @@ TEST_F(PluginFetchTest, AsynchronKommtDieAntwortImUiThreadAn) {
   EXPECT_EQ(rufe({"::tandrel::fetch_async", "p", "::fertig eins"}), "");
   EXPECT_EQ(rufe({"::tandrel::fetch_async", "p", "{}", "::fertig zwei"}), "");
   EXPECT_EQ(rufe({"set", "::ergebnisse"}), "");
-  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"llength", rufe({"set", "::ergebnisse"})}) == "2"; }, 10s));
+  server.oeffne("get");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"llength", rufe({"set", "::ergebnisse"})}) == "2"; }));
   const std::vector<std::string> e = tk->rufe_liste({"lsort", rufe({"set", "::ergebnisse"})});
   EXPECT_EQ(e[0], R"(eins ok {n 7} {{"n": 7}})");
   EXPECT_EQ(e[1], "zwei fehler {HTTP 500} {TANDREL STATUS 500}");
@@ -294,14 +295,17 @@ TEST_F(PluginFetchTest, AntwortenUeberDerGrenzeWerdenAbgelehntDarunterKommenSieG
 }
 
 TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
-  Antwort langsam = json("1");
-  langsam.verzoegerung = 300ms;
-  server.setze("GET", "/tandrel-api/p", langsam);
+  Antwort gehalten = json("1");
+  gehalten.schranke = "nie";  // held until the client hangs up
+  server.setze("GET", "/tandrel-api/p", gehalten);
   starten();
   rufe({"proc", "::fertig", "args", "set ::angekommen 1"});
   rufe({"::tandrel::fetch_async", "p", "::fertig"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !plugin_anfragen().empty(); }));
   app.reset();
-  laufen_lassen(*tk, 600ms);
+  // The application's end waits for its running work, so the call's outcome is
+  // queued by now and this pass handles it.
+  tk->verarbeite_ereignisse();
   EXPECT_EQ(rufe({"info", "exists", "::angekommen"}), "0");
 }
 

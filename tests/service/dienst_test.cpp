@@ -177,13 +177,16 @@ TEST_F(DienstTest, MitgliederBehaltenIhreReihenfolge) {
 }
 
 TEST_F(DienstTest, Status401LiestDenBodyNicht) {
-  // The body stalls halfway; reading it would run into the time-out.
+  // The body stalls halfway, for 30 s and beyond a time-out of a minute:
+  // reading it would take at least that long, the status alone takes a
+  // fraction of a second even in a slow build.
   server.setze("GET", "/tandrel-api/status", {.status = 401, .body = std::string(200000, 'x'), .stockt = true});
+  dienst.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 60s; };
   auto start = std::chrono::steady_clock::now();
   Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
   EXPECT_TRUE(e.ist_status());
   EXPECT_EQ(e.status, 401);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 TEST_F(DienstTest, VerweigerteVerbindungIstAndererFehler) {
@@ -442,9 +445,12 @@ class ZeitlimitTest : public DienstTest {
 };
 
 TEST_F(ZeitlimitTest, WartenAufDieAntwort) {
-  server.setze("GET", "/z", {.body = "{}", .verzoegerung = 1500ms});
+  // An answer that never comes (the server lets go once the client hangs up).
+  server.setze("GET", "/z", {.body = "{}", .schranke = "nie"});
   EXPECT_EQ(hole(1000ms).meldung, "Zeitüberschreitung: keine Daten seit 1 s");
-  EXPECT_EQ(hole(3000ms).art, TransferAntwort::Art::erfolg);
+  // One that comes later than that second passes under a longer time-out.
+  server.setze("GET", "/z", {.body = "{}", .verzoegerung = 1200ms});
+  EXPECT_EQ(hole(20000ms).art, TransferAntwort::Art::erfolg);
 }
 
 TEST_F(ZeitlimitTest, StockenderBody) {
@@ -452,20 +458,24 @@ TEST_F(ZeitlimitTest, StockenderBody) {
   auto start = std::chrono::steady_clock::now();
   TransferAntwort a = hole(1000ms);
   EXPECT_EQ(a.meldung, "Zeitüberschreitung: keine Daten seit 1 s");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // Well below the 30 s after which the server itself gives up on the body.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 TEST_F(ZeitlimitTest, BeendenBrichtLaufendeUebertragungenAb) {
-  server.setze("GET", "/tandrel-api/status", {.body = "{}", .verzoegerung = 20000ms});
+  server.setze("GET", "/tandrel-api/status", {.body = "{}", .schranke = "nie"});
+  dienst.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 60s; };
+  // The stop comes once the transfer is under way.
   std::thread stopper([this] {
-    std::this_thread::sleep_for(300ms);
+    server.warte_auf_anfragen(1, 20s);
     dienst.beenden();
   });
   auto start = std::chrono::steady_clock::now();
   Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
   stopper.join();
   EXPECT_EQ(e.meldung, "abgebrochen");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  // The answer never comes and the time-out is a minute: only the stop ends it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
   EXPECT_EQ(dienst.get_json(endpunkte::STATUS, "tok").meldung, "abgebrochen");
 }
 
@@ -478,10 +488,11 @@ RohAntwort troepfeln(const std::string& body, std::chrono::milliseconds takt) {
 }
 
 TEST_F(ZeitlimitTest, TroepfelndeJsonAntwortEndetAmGesamtlimit) {
-  // Whole answer would take 6 s; every single wait is 100 ms.
-  server.setze("GET", "/tandrel-api/status", {.roh = troepfeln(std::string(59, ' ') + "1", 100ms)});
+  // Whole answer would take 60 s; every single wait is 100 ms, far below the
+  // time-out for one wait.
+  server.setze("GET", "/tandrel-api/status", {.roh = troepfeln(std::string(599, ' ') + "1", 100ms)});
   dienst.beobachter = [](TransferAuftrag& a) {
-    a.zeitlimit = 500ms;
+    a.zeitlimit = 10s;
     a.gesamtlimit = 1500ms;
   };
   auto start = std::chrono::steady_clock::now();
@@ -489,22 +500,25 @@ TEST_F(ZeitlimitTest, TroepfelndeJsonAntwortEndetAmGesamtlimit) {
   auto dauer = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
   EXPECT_EQ(e.meldung, "Zeitüberschreitung: Antwort zu langsam");
+  // A limit never ends a transfer early; the bound above it only tells the
+  // limit's end from the answer's.
   EXPECT_GE(dauer, 1400ms);
-  EXPECT_LT(dauer, 3s);
+  EXPECT_LT(dauer, 30s);
 }
 
 TEST_F(ZeitlimitTest, DownloadUnterDerMindestrateBrichtAb) {
   dienst.beobachter = [](TransferAuftrag& a) {
-    a.zeitlimit = 1000ms;
+    a.zeitlimit = 10s;
     a.mindestrate = 1000;
     a.raten_fenster = 500ms;
   };
-  // 50 bytes per second, each wait 20 ms.
+  // 50 bytes per second, each wait 20 ms, far below the time-out for one wait.
   server.setze("GET", "/tandrel/TandrelClient", {.roh = troepfeln(std::string(1000, 'x'), 20ms)});
   auto start = std::chrono::steady_clock::now();
   Ergebnis e = dienst.download();
   EXPECT_EQ(e.meldung, "Zeitüberschreitung: Datenrate zu gering");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The whole body would take 20 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 
   // Waiting for the answer is the time-out's business, not the rate's; a fast
   // body passes.

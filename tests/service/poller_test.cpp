@@ -130,13 +130,16 @@ TEST_F(PollerTest, DurchgangOhneFehlerLoeschtDenFehler) {
 }
 
 TEST_F(PollerTest, StopWaehrendEinesDurchgangsLaesstIhnFertigWerden) {
-  antworten("/status", {.body = R"({"phase": "langsam"})", .verzoegerung = 400ms});
+  // The first answer is held until the stop has been set.
+  antworten("/status", {.body = R"({"phase": "langsam"})", .schranke = "status"});
   antworten("/autobahn", {.body = "{}"});
   antworten("/belegschaft", {.body = "{}"});
   std::thread faden([this] { poller->_poll(); });
-  ASSERT_TRUE(server.warte_auf_anfragen(1, 5s));
+  const bool angekommen = server.warte_auf_anfragen(1, 20s);
   zustand->_stop.setzen();
+  server.oeffne("status");
   faden.join();
+  ASSERT_TRUE(angekommen);
   EXPECT_EQ(server.anfragen().size(), 3u);  // the pass completed, no second one started
   EXPECT_EQ(schnappschuss().schwarm_data->wert["phase"], "langsam");
 }

@@ -53,7 +53,7 @@ TEST_F(EinstellungenTest, FensterMitTitelUndEinzigerInstanz) {
   EXPECT_EQ(rufe({"winfo", "class", w}), "Toplevel");
   EXPECT_EQ(cget(w, "-background"), INK);
   app->_einstellungen();
-  laufen_lassen(*tk, 200ms);
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_EQ(*e()._win, w);
   EXPECT_EQ(anfragen(KEYS).size(), 1u);
   // Closing and opening again builds a new window and loads anew.
@@ -73,7 +73,7 @@ TEST_F(EinstellungenTest, OhneTokenNichtsGeladen) {
   e()._key_speichern();
   EXPECT_EQ(text(e().key_msg), "Provider + Key nötig.");
   EXPECT_EQ(farbe(e().key_msg), FAINT);
-  laufen_lassen(*tk, 200ms);
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_TRUE(zeilen().empty());
   EXPECT_EQ(werte(), "");
   EXPECT_TRUE(anfragen(KEYS).empty());
@@ -169,15 +169,16 @@ TEST_F(EinstellungenTest, ErgebnisNachDemSchliessenBleibtLiegen) {
   mit_token();
   server_keys(R"({"provider": [{"provider": "groq", "gesetzt": false}]})");
   server.setze("POST", KEY,
-               Antwort{.body = "{}", .headers = {{"Content-Type", "application/json"}}, .verzoegerung = 300ms});
+               Antwort{.body = "{}", .headers = {{"Content-Type", "application/json"}}, .schranke = "antwort"});
   starten();
   oeffnen_und_laden();
   rufe({e().key_entry, "insert", 0, "k"});
   e()._key_speichern();
   fenster_schliessen();
-  ASSERT_TRUE(server.warte_auf_anfragen(1, 5s));
-  ASSERT_TRUE(warte_bis(*tk, [&] { return anfragen(KEY).size() == 1; }, 10s));
-  laufen_lassen(*tk, 600ms);
+  ASSERT_TRUE(warte_bis(*tk, [&] { return anfragen(KEY).size() == 1; }));
+  // The answer comes only now, after the close, and is handled before the checks.
+  server.oeffne("antwort");
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_FALSE(e()._win);
   // No reload either: the first load is the only one.
   EXPECT_EQ(anfragen(KEYS).size(), 1u);

@@ -206,7 +206,11 @@ class PosixNeustart : public ::testing::Test {
     const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < frist) {
       if (!fs::exists(dateien.skript) && !inhalt(marker).empty()) {
-        // The started program appends its line in one write; give a second one a moment.
+        // The started program appends its line in one write; give a second one a
+        // moment. A program the script starts runs in a session of its own, so no
+        // event tells that none is left to come: the pause only decides how likely
+        // a wrong second start is seen, and a script that starts once passes
+        // however long it is.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return;
       }

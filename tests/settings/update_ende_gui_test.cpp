@@ -58,7 +58,7 @@ TEST(UpdateEndeTest, ProgrammLaedtTauschtUndStartetDieNeueFassung) {
   const pid_t pid = fork();
   if (pid == 0) {
     // The restart script's pause, shortened for the test.
-    setenv("TANDREL_NEUSTART_WARTEN", "1", 1);
+    setenv("TANDREL_NEUSTART_WARTEN", "0", 1);
     execl(exe.c_str(), exe.c_str(), api.c_str(), basis.c_str(), ca.c_str(), ordner.pfad().c_str(),
           static_cast<char*>(nullptr));
     _exit(127);

@@ -36,7 +36,7 @@ class UpdateTest : public ServerClientTest {
   void pruefen_und_warten() {
     e()._update_pruefen();
     EXPECT_EQ(meldung(), "prüfe…");
-    ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() != "prüfe…"; }, 10s));
+    ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() != "prüfe…"; }));
   }
   void meta(const std::string& json) { server.setze_json("GET", META, json); }
   // Offers version 375 with the digest of the given bytes, served at EXE.
@@ -46,7 +46,7 @@ class UpdateTest : public ServerClientTest {
   }
   void laden_und_warten() {
     e()._update_laden();
-    ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("lade Update…", 0) != 0; }, 20s)) << meldung();
+    ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("lade Update…", 0) != 0; })) << meldung();
   }
   std::filesystem::path neu() { return home.pfad() / "TandrelClient_neu"; }
 
@@ -163,7 +163,7 @@ TEST_F(UpdateTest, OhneVerteilteFassungKeinDownload) {
   e()._update_laden();
   EXPECT_EQ(meldung(), "Auto-Update nur in der .exe. Bitte lade das Programm neu von der Download-Seite.");
   EXPECT_EQ(farbe(), FAINT);
-  laufen_lassen(*tk, 200ms);
+  ASSERT_TRUE(arbeit_abwarten());
   EXPECT_TRUE(server.anfragen().empty());
 }
 
@@ -210,10 +210,10 @@ TEST_F(UpdateTest, GepruefterDownloadStartetDenNeustartUndEndet) {
   konfig.verteilt = true;
   const std::string genau(MIN_UPDATE_BYTES, 'z');
   angebot(genau, sha256_hex(genau));
+  tk->uhr_anhalten();
   starten();
   app->_einstellungen();
   pruefen_und_warten();
-  const auto vor_dem_laden = std::chrono::steady_clock::now();
   laden_und_warten();
   EXPECT_EQ(meldung(), "Update geladen — starte neu…");
   EXPECT_EQ(farbe(), SIGNAL);
@@ -222,12 +222,13 @@ TEST_F(UpdateTest, GepruefterDownloadStartetDenNeustartUndEndet) {
   EXPECT_EQ(gestartet[0].neu, neu());
   std::ifstream ein(neu(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ein), {}), genau);
-  // The console closes one second later, also with the settings window gone.
-  // A timer never fires early, so the close comes at least a second after the
-  // download began, however slowly a sanitizer build runs the steps between.
+  // The console closes one second later on the test's clock, also with the
+  // settings window gone.
   rufe({"destroy", *e()._win});
-  ASSERT_TRUE(warte_bis(*tk, [&] { return !tk->hauptfenster_da(); }, 5s));
-  EXPECT_GE(std::chrono::steady_clock::now() - vor_dem_laden, 1000ms);
+  tk->vorspulen(999ms);
+  EXPECT_TRUE(tk->hauptfenster_da());
+  tk->vorspulen(1ms);
+  EXPECT_FALSE(tk->hauptfenster_da());
 }
 
 TEST_F(UpdateTest, StartFehlerLaesstDieDateiLiegen) {
@@ -235,6 +236,7 @@ TEST_F(UpdateTest, StartFehlerLaesstDieDateiLiegen) {
   neustart_fehler = true;
   const std::string genau(MIN_UPDATE_BYTES, 'z');
   angebot(genau, sha256_hex(genau));
+  tk->uhr_anhalten();
   starten();
   app->_einstellungen();
   pruefen_und_warten();
@@ -242,7 +244,8 @@ TEST_F(UpdateTest, StartFehlerLaesstDieDateiLiegen) {
   EXPECT_EQ(meldung(), "Update-Start fehlgeschlagen: Start fehlgeschlagen: kein sh");
   EXPECT_EQ(farbe(), ALARM);
   EXPECT_TRUE(std::filesystem::exists(neu()));
-  laufen_lassen(*tk, 1300ms);
+  // No close is due: well past the second a started update waits, the console is still there.
+  tk->vorspulen(10s);
   EXPECT_TRUE(tk->hauptfenster_da());
 }
 
@@ -250,7 +253,8 @@ TEST_F(UpdateTest, PruefungWaehrendDesDownloadsUndZweiterDownload) {
   konfig.verteilt = true;
   const std::string genau(MIN_UPDATE_BYTES, 'q');
   angebot(genau, sha256_hex(genau));
-  server.setze("GET", EXE, Antwort{.body = genau, .verzoegerung = 800ms});
+  // The body is held until the second check has ended.
+  server.setze("GET", EXE, Antwort{.body = genau, .schranke = "body"});
   starten();
   app->_einstellungen();
   pruefen_und_warten();
@@ -260,7 +264,13 @@ TEST_F(UpdateTest, PruefungWaehrendDesDownloadsUndZweiterDownload) {
   // A check that ends without a digest empties it before the body arrives.
   meta(R"({"version": 375})");
   e()._update_pruefen();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("Update fehlgeschlagen", 0) == 0; }, 20s)) << meldung();
+  // The held download may still report its progress meanwhile.
+  ASSERT_TRUE(warte_bis(*tk, [&] {
+    const std::string m = meldung();
+    return m != "prüfe…" && m.rfind("lade Update…", 0) != 0;
+  })) << meldung();
+  server.oeffne("body");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return meldung().rfind("Update fehlgeschlagen", 0) == 0; })) << meldung();
   EXPECT_EQ(meldung(), "Update fehlgeschlagen: Prüfsumme stimmt nicht — Update verworfen");
   EXPECT_FALSE(std::filesystem::exists(neu()));
   size_t downloads = 0;

@@ -1,5 +1,7 @@
 #include "support/gui_fixture.hpp"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tandrel::test {
@@ -12,14 +14,6 @@ bool warte_bis(tk::TkLayer& tk, const std::function<bool()>& pred, std::chrono::
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer) {
-  auto ende = std::chrono::steady_clock::now() + dauer;
-  while (std::chrono::steady_clock::now() < ende) {
-    tk.verarbeite_ereignisse();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 // A class of their own keeps the test windows apart from the real program's,
@@ -72,6 +66,58 @@ void ClientTest::taste(const std::string& w, const char* taste) {
   tk->rufe({"focus", "-force", w});
   ASSERT_TRUE(warte_bis(*tk, [&] { return tk->rufe({"focus"}) == w; })) << "kein Fokus auf " << w;
   ereignis(w, {taste});
+}
+
+bool ClientTest::arbeit_abwarten() {
+  ArbeitsPool& pool = *app->arbeitspool;
+  const std::size_t n = pool.groessen().threads;
+  struct Sammelpunkt {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::size_t da = 0;
+    bool los = false;
+  };
+  for (int runde = 0; runde < 2; ++runde) {
+    // Plug-in calls wait in a queue of their own, behind the user's work: a
+    // job queued behind them runs once a worker has taken each of them.
+    auto plugin_punkt = std::make_shared<Sammelpunkt>();
+    if (!pool.einreihen(Auftraggeber::plugin, [plugin_punkt] {
+          std::lock_guard<std::mutex> sperre(plugin_punkt->mutex);
+          plugin_punkt->da = 1;
+          plugin_punkt->cv.notify_all();
+        })) {
+      return false;
+    }
+    {
+      std::unique_lock<std::mutex> sperre(plugin_punkt->mutex);
+      if (!plugin_punkt->cv.wait_for(sperre, std::chrono::seconds(20), [&] { return plugin_punkt->da == 1; })) {
+        return false;
+      }
+    }
+    // One waiting job per worker: they all run only when no other work holds a
+    // worker, and they hold every worker until all of them have started.
+    auto punkt = std::make_shared<Sammelpunkt>();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!pool.einreihen(Auftraggeber::nutzer, [punkt] {
+            std::unique_lock<std::mutex> sperre(punkt->mutex);
+            ++punkt->da;
+            punkt->cv.notify_all();
+            punkt->cv.wait(sperre, [&] { return punkt->los; });
+          })) {
+        return false;
+      }
+    }
+    bool alle = false;
+    {
+      std::unique_lock<std::mutex> sperre(punkt->mutex);
+      alle = punkt->cv.wait_for(sperre, std::chrono::seconds(20), [&] { return punkt->da == n; });
+      punkt->los = true;
+    }
+    punkt->cv.notify_all();
+    if (!alle) return false;
+    tk->verarbeite_ereignisse();
+  }
+  return true;
 }
 
 }  // namespace tandrel::test

@@ -15,11 +15,11 @@
 
 namespace tandrel::test {
 
-// Processes events until pred holds or the time is up; returns pred's last value.
+// Processes events until pred holds or the time is up; returns pred's last
+// value. The time only guards against a hang: a slow (sanitizer) build must
+// never reach it, so a test waits for an event, never for a span of time.
 bool warte_bis(tk::TkLayer& tk, const std::function<bool()>& pred,
-               std::chrono::milliseconds hoechstens = std::chrono::milliseconds(3000));
-// Processes events for the given time.
-void laufen_lassen(tk::TkLayer& tk, std::chrono::milliseconds dauer);
+               std::chrono::milliseconds hoechstens = std::chrono::seconds(20));
 
 // What a Tcl command gave under `catch`: 0 or 1 (error), its result or
 // message, and the error code of a failure.
@@ -51,6 +51,13 @@ class ClientTest : public TkTest {
   // Presses a key in a widget. Key events go to the focus window, and without a
   // window manager the focus can lag behind `focus -force`, so this waits for it.
   void taste(const std::string& w, const char* taste);
+  // Waits until every work queued on the console's pool before (the user's and
+  // the plug-ins') has been taken up and every worker is free at the same time,
+  // so all that work has ended and queued its outcome; then handles those
+  // outcomes. Twice, for work that an outcome starts. After it, a request
+  // the console has not sent is one it never started: a check for something
+  // that must not happen needs no time window. False when the guard time ran out.
+  bool arbeit_abwarten();
 
   TempHome home;
   Konfiguration konfig;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,8 @@ struct Abruf {
   bool folgen = false;
   // When set, the transfer is abandoned as soon as libcurl next reports progress.
   const std::atomic<bool>* aufgeben = nullptr;
+  // When set, counts the body bytes as they arrive, for a test on another thread.
+  std::atomic<std::size_t>* empfangen = nullptr;
 };
 
 struct Ergebnis {
@@ -52,6 +55,8 @@ struct Ergebnis {
   std::string fehler;
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds dauer{0};
+  // Until the TCP connection stood.
+  std::chrono::milliseconds verbunden_nach{0};
 
   std::string header(const std::string& name) const {
     for (const auto& [n, w] : headers) {
@@ -69,6 +74,18 @@ std::string klein(std::string text) {
 
 size_t sammle_body(char* daten, size_t groesse, size_t anzahl, void* ziel) {
   static_cast<std::string*>(ziel)->append(daten, groesse * anzahl);
+  return groesse * anzahl;
+}
+
+struct BodySammler {
+  std::string* body;
+  std::atomic<std::size_t>* empfangen;
+};
+
+size_t sammle_und_zaehle(char* daten, size_t groesse, size_t anzahl, void* ziel) {
+  auto* s = static_cast<BodySammler*>(ziel);
+  s->body->append(daten, groesse * anzahl);
+  if (s->empfangen != nullptr) *s->empfangen += groesse * anzahl;
   return groesse * anzahl;
 }
 
@@ -108,8 +125,9 @@ Ergebnis hole(const Abruf& abruf) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, fehler);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, abruf.timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, sammle_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ergebnis.body);
+  BodySammler sammler{&ergebnis.body, abruf.empfangen};
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, sammle_und_zaehle);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sammler);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, sammle_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ergebnis.headers);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -142,6 +160,9 @@ Ergebnis hole(const Abruf& abruf) {
   ergebnis.code = curl_easy_perform(curl);
   ergebnis.dauer = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &ergebnis.status);
+  curl_off_t verbindung_us = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &verbindung_us);
+  ergebnis.verbunden_nach = std::chrono::milliseconds(verbindung_us / 1000);
   ergebnis.fehler = fehler;
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
@@ -162,9 +183,30 @@ std::chrono::milliseconds miss(F&& f) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-// Shutdown must stay well under a second even with open stalls; the margin covers
-// slow sanitizer builds.
-constexpr auto kSchnellerAbbau = 1000ms;
+// Shutdown wakes the waiting answers instead of waiting them out: a minute's
+// delay or a 30-second stall would take that long, a shutdown that wakes them
+// takes well under a second. The bound lies between, far from both, so a slow
+// sanitizer build never reaches it.
+constexpr auto kSchnellerAbbau = 10s;
+
+// Connections that the kernel's listen queues of this network namespace have
+// turned away so far; the client's kernel retries such a connection only after
+// a second.
+long listen_ueberlaeufe() {
+  std::ifstream ein("/proc/net/netstat");
+  std::string namen, werte;
+  while (std::getline(ein, namen) && std::getline(ein, werte)) {
+    if (namen.rfind("TcpExt:", 0) != 0) continue;
+    std::istringstream n(namen), w(werte);
+    std::string name, wert;
+    long summe = 0;
+    while (n >> name && w >> wert) {
+      if (name == "ListenOverflows" || name == "ListenDrops") summe += std::stol(wert);
+    }
+    return summe;
+  }
+  return -1;
+}
 
 class TestServerSelbsttest : public ::testing::Test {
  protected:
@@ -287,7 +329,7 @@ TEST_F(TestServerSelbsttest, LeerenUndWartenAufAnfragen) {
     hole(abruf_an(server, "/x"));
     hole(abruf_an(server, "/y"));
   });
-  EXPECT_TRUE(server.warte_auf_anfragen(2, 5000ms));
+  EXPECT_TRUE(server.warte_auf_anfragen(2, 20s));
   client.join();
   EXPECT_EQ(server.anfragen().size(), 2u);
 
@@ -377,7 +419,8 @@ TEST_F(TestServerSelbsttest, StockenderBodyLaeuftInDieMindestgeschwindigkeit) {
   EXPECT_EQ(ergebnis.status, 200);
   EXPECT_EQ(ergebnis.body, "01234");
   EXPECT_GE(ergebnis.dauer, 900ms);
-  EXPECT_LT(ergebnis.dauer, 5000ms);
+  // Far below the 30 s after which the server itself gives up on the body.
+  EXPECT_LT(ergebnis.dauer, 20s);
   EXPECT_LT(miss([&] { server.reset(); }), kSchnellerAbbau);
 }
 
@@ -399,10 +442,14 @@ TEST_F(TestServerSelbsttest, AbbauWecktEinenWartendenClient) {
   std::optional<TestServer> server(std::in_place);
   server->setze("GET", "/stockt", Antwort{.body = "0123456789", .stockt = true});
   Ergebnis ergebnis;
-  std::thread client([&] { ergebnis = hole(abruf_an(*server, "/stockt")); });
-  ASSERT_TRUE(server->warte_auf_anfragen(1, 5000ms));
-  // Gives the server time to send the first half and enter the stall.
-  std::this_thread::sleep_for(200ms);
+  std::atomic<std::size_t> empfangen{0};
+  Abruf abruf = abruf_an(*server, "/stockt");
+  abruf.empfangen = &empfangen;
+  std::thread client([&] { ergebnis = hole(abruf); });
+  // The first half has arrived, so the server is in the stall.
+  const auto frist = Clock::now() + 20s;
+  while (empfangen < 5 && Clock::now() < frist) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(empfangen, 5u);
   EXPECT_LT(miss([&] { server.reset(); }), kSchnellerAbbau);
   client.join();
   EXPECT_EQ(ergebnis.code, CURLE_PARTIAL_FILE) << ergebnis.fehler;
@@ -432,6 +479,8 @@ TEST_F(TestServerSelbsttest, AufgegebeneAnfragenGebenDenServerFrei) {
         abruf.aufgeben = &aufgeben;
         codes[i] = hole(abruf).code;
       });
+      // A request that a slow build records late only ends the loop early: the
+      // checks below hold for any number of waiting workers.
       alle_belegt = !server.warte_auf_anfragen(i + 1, 500ms);
     }
     aufgeben = true;
@@ -441,20 +490,27 @@ TEST_F(TestServerSelbsttest, AufgegebeneAnfragenGebenDenServerFrei) {
       EXPECT_EQ(codes[i], CURLE_ABORTED_BY_CALLBACK) << i;
     }
 
+    // A worker still waiting for its gone client would hold on for the minute's
+    // delay or the 30-second stall, beyond this client's time-out.
     Abruf frei = abruf_an(server, "/frei");
-    frei.timeout_ms = 3000;
+    frei.timeout_ms = 25000;
     const Ergebnis ergebnis = hole(frei);
     EXPECT_EQ(ergebnis.code, CURLE_OK) << ergebnis.fehler;
-    EXPECT_LT(ergebnis.dauer, 1000ms);
+    EXPECT_LT(ergebnis.dauer, 20s);
   }
 }
 
 TEST_F(TestServerSelbsttest, VieleGleichzeitigeVerbindungenOhneWartezeit) {
   // A connection the listen queue cannot take is retried by the client's kernel only
-  // after a second, so any answer near one second means the queue overflowed. Plain
-  // HTTP keeps the work per request small enough for slow sanitizer builds.
+  // after a second, which would look like a slow server. Such a connection shows
+  // twice: the kernel counts it, and its connect takes that second. Either alone
+  // can have another cause (another process's full queue, a slow build), both
+  // together only this. Plain HTTP keeps the work per request small enough for
+  // slow sanitizer builds.
   TestServerHttp server;
   server.setze_json("GET", "/a", "{}");
+  const long ueberlaeufe_vorher = listen_ueberlaeufe();
+  ASSERT_GE(ueberlaeufe_vorher, 0) << "/proc/net/netstat nicht lesbar";
   constexpr int kGleichzeitig = 64;
   std::vector<Ergebnis> ergebnisse(kGleichzeitig);
   std::vector<std::thread> clients;
@@ -462,9 +518,10 @@ TEST_F(TestServerSelbsttest, VieleGleichzeitigeVerbindungenOhneWartezeit) {
     clients.emplace_back([&, i] { ergebnisse[i] = hole(abruf_an(server, "/a")); });
   }
   for (auto& client : clients) client.join();
+  const bool abgewiesen = listen_ueberlaeufe() != ueberlaeufe_vorher;
   for (const auto& ergebnis : ergebnisse) {
     EXPECT_EQ(ergebnis.code, CURLE_OK) << ergebnis.fehler;
-    EXPECT_LT(ergebnis.dauer, 900ms);
+    EXPECT_FALSE(abgewiesen && ergebnis.verbunden_nach >= 900ms) << ergebnis.verbunden_nach.count() << " ms";
   }
 }
 
@@ -483,8 +540,9 @@ TEST_F(TestServerSelbsttest, AbbauMitLeerlaufenderKeepAliveVerbindung) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
   // The handle keeps its connection open; the worker serving it only notices the
-  // shutdown when the server's one-second keep-alive wait runs out.
-  EXPECT_LT(miss([&] { server.reset(); }), 2000ms);
+  // shutdown when the server's one-second keep-alive wait runs out. The bound
+  // lies midway between that second and httplib's own keep-alive of five.
+  EXPECT_LT(miss([&] { server.reset(); }), 3000ms);
   curl_easy_cleanup(curl);
 }
 

@@ -149,13 +149,45 @@ TEST_F(TkTest, FehlerImRueckrufErreichtNichtDenAufrufer) {
 
 TEST_F(TkTest, TimerLaufenEinmalUndLassenSichAbbrechen) {
   int a = 0, b = 0;
+  bool danach = false;
   tk->nach(10ms, [&] { ++a; });
   tk::TimerId weg = tk->nach(10ms, [&] { ++b; });
   EXPECT_TRUE(tk->abbrechen(weg));
   EXPECT_FALSE(tk->abbrechen(weg));
-  laufen_lassen(*tk, 100ms);
+  // Started last with the same delay, this one runs after the other two were due.
+  tk->nach(10ms, [&] { danach = true; });
+  ASSERT_TRUE(warte_bis(*tk, [&] { return danach; }));
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 0);
+}
+
+// A stopped clock runs the timers only when a test moves it on: due ones in
+// the order of their due time, then of their start, ones they start included.
+TEST_F(TkTest, AngehalteneUhrLaesstTimerNurBeimVorspulenLaufen) {
+  std::vector<std::string> gelaufen;
+  tk->uhr_anhalten();
+  tk->nach(30ms, [&] { gelaufen.push_back("30"); });
+  tk->nach(10ms, [&] {
+    gelaufen.push_back("10a");
+    tk->nach(5ms, [&] { gelaufen.push_back("10a+5"); });
+    tk->nach(50ms, [&] { gelaufen.push_back("10a+50"); });
+  });
+  tk->nach(10ms, [&] { gelaufen.push_back("10b"); });
+  tk::TimerId weg = tk->nach(20ms, [&] { gelaufen.push_back("20"); });
+  // The wall clock moves no timer of a stopped clock, however long it runs:
+  // none of them has a Tcl timer behind it.
+  tk->verarbeite_ereignisse();
+  tk->vorspulen(9ms);
+  EXPECT_TRUE(gelaufen.empty());
+  tk->vorspulen(1ms);
+  EXPECT_EQ(gelaufen, (std::vector<std::string>{"10a", "10b"}));
+  EXPECT_TRUE(tk->abbrechen(weg));
+  tk->vorspulen(20ms);
+  EXPECT_EQ(gelaufen, (std::vector<std::string>{"10a", "10b", "10a+5", "30"}));
+  tk->vorspulen(29ms);
+  EXPECT_EQ(gelaufen.size(), 4u);
+  tk->vorspulen(1ms);
+  EXPECT_EQ(gelaufen.back(), "10a+50");
 }
 
 TEST_F(TkTest, SehrLangeVerzoegerungLaeuftNichtSofort) {
@@ -169,7 +201,10 @@ TEST_F(TkTest, SehrLangeVerzoegerungLaeuftNichtSofort) {
   int gelaufen = 0;
   std::vector<tk::TimerId> ids;
   for (auto v : verzoegerungen) ids.push_back(tk->nach(v, [&] { ++gelaufen; }));
-  laufen_lassen(*tk, 100ms);
+  // A wrapped delay is due at once or in the past, so before this one.
+  bool spaeter = false;
+  tk->nach(100ms, [&] { spaeter = true; });
+  ASSERT_TRUE(warte_bis(*tk, [&] { return spaeter; }));
   EXPECT_EQ(gelaufen, 0);
   for (tk::TimerId id : ids) EXPECT_TRUE(tk->abbrechen(id));
 }
@@ -189,12 +224,17 @@ TEST_F(TkTest, TimerAusDemAbbauLaeuftNie) {
   });
   tk.reset();
   EXPECT_EQ(gestartet, 1);
-  auto ende = std::chrono::steady_clock::now() + 100ms;
-  while (std::chrono::steady_clock::now() < ende) {
+  // A plain Tcl timer started now falls due after both of the binding's.
+  bool spaeter = false;
+  Tcl_CreateTimerHandler(
+      20, [](ClientData d) { *static_cast<bool*>(d) = true; }, &spaeter);
+  const auto frist = std::chrono::steady_clock::now() + 20s;
+  while (!spaeter && std::chrono::steady_clock::now() < frist) {
     while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
     }
     std::this_thread::sleep_for(5ms);
   }
+  ASSERT_TRUE(spaeter);
   EXPECT_FALSE(gelaufen);
 }
 
@@ -226,7 +266,9 @@ TEST_F(TkTest, NachDemHauptfensterWirdPostVerworfen) {
   tk->rufe({"destroy", "."});
   EXPECT_FALSE(ui->offen());
   std::thread([ui, &nachher] { ui->post([&nachher] { nachher = true; }); }).join();
-  laufen_lassen(*tk, 50ms);
+  // Both posts were made before this point, so a post that got through is
+  // queued already and one pass of the event loop would run it.
+  tk->verarbeite_ereignisse();
   EXPECT_FALSE(vorher);
   EXPECT_FALSE(nachher);
 }

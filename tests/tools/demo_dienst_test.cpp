@@ -278,7 +278,8 @@ Roh roh_holen(const DemoDienst& d, const std::string& pfad) {
   httplib::SSLClient client("127.0.0.1", d.port());
   client.set_ca_cert_path(d.zertifikate().ca_pem.string());
   client.enable_server_certificate_verification(true);
-  client.set_read_timeout(1, 0);
+  // Only guards against a hang: every answer here ends from the service's side.
+  client.set_read_timeout(20, 0);
   Roh roh;
   const auto r = client.Get(
       pfad, httplib::Headers{{"X-Token", TOKEN}},
@@ -316,7 +317,14 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
          EXPECT_NE(roh.body.find("{\"phase\": \"" + std::string(KAPUTTES_UTF8)), std::string::npos)
              << "inside the first text value";
        }},
-      {"stockt", [](Konfiguration& k) { k.stockt.insert("/tandrel-api/belegschaft"); }, "/belegschaft",
+      // The service ends the stall itself after a moment, so neither client
+      // needs a time-out of its own to see it.
+      {"stockt",
+       [](Konfiguration& k) {
+         k.stockt.insert("/tandrel-api/belegschaft");
+         k.stock_dauer = 300ms;
+       },
+       "/belegschaft",
        [](const DemoDienst& d, const Ergebnis& r) {
          EXPECT_FALSE(r.ok());
          EXPECT_FALSE(r.ist_status());
@@ -343,8 +351,6 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
     f.setzen(k);
     DemoDienst d(k);
     Dienst konsole = konsole_fuer(d);
-    // A stalled answer would hold the console for its whole time-out.
-    konsole.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 1000ms; };
     for (const Endpunkt& e : alle) {
       const Ergebnis r = konsole.get_json(e, TOKEN);
       if (std::string(e.pfad) == f.pfad) {

@@ -54,27 +54,35 @@ class DemoEndeTest : public ClientTest {
 };
 
 TEST_F(DemoEndeTest, LiveSchwarmPoolAuftragUndChat) {
+  // The test moves the refresh tick on once the first poll pass is in, instead
+  // of waiting for the tick's own time.
+  tk->uhr_anhalten();
   starten();
+  ASSERT_TRUE(warte_bis(*tk, [&] {
+    std::lock_guard<std::mutex> sperre(app->zustand->lock);
+    const PollSnapshot& s = app->zustand->snapshot;
+    return s.schwarm_data && s.ab_data && s.bel_data;
+  }));
+  tk->vorspulen(2500ms);
   // The status line names a run once the first poll pass has arrived.
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->status, "-text").find("Lauf ") != std::string::npos; }, 10s))
-      << cget(app->status, "-text");
+  ASSERT_NE(cget(app->status, "-text").find("Lauf "), std::string::npos) << cget(app->status, "-text");
   EXPECT_EQ(cget(app->status, "-text").find("?"), std::string::npos) << cget(app->status, "-text");
 
   // The pool view counts live models.
   BelegschaftAnsicht& pool = app->belegschaft_ansicht();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return !pool.zaehler_zeile.empty(); }, 10s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !pool.zaehler_zeile.empty(); }));
   EXPECT_FALSE(tk->rufe_liste({"winfo", "children", pool.zaehler_zeile}).empty());
 
   rufe({app->auftrag, "insert", 0, "Prüfe die Demo [ende] $zu {ende}"});
   app->_senden();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 10s));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }));
   EXPECT_EQ(cget(app->send_msg, "-text").rfind("in Queue (Platz ", 0), 0u) << cget(app->send_msg, "-text");
 
   ChatAnsicht& chat = app->chat_ansicht();
   rufe({chat._chat_entry, "insert", 0, "Hallo Schwarm"});
   chat._chat_senden();
   ASSERT_TRUE(warte_bis(
-      *tk, [&] { return rufe({chat._chat_text, "get", "1.0", "end"}).find("Tandrel:") != std::string::npos; }, 10s))
+      *tk, [&] { return rufe({chat._chat_text, "get", "1.0", "end"}).find("Tandrel:") != std::string::npos; }))
       << rufe({chat._chat_text, "get", "1.0", "end"});
 }
 
