@@ -29,6 +29,16 @@ set(TANDREL_GEMEINSAME_KOEPFE
   <mutex> <optional> <string> <string_view> <thread> <utility> <vector>
   <nlohmann/json.hpp>)
 
+option(TANDREL_STAPEL "Compile the sources in batches (unity build)" ON)
+
+# Compiles a target's sources in batches of eight: most of a file's time goes
+# into the same standard, JSON and assertion templates, which a batch
+# instantiates once. Names in a source file's anonymous namespace therefore
+# need to differ from those of the other files of its target.
+function(tandrel_stapeln ziel)
+  set_target_properties(${ziel} PROPERTIES UNITY_BUILD ${TANDREL_STAPEL} UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # Gives a target a precompiled header of the common headers and any extra ones.
 function(tandrel_vorkompilieren ziel)
   if(TANDREL_VORKOMPILIERT)

@@ -15,18 +15,24 @@ xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 
 zeiten=()
 beginn=$SECONDS
+laufende_phase=""
+phase_beginn=0
 phase() {
-  local name="$1"
+  laufende_phase="$1"
   shift
-  echo "== $name"
-  local start=$SECONDS
+  echo "== $laufende_phase"
+  phase_beginn=$SECONDS
   "$@"
-  local dauer=$((SECONDS - start))
-  zeiten+=("$(printf '%-44s %4d s' "$name" "$dauer")")
-  echo "-- $name: $dauer s"
+  local dauer=$((SECONDS - phase_beginn))
+  zeiten+=("$(printf '%-44s %4d s' "$laufende_phase" "$dauer")")
+  echo "-- $laufende_phase: $dauer s"
+  laufende_phase=""
 }
 zusammenfassung() {
   local status=$?
+  if [ -n "$laufende_phase" ]; then
+    zeiten+=("$(printf '%-44s %4d s  FAILED' "$laufende_phase" $((SECONDS - phase_beginn)))")
+  fi
   echo "== Phase times"
   printf '%s\n' "${zeiten[@]}"
   printf '%-44s %4d s\n' "total" $((SECONDS - beginn))
@@ -45,6 +51,16 @@ tsan_dateien+=";app/refresh_cycle_gui_test.cpp;app/close_process_gui_test.cpp;tk
 tsan_dateien+=";commands/auftrag_gui_test.cpp;commands/chat_gui_test.cpp;plugins/plugin_fetch_gui_test.cpp"
 tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test.cpp;settings/update_gui_test.cpp"
 
+# A suite named above but missing from the file list would pass by not running.
+tsan_suiten_vorhanden() {
+  local suite
+  for suite in $(sed -E 's/^\^\(|\)\\\.$//g; s/\|/ /g' <<< "$tsan_suiten"); do
+    if ! ctest --test-dir build-tsan -N -R "^$suite\." | grep -q "Test *#"; then
+      echo "ThreadSanitizer build holds no test of $suite: add its file to tsan_dateien" >&2
+      return 1
+    fi
+  done
+}
 konfigurieren() {
   cmake -S . -B "$@" > /dev/null
 }
@@ -61,15 +77,5 @@ phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-fa
 
 phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
   cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'
-# A suite named above but missing from the file list would pass by not running.
-tsan_suiten_vorhanden() {
-  local suite
-  for suite in $(sed -E 's/^\^\(|\)\\\.$//g; s/\|/ /g' <<< "$tsan_suiten"); do
-    if ! ctest --test-dir build-tsan -N -R "^$suite\." | grep -q "Test *#"; then
-      echo "ThreadSanitizer build holds no test of $suite: add its file to tsan_dateien" >&2
-      return 1
-    fi
-  done
-}
 phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_suiten" -E "$tsan_ausnahmen"

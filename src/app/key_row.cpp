@@ -6,7 +6,7 @@
 namespace tandrel {
 namespace {
 
-std::string ohne_rand(const std::string& text) {
+std::string ohne_leerzeichen_rand(const std::string& text) {
   const char* leer = " \t\n\r\f\v";
   std::size_t anfang = text.find_first_not_of(leer);
   if (anfang == std::string::npos) return {};
@@ -17,7 +17,7 @@ std::string ohne_rand(const std::string& text) {
 }  // namespace
 
 void TandrelClient::_token_speichern() {
-  std::string neu = ohne_rand(tk_.rufe({tok_entry, "get"}));
+  std::string neu = ohne_leerzeichen_rand(tk_.rufe({tok_entry, "get"}));
   zustand->token.setzen(neu);
   // The new token applies for this run even when the file cannot be written;
   // the row then says so instead of claiming success.

@@ -100,7 +100,7 @@ struct Bestand {
   std::optional<fs::perms> rechte;
 };
 
-[[noreturn]] void fehler(const char* grund) {
+[[noreturn]] void speichern_fehlgeschlagen(const char* grund) {
   throw PluginSpeicherFehler(std::string("Speichern fehlgeschlagen: ") + grund);
 }
 
@@ -132,11 +132,11 @@ Bestand bestand_lesen(const fs::path& pfad, const std::string& schluessel) {
     return {};
   }
   if (code) {
-    fehler("Plug-in-Speicher nicht erreichbar");
+    speichern_fehlgeschlagen("Plug-in-Speicher nicht erreichbar");
   }
   // A folder or a device in its place is the user's own; it is neither read nor replaced.
   if (status.type() != fs::file_type::regular) {
-    fehler("Plug-in-Speicher ist keine Datei");
+    speichern_fehlgeschlagen("Plug-in-Speicher ist keine Datei");
   }
   const auto rechte = status.permissions() & fs::perms::all;
   if (zwischenstand_gilt(pfad)) {
@@ -184,7 +184,7 @@ fs::path beiseite_legen(const fs::path& pfad) {
     }
     break;
   }
-  fehler("unlesbarer Plug-in-Speicher ließ sich nicht sichern");
+  speichern_fehlgeschlagen("unlesbarer Plug-in-Speicher ließ sich nicht sichern");
 }
 
 // The file that receives the write: the target of a link in the store's place, so the
@@ -195,13 +195,13 @@ fs::path schreibziel(const fs::path& pfad) {
     case EndpfadFehler::keiner:
       return ende.pfad;
     case EndpfadFehler::kreis:
-      fehler("Verknüpfung des Plug-in-Speichers führt im Kreis");
+      speichern_fehlgeschlagen("Verknüpfung des Plug-in-Speichers führt im Kreis");
     case EndpfadFehler::ziel_ordner_fehlt:
-      fehler("Verknüpfung des Plug-in-Speichers zeigt in einen fehlenden Ordner");
+      speichern_fehlgeschlagen("Verknüpfung des Plug-in-Speichers zeigt in einen fehlenden Ordner");
     case EndpfadFehler::unlesbar:
       break;
   }
-  fehler("Verknüpfung des Plug-in-Speichers nicht lesbar");
+  speichern_fehlgeschlagen("Verknüpfung des Plug-in-Speichers nicht lesbar");
 }
 
 void speichern_gesperrt(const fs::path& speicher, const std::string& schluessel, const std::string& text) {
@@ -210,7 +210,7 @@ void speichern_gesperrt(const fs::path& speicher, const std::string& schluessel,
   bestand.inhalt.setzen(schluessel, Json(text));
   // A file beyond the limit would be read as broken next time, and every value with it.
   if (bestand.inhalt.laenge() > PLUGIN_SPEICHER_MAX_BYTES) {
-    fehler("Plug-in-Speicher zu groß");
+    speichern_fehlgeschlagen("Plug-in-Speicher zu groß");
   }
   const std::string bytes = bestand.inhalt.zusammen();
   std::optional<fs::path> sicherung;
@@ -223,7 +223,7 @@ void speichern_gesperrt(const fs::path& speicher, const std::string& schluessel,
     if (sicherung) {
       umbenennen_ohne_ersetzen(*sicherung, pfad);
     }
-    fehler("Datei nicht schreibbar");
+    speichern_fehlgeschlagen("Datei nicht schreibbar");
   }
   // Taken under the file lock, so no other console's store can come between the write and this.
   if (const auto kennung = datei_kennung(pfad)) {
@@ -249,15 +249,15 @@ void plugin_speichern(const fs::path& home, const std::string& schluessel, const
       case DateiSperre::Zustand::gehalten:
         break;
       case DateiSperre::Zustand::belegt:
-        fehler("Plug-in-Speicher ist von einem anderen Programm gesperrt");
+        speichern_fehlgeschlagen("Plug-in-Speicher ist von einem anderen Programm gesperrt");
       case DateiSperre::Zustand::fehlgeschlagen:
-        fehler("Sperrdatei des Plug-in-Speichers nicht anlegbar");
+        speichern_fehlgeschlagen("Sperrdatei des Plug-in-Speichers nicht anlegbar");
     }
     speichern_gesperrt(speicher, schluessel, text);
   } catch (const PluginSpeicherFehler&) {
     throw;
   } catch (const std::exception&) {
-    fehler("interner Fehler");
+    speichern_fehlgeschlagen("interner Fehler");
   }
 }
 

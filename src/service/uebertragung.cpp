@@ -32,7 +32,7 @@ struct Empfang {
 
 bool ist_2xx(long status) { return status >= 200 && status <= 299; }
 
-std::string_view ohne_rand(std::string_view text) {
+std::string_view kopfwert_ohne_rand(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
     text.remove_suffix(1);
@@ -82,7 +82,7 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->location.reset();
     e->hat_laenge = false;
     e->kopf_fertig = false;
-  } else if (ohne_rand(zeile).empty()) {
+  } else if (kopfwert_ohne_rand(zeile).empty()) {
     if (e->status >= 200) {
       e->kopf_fertig = true;
       if (!ist_2xx(e->status)) return 0;
@@ -95,7 +95,7 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->hat_laenge = true;
   } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Location") && !e->location) {
     // Kept raw: a blank or control byte inside it makes the redirect invalid.
-    e->location = std::string(ohne_rand(zeile.substr(doppelpunkt + 1)));
+    e->location = std::string(kopfwert_ohne_rand(zeile.substr(doppelpunkt + 1)));
   }
   return laenge;
 }

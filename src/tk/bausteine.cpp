@@ -1,6 +1,7 @@
 #include "tk/bausteine.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace tandrel::tk {
 
@@ -30,6 +31,14 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
                                  extra));
   tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
   return w;
+}
+
+int als_zahl(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens) {

@@ -35,4 +35,8 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
 // label narrower than its wrap length never cuts its text off.
 void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens);
 
+// A whole number that Tk answered (a width, a font metric, a coordinate);
+// 0 where the answer is no number.
+int als_zahl(const std::string& text);
+
 }  // namespace tandrel::tk

@@ -14,6 +14,13 @@ namespace tandrel {
 // Four cover stacked accents in real scripts (Vietnamese, pointed Hebrew).
 inline constexpr std::size_t MARKEN_JE_ZEICHEN = 4;
 
+// Cuts of the short fields that several views show, so that one field looks
+// the same in each: a counter, a model's name (city), a provider, a time.
+inline constexpr std::size_t ZAHL_ZEICHEN = 12;
+inline constexpr std::size_t MODELL_ZEICHEN = 64;
+inline constexpr std::size_t PROVIDER_ZEICHEN = 32;
+inline constexpr std::size_t ZEIT_ZEICHEN = 16;
+
 // The text as one line of at most `zeichen` code points: control characters,
 // line and paragraph separators and bidirectional formatting characters
 // become blanks, and a base character keeps at most MARKEN_JE_ZEICHEN

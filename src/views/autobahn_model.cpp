@@ -13,7 +13,6 @@ const StufenTag STUFEN_TAGS[6] = {
 
 namespace {
 
-constexpr std::size_t ZEIT_ZEICHEN = 16;
 constexpr std::size_t AUFGABE_ZEICHEN = 300;
 constexpr std::size_t TURN_ZEICHEN = 1200;
 // Display cuts for the other texts from the document: the run and working
@@ -23,7 +22,6 @@ constexpr std::size_t LAUF_ZEICHEN = 12;
 constexpr std::size_t ARBEIT_ZEICHEN = 60;
 constexpr std::size_t AUFGABE_ZEILEN = 8;
 constexpr std::size_t STUFE_ZEICHEN = 32;
-constexpr std::size_t MODELL_ZEICHEN = 64;
 
 std::string stufen_tag(const std::string& stufe) {
   for (const auto& tag : STUFEN_TAGS) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tk/bausteine.hpp"
+
 namespace tandrel {
 
 using tk::Woerter;
@@ -15,14 +17,6 @@ constexpr const char* RAND_ZELLE = "#2a2a30";
 // measurements start again.
 constexpr std::size_t MESS_GRENZE = 20000;
 constexpr std::size_t MESS_ZEICHEN_GRENZE = 4u << 20;
-
-int als_zahl(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
 
 bool hat_steuerzeichen(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -50,9 +44,9 @@ PoolLeinwand::PoolLeinwand(tk::TkLayer& tk, const Schriften& schrift, const std:
       schrift_kopf_(schrift.c8_fett),
       c7_{Wort(schrift.c7)},
       c8_{Wort(schrift.c8)} {
-  metrik_.zeile_c7 = c7_.zeile = als_zahl(tk_.rufe({"font", "metrics", schrift.c7, "-linespace"}));
-  metrik_.zeile_c8 = c8_.zeile = als_zahl(tk_.rufe({"font", "metrics", schrift.c8, "-linespace"}));
-  metrik_.zeile_c8_fett = als_zahl(tk_.rufe({"font", "metrics", schrift.c8_fett, "-linespace"}));
+  metrik_.zeile_c7 = c7_.zeile = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c7, "-linespace"}));
+  metrik_.zeile_c8 = c8_.zeile = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c8, "-linespace"}));
+  metrik_.zeile_c8_fett = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c8_fett, "-linespace"}));
   // Far outside the scroll region, so never seen. It needs a colour: a text
   // item without one has an empty bounding box.
   messitem_ = erzeugen({canvas_, w_create_, w_text_, -100000, -100000, w_anchor_, w_nw_, w_fill_, INK});
@@ -79,7 +73,7 @@ void PoolLeinwand::merken(Schrift& schrift, std::unordered_map<std::string, int>
 int PoolLeinwand::textbreite(Schrift& schrift, const std::string& text) {
   auto it = schrift.breiten.find(text);
   if (it != schrift.breiten.end()) return it->second;
-  const int breite = als_zahl(tk_.rufe({"font", "measure", schrift.wort, text}));
+  const int breite = tk::als_zahl(tk_.rufe({"font", "measure", schrift.wort, text}));
   merken(schrift, schrift.breiten, text, breite);
   return breite;
 }
@@ -96,7 +90,7 @@ int PoolLeinwand::zeilen_messen(Schrift& schrift, const std::string& text, int f
   std::vector<std::string> box = tk_.rufe_liste({canvas_, "bbox", messitem_});
   const int zeile = schrift.zeile;
   int zeilen = 1;
-  if (box.size() == 4 && zeile > 0) zeilen = std::max(1, (als_zahl(box[3]) - als_zahl(box[1]) + zeile / 2) / zeile);
+  if (box.size() == 4 && zeile > 0) zeilen = std::max(1, (tk::als_zahl(box[3]) - tk::als_zahl(box[1]) + zeile / 2) / zeile);
   merken(schrift, schrift.zeilen, std::move(schluessel), zeilen);
   return zeilen;
 }

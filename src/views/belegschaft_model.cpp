@@ -19,10 +19,8 @@ const ProviderFarbe PROV_COLOR[10] = {
 namespace {
 
 constexpr double LATENZ_OHNE_WERT = 99.0;
-// Display cuts: a counter and a chip are single-line labels that must not
-// grow past the window with whatever the document holds.
-constexpr std::size_t ZAHL_ZEICHEN = 12;
-constexpr std::size_t PROVIDER_ZEICHEN = 32;
+// A counter (ZAHL_ZEICHEN) and a provider chip (PROVIDER_ZEICHEN) are
+// single-line labels cut by the shared display widths.
 // A maker's city is compared with every model id; a city of megabytes would
 // make that seconds of work on the UI thread. Model names are far shorter, so
 // only the first characters of a city take part.

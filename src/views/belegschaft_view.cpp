@@ -16,14 +16,6 @@ namespace {
 constexpr const char* RAND_BOX = "#2a2a35";
 constexpr int POOL_RAND = 16;  // the pool frame's padx
 
-int als_zahl(const std::string& text) {
-  try {
-    return std::stoi(text);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 tk::Woerter rand_1px(const char* farbe) {
   return {"-highlightthickness", 1, "-highlightbackground", farbe, "-highlightcolor", farbe};
 }
@@ -75,13 +67,13 @@ void BelegschaftAnsicht::umbrechen_vormerken(int breite) {
 }
 
 int BelegschaftAnsicht::leinwand_breite() {
-  if (tk_.rufe({"winfo", "ismapped", bel_canvas}) == "1") return als_zahl(tk_.rufe({"winfo", "width", bel_canvas}));
+  if (tk_.rufe({"winfo", "ismapped", bel_canvas}) == "1") return tk::als_zahl(tk_.rufe({"winfo", "width", bel_canvas}));
   // While another tab is shown, the tab area's width tells the width the
   // canvas will get, so showing the tab needs no new layout.
   const std::string bereich = tk_.rufe({"winfo", "parent", tab_});
-  int breite = als_zahl(tk_.rufe({"winfo", "width", bereich})) - 2 * POOL_RAND -
-               als_zahl(tk_.rufe({"winfo", "reqwidth", leiste}));
-  if (breite < 2 * POOL_RAND) breite = als_zahl(tk_.rufe({"winfo", "reqwidth", bel_canvas}));
+  int breite = tk::als_zahl(tk_.rufe({"winfo", "width", bereich})) - 2 * POOL_RAND -
+               tk::als_zahl(tk_.rufe({"winfo", "reqwidth", leiste}));
+  if (breite < 2 * POOL_RAND) breite = tk::als_zahl(tk_.rufe({"winfo", "reqwidth", bel_canvas}));
   return breite;
 }
 

@@ -18,14 +18,10 @@ namespace {
 // below every cut.
 constexpr std::size_t STRATEG_ZEICHEN = 220;
 constexpr std::size_t PHASE_ZEICHEN = 32;
-constexpr std::size_t ZAHL_ZEICHEN = 12;
 constexpr std::size_t MISSION_ZEICHEN = 500;
 constexpr std::size_t MISSION_ZEILEN = 8;
-constexpr std::size_t MODELL_ZEICHEN = 64;  // a model's name (city)
-constexpr std::size_t PROVIDER_ZEICHEN = 32;
 constexpr std::size_t MACHER_STATUS_ZEICHEN = 32;
 constexpr std::size_t SAFETY_ZEICHEN = 160;
-constexpr std::size_t ZEIT_ZEICHEN = 16;
 constexpr std::size_t MACHER_TEXT_ZEICHEN = 50000;
 constexpr std::size_t MACHER_TEXT_ZEILEN = 1000;
 constexpr std::size_t WERK_ZEICHEN = 200000;

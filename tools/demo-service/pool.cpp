@@ -70,8 +70,6 @@ constexpr std::size_t NUMMER_STELLEN = 5;
 // Below this share of offline models a change takes one more offline, above it one comes back.
 constexpr double OFFLINE_ANTEIL = 0.12;
 
-double auf_zehntel(double wert) { return std::round(wert * 10.0) / 10.0; }
-
 double gleichverteilt(Zufall& zufall, double von, double bis) {
   return std::uniform_real_distribution<double>(von, bis)(zufall);
 }
@@ -81,6 +79,8 @@ bool enthaelt(const std::vector<std::size_t>& liste, std::size_t wert) {
 }
 
 }  // namespace
+
+double auf_zehntel(double wert) { return std::round(wert * 10.0) / 10.0; }
 
 Pool::Pool(std::size_t anzahl, Zufall& zufall) {
   modelle_.reserve(anzahl);

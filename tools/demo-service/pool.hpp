@@ -11,6 +11,9 @@ namespace tandrel::demo {
 
 using Zufall = std::mt19937;
 
+// A value rounded to tenths, as latencies and durations are shown.
+double auf_zehntel(double wert);
+
 struct Modell {
   std::string id;    // "provider/family/name"
   std::string name;  // the part after the last "/", what makers name as their city

@@ -18,8 +18,6 @@ constexpr double WECHSEL_TAKT = 10.0;
 constexpr std::size_t MISSION_IM_LOG = 60;
 constexpr std::size_t AUFTRAG_IM_LOG = 50;
 
-double auf_zehntel(double wert) { return std::round(wert * 10.0) / 10.0; }
-
 // "7,3": seconds for the log, with the German decimal comma.
 std::string zehntel_text(double wert) {
   char puffer[32];
