@@ -55,7 +55,7 @@ tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test
 tsan_suiten_vorhanden() {
   local suite
   for suite in $(sed -E 's/^\^\(|\)\\\.$//g; s/\|/ /g' <<< "$tsan_suiten"); do
-    if ! ctest --test-dir build-tsan -N -R "^$suite\." | grep -q "Test *#"; then
+    if ! grep -q "Test *#" <<< "$(ctest --test-dir build-tsan -N -R "^$suite\.")"; then
       echo "ThreadSanitizer build holds no test of $suite: add its file to tsan_dateien" >&2
       return 1
     fi
