@@ -6,6 +6,7 @@ set -euo pipefail
 PAKETE=(
   build-essential cmake pkg-config
   ccache  # compiler cache: a second run of the tests recompiles only what changed
+  ninja-build  # starts a library's users compiling before the library is linked
   tcl8.6-dev tk8.6-dev
   tk8.6  # wish, for the pool benchmark's pure Tcl/Tk comparison
   libcurl4-openssl-dev libssl-dev openssl

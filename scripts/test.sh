@@ -61,8 +61,15 @@ tsan_suiten_vorhanden() {
     fi
   done
 }
+# Ninja keeps both cores busy across library boundaries, where make waits for
+# each library to be linked. A build folder that make set up is set up anew.
 konfigurieren() {
-  cmake -S . -B "$@" > /dev/null
+  local ordner="$1"
+  shift
+  if [ -f "$ordner/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$ordner/CMakeCache.txt"; then
+    rm -rf "$ordner"
+  fi
+  cmake -G Ninja -S . -B "$ordner" "$@" > /dev/null
 }
 
 phase "Install missing packages" bash scripts/install-deps.sh
