@@ -11,10 +11,12 @@ if(TANDREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # file-time sloppinesses keep a fresh checkout's new file times from
     # counting as changes (contents are still hashed). Paths below the source
     # tree are hashed relative to it, so clones in other folders hit too.
+    # Depend mode takes the headers from the compiler's own dependency list
+    # instead of running the preprocessor once more for every miss.
     set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
       ${TANDREL_CCACHE_PROGRAMM})
   endif()
 endif()

@@ -75,7 +75,10 @@ konfigurieren() {
 phase "Install missing packages" bash scripts/install-deps.sh
 phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
 
-phase "Build" eval 'konfigurieren build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j"$jobs"'
+# The program's code at -O2 as always; line tables (-g1) are all a failing
+# test's backtrace needs, and cost a quarter less to compile than -g.
+phase "Build" eval 'konfigurieren build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
+  cmake --build build -j"$jobs"'
 phase "All tests" "${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
 
 phase "Build under ASan + UBSan (unit tests)" eval 'konfigurieren build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address &&
