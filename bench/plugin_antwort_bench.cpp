@@ -73,6 +73,8 @@ int main() {
   k.home = home.pfad();
   k.ressourcen = home.pfad();
   auto app = std::make_unique<TandrelClient>(*tk, k);
+  // Without a key, fetch_async sends nothing.
+  app->zustand->token.setzen("tok");
   tk->rufe({"proc", "::fertig", "status args", "set ::angekommen $status"});
 
   auto warm = Uhr::now() + 500ms;

@@ -9,6 +9,7 @@ variable TAB_NAME NOTIZEN
 # plug-ins share one store.
 variable SCHLUESSEL notizen.text
 variable LAGE_TAKT_MS 10000
+variable OHNE_SCHLUESSEL_TAKT_MS 2000
 variable SPEICHERN_NACH_MS 800
 
 variable ctx
@@ -106,13 +107,22 @@ proc lage_holen {} {
 }
 
 # The answer of fetch_async: ok with the document (a dict) and its JSON text,
-# or fehler with the message and the error code.
+# or fehler with the message and the error code (TANDREL TOKEN: no key saved).
 proc lage_zeigen {status wert extra} {
     variable w
     variable farbe
     variable LAGE_TAKT_MS
+    variable OHNE_SCHLUESSEL_TAKT_MS
     if {![winfo exists $w(lage)]} return
-    if {$status ne "ok"} {
+    if {$status ne "ok" && $extra eq {TANDREL TOKEN}} {
+        # No key yet: a hint, not a failure. Asking again costs nothing, as
+        # nothing is sent without a key, so the mission shows soon after the
+        # key is saved.
+        $w(lage) configure -text "Lage erscheint, sobald oben ein Schlüssel gespeichert ist." \
+            -foreground $farbe(DIM)
+        after $OHNE_SCHLUESSEL_TAKT_MS [namespace code lage_holen]
+        return
+    } elseif {$status ne "ok"} {
         $w(lage) configure -text "Lage nicht abrufbar: $wert" -foreground $farbe(ALARM)
     } elseif {[catch {lage_text $wert} text]} {
         $w(lage) configure -text "Lage nicht lesbar" -foreground $farbe(ALARM)

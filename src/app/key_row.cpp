@@ -19,6 +19,7 @@ std::string ohne_leerzeichen_rand(const std::string& text) {
 void TandrelClient::_token_speichern() {
   std::string neu = ohne_leerzeichen_rand(tk_.rufe({tok_entry, "get"}));
   zustand->token.setzen(neu);
+  _status_nach_token(neu);
   // The new token applies for this run even when the file cannot be written;
   // the row then says so instead of claiming success.
   if (token_speichern(CFG(), neu)) {
@@ -33,6 +34,16 @@ void TandrelClient::_token_speichern() {
   tk_.nach(std::chrono::milliseconds(2000), [&tk = tk_, msg = tok_msg, fehler = _tok_fehler, stand = *_tok_fehler] {
     if (*fehler == stand && tk.existiert(msg)) tk.konfiguriere(msg, {"-text", ""});
   });
+}
+
+void TandrelClient::_status_nach_token(const std::string& token) {
+  if (token.empty()) {
+    tk_.konfiguriere(status, {"-text", STATUS_SCHLUESSEL_FEHLT, "-foreground", DIM});
+  } else if (tk_.rufe({status, "cget", "-text"}) == STATUS_SCHLUESSEL_FEHLT) {
+    // The poller takes the key at its next pass; until its first answer the
+    // line says that it is connecting, not that the key is missing.
+    tk_.konfiguriere(status, {"-text", STATUS_VERBINDE, "-foreground", DIM});
+  }
 }
 
 }  // namespace tandrel

@@ -65,6 +65,11 @@ void TandrelClient::_build() {
 
   tk_.pack(_tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
   _tab_stil();
+
+  // A first start: the key is the one thing to do, so the cursor waits there.
+  std::string token = zustand->token.lesen();
+  _status_nach_token(token);
+  if (token.empty()) tk_.rufe({"focus", tok_entry});
 }
 
 void TandrelClient::sidebar_bauen(const std::string& body) {
@@ -83,7 +88,7 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
   std::string fuss = rahmen(tk_, sidebar, SIDEBAR_BG, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 10});
   status = tk_.widget(
       "label", fuss,
-      {"-text", "● verbinde…", "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
+      {"-text", STATUS_VERBINDE, "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
   std::string zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
                               {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
   // The button is packed first so that a long offline text is cut short

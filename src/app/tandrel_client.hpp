@@ -31,6 +31,11 @@
 
 namespace tandrel {
 
+// The status line's texts before the first answer: waiting for the service,
+// or waiting for the user's key, without which nothing is asked.
+inline constexpr const char* STATUS_VERBINDE = "● verbinde…";
+inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel fehlt — oben eintragen";
+
 // The three widgets of one sidebar entry.
 struct NavEintrag {
   std::string row;  // the entry's frame
@@ -64,6 +69,9 @@ class TandrelClient {
 
   // Key row.
   void _token_speichern();
+  // Without a token the status line asks for one; with a new one it waits for
+  // the service again, unless an answer has been shown since.
+  void _status_nach_token(const std::string& token);
 
   // Refresh cycle: every 2500 ms after the end of the previous tick.
   void _refresh();

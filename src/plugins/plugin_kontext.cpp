@@ -160,9 +160,10 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   tk_.als_liste(callback);  // a callback that is no list fails now, not later
   Anfrage anfrage = anfrage_pruefen(text(a[0]), a.size() > 2 ? std::optional(text(a[1])) : std::nullopt);
   // The token is the one held now, like a blocking call would send it.
+  std::string token = zustand_->token.lesen();
   // The worker reads the answer, prepares its Tcl values and writes its JSON
   // text, so that the UI thread only makes the Tcl objects.
-  auto arbeit = [dienst = dienst_, token = zustand_->token.lesen(), anfrage = std::move(anfrage)] {
+  auto arbeit = [dienst = dienst_, token, anfrage = std::move(anfrage)] {
     PluginAntwort antwort = antwort_lesen(dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body));
     if (antwort.ok()) {
       antwort.json_text = json_schreiben(*antwort.wert);
@@ -184,6 +185,14 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     }
     tk_.rufe_im_hintergrund(aufruf);
   };
+  // Without a key nothing is sent: the callback hears so from the event loop,
+  // like any other failure, without waiting for a worker.
+  if (token.empty()) {
+    tk_.ui()->post([besitzer = std::weak_ptr<const void>(lebenszeichen_), fertig = std::move(fertig)] {
+      if (besitzer.lock()) fertig(fehlschlag(PLUGIN_TEXT_OHNE_TOKEN, {"TANDREL", "TOKEN"}));
+    });
+    return Wort("");
+  }
   if (!im_hintergrund<PluginAntwort>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
                                      std::move(fertig))) {
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});

@@ -23,6 +23,8 @@ namespace tandrel {
 // PLUGIN_MAX_ANTWORT_BYTES of the service link.
 inline constexpr std::size_t PLUGIN_MAX_WERTE = 500'000;
 inline constexpr const char* PLUGIN_TEXT_ZU_GROSS = "Antwort zu groß (höchstens 8 MiB und 500000 JSON-Werte)";
+// fetch_async without a key sends nothing and fails with TANDREL TOKEN.
+inline constexpr const char* PLUGIN_TEXT_OHNE_TOKEN = "Kein Schlüssel gespeichert";
 
 // The plain values of ctx, in their order.
 struct KontextWerte {

@@ -124,6 +124,8 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
     bool vermerk;  // the <Destroy> binding writes its note
   };
   TempHome home;
+  // Without a key the plug-in's calls would not go out at all.
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})";
   const std::filesystem::path vermerk = home.pfad() / "zu.txt";
   const std::filesystem::path zeichen = home.pfad() / "jetzt";
   const std::string vermerk_schreiben =
@@ -149,6 +151,8 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
     for (const auto& datei : {vermerk, zeichen, exit_handler}) std::filesystem::remove(datei);
     TestServer server;
     server.setze("GET", "/tandrel-api/langsam", {.body = "{}", .verzoegerung = 60s});
+    // The poller's pass hangs at its first request, so it adds just one.
+    server.setze("GET", "/tandrel-api/status", {.body = "{}", .verzoegerung = 60s});
     plugin_anlegen(home.pfad(), "p",
                    "proc build {parent ctx} {\n"
                    "  for {set i 0} {$i < 20} {incr i} {\n"
@@ -157,7 +161,7 @@ TEST(ProgrammTest, ExitEinesPluginsSchliesstWieDerKnopf) {
                        f.schluss + "\n}\n");
     ProzessWaechter prozess{testprogramm_starten(server, home.pfad())};
     ASSERT_GT(prozess.pid, 0);
-    ASSERT_TRUE(server.warte_auf_anfragen(4, 30s)) << "keine Aufrufe des Plugins";
+    ASSERT_TRUE(server.warte_auf_anfragen(5, 30s)) << "keine Aufrufe des Plugins";
     if (f.schliessen) {
       ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s)) << "Fenster erschien nicht";
     } else {

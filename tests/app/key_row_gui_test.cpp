@@ -132,5 +132,51 @@ TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
   EXPECT_FALSE(std::filesystem::exists(token_pfad(home.pfad())));
 }
 
+// The first start asks for the key and puts the cursor there; a start with a
+// key waits for the service and leaves the focus alone.
+TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
+  struct Fall {
+    const char* datei;  // the token file's content; null: no file
+    const char* status;
+    bool fokus_im_schluesselfeld;
+  };
+  const Fall faelle[] = {
+      {nullptr, STATUS_SCHLUESSEL_FEHLT, true},
+      {R"({"token": ""})", STATUS_SCHLUESSEL_FEHLT, true},
+      {R"({"token": "tok"})", STATUS_VERBINDE, false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.datei ? f.datei : "keine Datei");
+    app.reset();
+    tk.reset();
+    tk = tk::TkLayer::starten("tandreltest");
+    std::filesystem::remove(token_pfad(home.pfad()));
+    if (f.datei) std::ofstream(token_pfad(home.pfad())) << f.datei;
+    starten();
+    EXPECT_EQ(cget(app->status, "-text"), f.status);
+    EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+    EXPECT_EQ(tk->rufe({"focus", "-lastfor", "."}) == app->tok_entry, f.fokus_im_schluesselfeld);
+  }
+}
+
+// Saving a key turns the request for one into waiting for the service; saving
+// none asks again. An answer already shown is not replaced by a save.
+TEST_F(KeyRowTest, SpeichernWechseltZwischenFehltUndVerbinde) {
+  starten();
+  tippen("tok");
+  speichern();
+  EXPECT_EQ(cget(app->status, "-text"), STATUS_VERBINDE);
+  EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+  tippen("  ");
+  speichern();
+  EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+
+  tk->konfiguriere(app->status, {"-text", "● plan · Lauf 2", "-foreground", SIGNAL});
+  tippen("tok");
+  speichern();
+  EXPECT_EQ(cget(app->status, "-text"), "● plan · Lauf 2");
+  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+}
+
 }  // namespace
 }  // namespace tandrel::test

@@ -26,7 +26,7 @@ TEST_F(ClientTest, ZeilenDerTabelleHabenTextSchriftUndFarben) {
   };
   const Fall faelle[] = {
       {"TANDREL", s.b14_fett, SIDEBAR_BG, BONE}, {"QV · KI-SCHWARM", s.c7_fett, SIDEBAR_BG, FAINT},
-      {"● verbinde…", s.c8, SIDEBAR_BG, DIM},    {"⚙", s.c11, SIDEBAR_BG, DIM},
+      {STATUS_SCHLUESSEL_FEHLT, s.c8, SIDEBAR_BG, DIM}, {"⚙", s.c11, SIDEBAR_BG, DIM},
       {"KERN", s.c8_fett, SIDEBAR_BG, FAINT},    {"MODULE", s.c8_fett, SIDEBAR_BG, FAINT},
       {"SCHWARM", s.b15_fett, INK, BONE},        {"v374", s.MONO, INK, FAINT},
       {"AUFTRAG", s.c8_fett, INK, SIGNAL},       {"senden ▸", s.c9_fett, SIGNAL, INK},
@@ -40,7 +40,7 @@ TEST_F(ClientTest, ZeilenDerTabelleHabenTextSchriftUndFarben) {
     EXPECT_EQ(cget(w, "-background"), f.hintergrund);
     EXPECT_EQ(cget(w, "-foreground"), f.vordergrund);
   }
-  EXPECT_EQ(app->status, finde_text(*tk, ".", "● verbinde…"));
+  EXPECT_EQ(app->status, finde_text(*tk, ".", STATUS_SCHLUESSEL_FEHLT));
   EXPECT_EQ(app->_titel, finde_text(*tk, ".", "SCHWARM"));
   EXPECT_EQ(app->_metrik, finde_text(*tk, ".", "v374"));
   EXPECT_EQ(cget(app->send_btn, "-activebackground"), ACCENT2);

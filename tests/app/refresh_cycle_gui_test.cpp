@@ -41,7 +41,7 @@ class RefreshTest : public ServerClientTest {
 TEST_F(RefreshTest, OhneTokenBleibtAllesStill) {
   starten_und_beobachten();
   tick();
-  EXPECT_EQ(status_text(), "● verbinde…");
+  EXPECT_EQ(status_text(), STATUS_SCHLUESSEL_FEHLT);
   EXPECT_TRUE(schwarm.empty() && autobahn.empty() && belegschaft.empty());
   EXPECT_TRUE(app->_after_id.has_value());
   // The end of the console waits for the poller's thread, so every pass it

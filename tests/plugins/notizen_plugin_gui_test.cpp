@@ -85,5 +85,23 @@ TEST_F(NotizenPluginTest, LageAusDemStatus) {
   EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), ALARM);
 }
 
+// A first start without a key: the mission line says what is missing instead
+// of reporting a failure, nothing is sent, and the mission follows the key.
+TEST_F(NotizenPluginTest, OhneSchluesselEinHinweisDannDieLage) {
+  server.setze_json("GET", "/tandrel-api/status", R"({"mission": "M"})");
+  starten();
+  // Asks again at once rather than after its pause, so the test need not wait.
+  rufe({"set", "::tandrel_plugin_notizen::OHNE_SCHLUESSEL_TAKT_MS", "1"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "Lage erscheint, sobald oben ein Schlüssel gespeichert ist."; }))
+      << lage();
+  EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), DIM);
+  EXPECT_TRUE(server.anfragen().empty());
+
+  rufe({app->tok_entry, "insert", 0, "tok"});
+  app->_token_speichern();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "MISSION:  M"; })) << lage();
+  EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), DIM);
+}
+
 }  // namespace
 }  // namespace tandrel::test

@@ -85,6 +85,29 @@ TEST_F(PluginFetchTest, OhneTokenGehtDieAnfrageMitLeeremTokenHinaus) {
                                                                           {"Content-Type", "application/json"}}));
 }
 
+// fetch_async, unlike fetch, sends nothing without a key: the callback hears
+// it from the event loop, never from inside the call.
+TEST_F(PluginFetchTest, OhneTokenMeldetFetchAsyncTokenFehlerOhneAnfrage) {
+  server.setze("GET", "/tandrel-api/p", json("{}"));
+  starten();
+  rufe({"proc", "::fertig", "args", "lappend ::ergebnisse $args"});
+  rufe({"set", "::ergebnisse", ""});
+  EXPECT_EQ(rufe({"::tandrel::fetch_async", "p", "::fertig"}), "");
+  EXPECT_EQ(rufe({"set", "::ergebnisse"}), "");
+  // A refused endpoint is still raised at the call.
+  EXPECT_EQ(fangen({"::tandrel::fetch_async", "../x", "::fertig"}).fehlercode, "TANDREL ENDPUNKT");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"set", "::ergebnisse"}) != ""; }));
+  EXPECT_EQ(rufe({"set", "::ergebnisse"}), "{fehler {Kein Schlüssel gespeichert} {TANDREL TOKEN}}");
+
+  // Once a key is saved, the same call goes out.
+  app->zustand->token.setzen("tok");
+  rufe({"set", "::ergebnisse", ""});
+  rufe({"::tandrel::fetch_async", "p", "::fertig"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"set", "::ergebnisse"}) != ""; }));
+  EXPECT_EQ(rufe({"set", "::ergebnisse"}), "{ok {} {{}}}");
+  EXPECT_EQ(plugin_anfragen().size(), 1u);
+}
+
 TEST_F(PluginFetchTest, AntwortAlsTclWertUndAlsJsonText) {
   server.setze("GET", "/tandrel-api/p",
                json(R"({"a": [1, "b c", true, null], "d": {"e": 2.5, "f": "[x] $y 🙂"}, "g": false})"));
@@ -227,6 +250,7 @@ TEST_F(PluginFetchTest, ZahlenKommenInBeideRichtungenWieGeschrieben) {
       {R"({"a":{"b":[1.50,{"c":2E-3}]}})", R"({"a": {"b": [1.50, {"c": 2E-3}]}})", "a {b {1.50 {c 2E-3}}}"},
       {R"({"text":"Nr. 1.0e5 ü","7":70})", R"({"text": "Nr. 1.0e5 \u00fc", "7": 70})", "text {Nr. 1.0e5 ü} 7 70"},
   };
+  mit_token();
   starten();
   rufe({"proc", "::fertig", "status wert json", "set ::async [list $status $wert $json]"});
   for (const Fall& f : faelle) {
@@ -265,6 +289,7 @@ TEST_F(PluginFetchTest, AntwortenUeberDerGrenzeWerdenAbgelehntDarunterKommenSieG
   server.setze("GET", "/tandrel-api/p/gross", json(gross.c_str()));
   server.setze("GET", "/tandrel-api/p/zu_gross", json(zu_gross.c_str()));
   server.setze("GET", "/tandrel-api/p/zu_viele", json(zu_viele.c_str()));
+  mit_token();
   starten();
   rufe({"proc", "::fertig", "name status wert json", "dict set ::async $name [list $status $wert $json]"});
   rufe({"set", "::async", ""});
@@ -295,6 +320,7 @@ TEST_F(PluginFetchTest, AntwortenUeberDerGrenzeWerdenAbgelehntDarunterKommenSieG
 }
 
 TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
+  mit_token();
   Antwort gehalten = json("1");
   gehalten.schranke = "nie";  // held until the client hangs up
   server.setze("GET", "/tandrel-api/p", gehalten);
@@ -310,6 +336,7 @@ TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
 }
 
 TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
+  mit_token();
   starten();
   // The calls that reach a worker wait at a gate until the plug-in's loop is
   // over, then go to a port where nobody listens, which fails them at once.

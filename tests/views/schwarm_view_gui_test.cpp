@@ -29,7 +29,7 @@ TEST_F(SchwarmAnsichtTest, VorDerErstenAktualisierung) {
   EXPECT_EQ(cget(v().synth_head, "-text"), "★ DAS WERK");
   EXPECT_TRUE(v().cards.empty());
   EXPECT_EQ(cget(v().synth, "-state"), "disabled");
-  EXPECT_EQ(cget(app->status, "-text"), "● verbinde…");
+  EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
 }
 
 TEST_F(SchwarmAnsichtTest, MinimalesDokumentFuelltAlleWidgets) {
