@@ -32,9 +32,10 @@
 namespace tandrel {
 
 // The status line's texts before the first answer: waiting for the service,
-// or waiting for the user's key, without which nothing is asked.
+// or waiting for the user's key, without which nothing is asked. Both fit the
+// fixed-width sidebar beside the settings button.
 inline constexpr const char* STATUS_VERBINDE = "● verbinde…";
-inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel fehlt — oben eintragen";
+inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel eintragen";
 
 // The three widgets of one sidebar entry.
 struct NavEintrag {

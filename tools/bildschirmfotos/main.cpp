@@ -1,13 +1,17 @@
 // Takes the README's screenshots: runs the console against a running service
-// on the current display, waits for live data, and saves each core tab and
-// the settings window as a PNG (ImageMagick's import).
-// Arguments: api basis ca-file home resources out-folder.
+// on the current display, first without a key (the first-run state), then
+// types in the key as a new user would, waits for live data, and saves each
+// core tab and the settings window as a PNG (ImageMagick's import).
+// Arguments: api basis ca-file home resources out-folder key-file; home must
+// hold no token file, the key file holds the service's key.
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -43,8 +47,8 @@ bool foto(const std::string& datei, const std::string& fenster_id = "root") {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME RESSOURCEN ZIELORDNER\n", argv[0]);
+  if (argc != 8) {
+    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME RESSOURCEN ZIELORDNER SCHLUESSELDATEI\n", argv[0]);
     return 2;
   }
   tandrel::Konfiguration k;
@@ -54,14 +58,26 @@ int main(int argc, char** argv) {
   k.home = argv[4];
   k.ressourcen = argv[5];
   const std::string ziel = argv[6];
+  std::ifstream schluessel_datei(argv[7]);
+  const std::string schluessel{std::istreambuf_iterator<char>(schluessel_datei), {}};
 
   auto tk = tandrel::tk::TkLayer::starten("tandrel");
   auto* app = new tandrel::TandrelClient(*tk, k);
   tk->rufe({"wm", "geometry", ".", "1200x900+0+0"});
+  bool alles_gut = true;
+
+  // The first run: no key yet. Without a window manager the window has the
+  // keyboard only when told so.
+  laufen_lassen(*tk, 1500ms);
+  tk->rufe({"focus", "-force", app->tok_entry});
+  laufen_lassen(*tk, 500ms);
+  alles_gut &= foto(ziel + "/erster-start.png");
+
+  tk->rufe({app->tok_entry, "insert", 0, schluessel});
+  app->_token_speichern();
   // Long enough for a run to reach its makers and the pool to arrive.
   laufen_lassen(*tk, 9s);
 
-  bool alles_gut = true;
   for (const char* tab : {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"}) {
     if (std::string(tab) == "CHAT") {
       tandrel::ChatAnsicht& chat = app->chat_ansicht();
