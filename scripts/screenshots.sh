@@ -22,5 +22,5 @@ trap 'rm -rf "$foto_home"; kill "$dienst_pid" 2>/dev/null || true; wait "$dienst
 ( umask 077 && printf '{"token": "%s"}\n' "$token" > "$foto_home/.tandrel_client.json" )
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1200x900x24 -noreset" "$demo/tools/bildschirmfotos/tandrel-bildschirmfotos" \
-  "https://127.0.0.1:$port/tandrel-api" "https://127.0.0.1:$port/tandrel" "$ca" "$foto_home" "$PWD" "$PWD/docs"
+  "$api" "$basis" "$ca" "$foto_home" "$PWD" "$PWD/docs"
 echo "Bildschirmfotos in docs/."
