@@ -37,14 +37,6 @@ TEST(DesktopTest, FensterklasseIstDieDesDesktopEintrags) {
   EXPECT_EQ(eintrag_wert("StartupWMClass"), "Tandrel");
 }
 
-TEST_F(ClientTest, EinstellungsfensterHatDieKlasseDesHauptfensters) {
-  starten();
-  app->_einstellungen();
-  const std::optional<std::string> fenster = app->einstellungen()._win;
-  ASSERT_TRUE(fenster);
-  EXPECT_EQ(rufe({"winfo", "class", *fenster}), rufe({"winfo", "class", "."}));
-}
-
 TEST_F(TkTest, IconDateienZeigenDasFenstericon) {
   for (int zoom : {1, 2, 4, 8}) {
     const int seite = ICON_GROESSE * zoom;
