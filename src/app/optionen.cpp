@@ -70,13 +70,13 @@ std::string opt_ohne_schraegstrich(std::string adresse) {
 }
 
 // One value with its origin, for the message that names where a wrong one came from.
-struct Wert {
+struct GewaehlterWert {
   std::string text;
   std::string herkunft;
 };
 
-Wert opt_waehlen(const cxxopts::ParseResult& r, const std::string& option, const UmgebungLesen& umgebung,
-             const std::string& variable, const std::string& standard) {
+GewaehlterWert opt_waehlen(const cxxopts::ParseResult& r, const std::string& option, const UmgebungLesen& umgebung,
+                           const std::string& variable, const std::string& standard) {
   if (r.count(option)) return {r[option].as<std::string>(), "--" + option};
   if (umgebung) {
     if (std::optional<std::string> wert = umgebung(variable); wert && !wert->empty()) return {*wert, variable};
@@ -84,23 +84,25 @@ Wert opt_waehlen(const cxxopts::ParseResult& r, const std::string& option, const
   return {standard, "Build-Einstellung " + variable};
 }
 
+constexpr const char* HILFE_KOPF =
+    "Aufruf: tandrel-client [OPTIONEN]\n"
+    "\n"
+    "TandrelClient, die Konsole des KI-Schwarms.\n"
+    "\n"
+    "Optionen:\n"
+    "  --api URL          Adresse des Dienstes, https://host[:port]/pfad\n"
+    "  --basis URL        Adresse der Downloads, https://host[:port]/pfad\n"
+    "  --ca-datei PFAD    zusätzliches Wurzelzertifikat (PEM), dem die Konsole vertraut\n"
+    "  -h, --help         diese Hilfe zeigen\n"
+    "  --version          die Version zeigen\n"
+    "\n"
+    "Ohne Option gelten die Umgebungsvariablen TANDREL_API_URL, TANDREL_BASIS_URL\n"
+    "und TANDREL_CA_FILE, ohne diese die Voreinstellungen:\n";
+
 std::string opt_hilfe_text(const Konfiguration& standard) {
-  std::string t =
-      "Aufruf: tandrel-client [OPTIONEN]\n"
-      "\n"
-      "TandrelClient, die Konsole des KI-Schwarms.\n"
-      "\n"
-      "Optionen:\n"
-      "  --api URL          Adresse des Dienstes, https://host[:port]/pfad\n"
-      "  --basis URL        Adresse der Downloads, https://host[:port]/pfad\n"
-      "  --ca-datei PFAD    zusätzliches Wurzelzertifikat (PEM), dem die Konsole vertraut\n"
-      "  -h, --help         diese Hilfe zeigen\n"
-      "  --version          die Version zeigen\n"
-      "\n"
-      "Ohne Option gelten die Umgebungsvariablen TANDREL_API_URL, TANDREL_BASIS_URL\n"
-      "und TANDREL_CA_FILE, ohne diese die Voreinstellungen:\n"
-      "  --api   " + standard.api + "\n"
-      "  --basis " + standard.basis + "\n";
+  std::string t = HILFE_KOPF;
+  t += "  --api   " + standard.api + "\n";
+  t += "  --basis " + standard.basis + "\n";
   if (!standard.ca_datei.empty()) t += "  --ca-datei " + standard.ca_datei + "\n";
   return t;
 }
@@ -140,8 +142,8 @@ std::string adresse_fehler(const std::string& adresse) {
   if (doppelpunkt != std::string::npos && (klammer_zu == std::string::npos || doppelpunkt > klammer_zu)) {
     host = autoritaet.substr(0, doppelpunkt);
     port = autoritaet.substr(doppelpunkt + 1);
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), opt_ziffer) ||
-        std::stoi(port) < 1 || std::stoi(port) > 65535) {
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), opt_ziffer) || std::stoi(port) < 1 ||
+        std::stoi(port) > 65535) {
       return "mit ungültigem Port";
     }
   }
@@ -205,14 +207,14 @@ StartEntscheidung optionen_lesen(const std::vector<std::string>& argumente, cons
   if (r.count("help")) return {std::nullopt, 0, hilfe};
   if (r.count("version")) return {std::nullopt, 0, "TandrelClient " + std::to_string(VERSION) + "\n"};
 
-  const Wert api = opt_waehlen(r, "api", umgebung, "TANDREL_API_URL", standard.api);
-  const Wert basis = opt_waehlen(r, "basis", umgebung, "TANDREL_BASIS_URL", standard.basis);
-  const Wert ca = opt_waehlen(r, "ca-datei", umgebung, "TANDREL_CA_FILE", standard.ca_datei);
-  for (const Wert* adresse : {&api, &basis}) {
+  const GewaehlterWert api = opt_waehlen(r, "api", umgebung, "TANDREL_API_URL", standard.api);
+  const GewaehlterWert basis = opt_waehlen(r, "basis", umgebung, "TANDREL_BASIS_URL", standard.basis);
+  const GewaehlterWert ca = opt_waehlen(r, "ca-datei", umgebung, "TANDREL_CA_FILE", standard.ca_datei);
+  for (const GewaehlterWert* adresse : {&api, &basis}) {
     if (std::string fehler = adresse_fehler(adresse->text); !fehler.empty()) {
-      return opt_abbruch("Adresse aus " + adresse->herkunft + " abgelehnt: " + fehler +
-                         "; erwartet wird https://host[:port]/pfad",
-                     "");
+      return opt_abbruch(
+          "Adresse aus " + adresse->herkunft + " abgelehnt: " + fehler + "; erwartet wird https://host[:port]/pfad",
+          "");
     }
   }
   // An empty path means the system's trusted roots only.

@@ -42,8 +42,8 @@ TEST_F(TkTest, IconDateienZeigenDasFenstericon) {
     const int seite = ICON_GROESSE * zoom;
     SCOPED_TRACE(seite);
     const std::string gemalt = fenster_icon_malen(*tk, zoom);
-    const std::string datei =
-        rufe({"image", "create", "photo", "-file", (DESKTOP_ORDNER / "icons" / (std::to_string(seite) + ".png")).string()});
+    const std::string datei = rufe(
+        {"image", "create", "photo", "-file", (DESKTOP_ORDNER / "icons" / (std::to_string(seite) + ".png")).string()});
     EXPECT_EQ(rufe({"image", "width", datei}), std::to_string(seite));
     EXPECT_EQ(rufe({"image", "height", datei}), std::to_string(seite));
     EXPECT_TRUE(rufe({datei, "data"}) == rufe({gemalt, "data"})) << "scripts/icon.sh schreibt die Icons neu";

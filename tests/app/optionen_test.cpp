@@ -39,7 +39,9 @@ StartEntscheidung lesen(const std::vector<std::string>& argumente, std::map<std:
   return optionen_lesen(argumente, umgebung_aus(std::move(umgebung)), std::move(standard));
 }
 
-std::size_t zeilen(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t zeilen(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(AdresseTest, NurHttpsMitHostUndPfad) {
   struct Fall {
@@ -133,8 +135,12 @@ TEST(OptionenTest, OptionVorUmgebungVorBuildEinstellung) {
        "https://opt.example/tandrel-api",
        "https://opt.example/tandrel",
        ""},
-      {"leere --ca-datei: nur die Wurzeln des Systems", {"--ca-datei="}, umgebung, "https://env.example/tandrel-api",
-       "https://env.example/tandrel", ""},
+      {"leere --ca-datei: nur die Wurzeln des Systems",
+       {"--ca-datei="},
+       umgebung,
+       "https://env.example/tandrel-api",
+       "https://env.example/tandrel",
+       ""},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -210,25 +216,41 @@ TEST(OptionenTest, UngueltigeAdresseOderCaDateiIstEinStartfehler) {
   Konfiguration falscher_build = build_standard();
   falscher_build.basis = "http://build.example/tandrel";
   const Fall faelle[] = {
-      {{"--api", "http://h/tandrel-api"}, {}, build_standard(),
+      {{"--api", "http://h/tandrel-api"},
+       {},
+       build_standard(),
        "tandrel-client: Adresse aus --api abgelehnt: ist keine https://-Adresse; erwartet wird "
        "https://host[:port]/pfad\n"},
-      {{}, {{"TANDREL_API_URL", "https://ich@h/tandrel-api"}}, build_standard(),
+      {{},
+       {{"TANDREL_API_URL", "https://ich@h/tandrel-api"}},
+       build_standard(),
        "tandrel-client: Adresse aus TANDREL_API_URL abgelehnt: mit Benutzerangabe (…@); erwartet wird "
        "https://host[:port]/pfad\n"},
-      {{"--basis", "https://h/ta ndrel"}, {}, build_standard(),
+      {{"--basis", "https://h/ta ndrel"},
+       {},
+       build_standard(),
        "tandrel-client: Adresse aus --basis abgelehnt: mit Leer- oder Steuerzeichen; erwartet wird "
        "https://host[:port]/pfad\n"},
-      {{"--basis", "https:///tandrel"}, {}, build_standard(),
+      {{"--basis", "https:///tandrel"},
+       {},
+       build_standard(),
        "tandrel-client: Adresse aus --basis abgelehnt: ohne Host; erwartet wird https://host[:port]/pfad\n"},
-      {{}, {}, falscher_build,
+      {{},
+       {},
+       falscher_build,
        "tandrel-client: Adresse aus Build-Einstellung TANDREL_BASIS_URL abgelehnt: ist keine https://-Adresse; "
        "erwartet wird https://host[:port]/pfad\n"},
-      {{"--ca-datei", (ordner.pfad() / "fehlt.pem").string()}, {}, build_standard(),
+      {{"--ca-datei", (ordner.pfad() / "fehlt.pem").string()},
+       {},
+       build_standard(),
        "tandrel-client: Zertifikatsdatei aus --ca-datei nicht lesbar\n"},
-      {{"--ca-datei", ordner.pfad().string()}, {}, build_standard(),
+      {{"--ca-datei", ordner.pfad().string()},
+       {},
+       build_standard(),
        "tandrel-client: Zertifikatsdatei aus --ca-datei nicht lesbar\n"},
-      {{}, {{"TANDREL_CA_FILE", kein_pem.string()}}, build_standard(),
+      {{},
+       {{"TANDREL_CA_FILE", kein_pem.string()}},
+       build_standard(),
        "tandrel-client: Zertifikatsdatei aus TANDREL_CA_FILE enthält kein PEM-Zertifikat\n"},
   };
   for (const Fall& f : faelle) {
@@ -248,8 +270,8 @@ TEST(OptionenTest, GegebeneAdresseBehaeltDieRegelnDerUebertragung) {
   TestServer server;
   server.setze("GET", "/tandrel-api/status", {.weiterleitung = server.basis_url_ip() + "/fremd"});
   server.setze_json("GET", "/fremd", R"({"da": 1})");
-  StartEntscheidung e = lesen({"--api", server.basis_url() + "/tandrel-api/", "--basis", server.basis_url() + "/tandrel",
-                               "--ca-datei", test_zertifikate().ca_pem.string()});
+  StartEntscheidung e = lesen({"--api", server.basis_url() + "/tandrel-api/", "--basis",
+                               server.basis_url() + "/tandrel", "--ca-datei", test_zertifikate().ca_pem.string()});
   ASSERT_TRUE(e.konfiguration) << e.text;
   Dienst dienst(e.konfiguration->api, e.konfiguration->basis, e.konfiguration->ca_datei);
   Ergebnis ergebnis = dienst.get_json(endpunkte::STATUS, "geheim");
