@@ -2,11 +2,15 @@
 # Sourced by run.sh and screenshots.sh: builds the local demo service in
 # $demo, starts it in the background (extra options in TANDREL_DEMO_OPTIONEN),
 # stops it by its process id when the calling script ends, and leaves its
-# port, token and certificate authority in $port, $token and $ca.
+# port, token and certificate authority in $port, $token and $ca, and its two
+# addresses in $api and $basis.
 
 demo_daten="$PWD/$demo/demo-daten"
 mkdir -p "$demo_daten"
-cmake -S . -B "$demo" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_TESTS=OFF > /dev/null
+# The build settings keep their defaults: the console is given the addresses
+# at start. (-U drops what an older version of this script set.)
+cmake -S . -B "$demo" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_BUILD_TESTS=OFF \
+  -UTANDREL_API_URL -UTANDREL_BASIS_URL -UTANDREL_CA_FILE > /dev/null
 cmake --build "$demo" -j"$(nproc)" --target tandrel-demo-service
 
 rm -f "$demo_daten/dienst.json"
@@ -27,7 +31,7 @@ port="$(printf '%s' "$dienst" | grep -o '"port": *[0-9]*' | grep -o '[0-9]*$')"
 token="$(printf '%s' "$dienst" | grep -o '"token": *"[0-9A-Za-z]*"' | sed 's/.*"\([0-9A-Za-z]*\)"$/\1/')"
 ca="$demo_daten/ca.pem"
 
-# The console, built for this service; only the files that read the
-# addresses are compiled again when the port changed.
-cmake -S . -B "$demo" -DTANDREL_API_URL="https://127.0.0.1:$port/tandrel-api" \
-  -DTANDREL_BASIS_URL="https://127.0.0.1:$port/tandrel" -DTANDREL_CA_FILE="$ca" > /dev/null
+# The console takes these at start (--api, --basis, --ca-datei), so it is
+# built once, whatever port the service got.
+api="https://127.0.0.1:$port/tandrel-api"
+basis="https://127.0.0.1:$port/tandrel"

@@ -11,9 +11,11 @@ PAKETE=(
   tk8.6  # wish, for the pool benchmark's pure Tcl/Tk comparison
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libcpp-httplib-dev
+  libcxxopts-dev  # the command line parser (header only)
   libgtest-dev googletest
   xvfb xauth
   g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
+  desktop-file-utils appstream  # the test of the desktop entry and the AppStream metadata
 )
 
 fehlend=()

@@ -14,10 +14,11 @@ demo_home="$PWD/$demo/demo-home"
 mkdir -p "$demo_home"
 ( umask 077 && printf '{"token": "%s"}\n' "$token" > "$demo_home/.tandrel_client.json" )
 
+konsole=("$demo/src/tandrel-client" --api "$api" --basis "$basis" --ca-datei "$ca")
 echo "Konsole gegen den Demo-Dienst auf Port $port."
 if [ -z "${DISPLAY:-}" ]; then
   echo "No X display: starting the console on a virtual one." >&2
-  HOME="$demo_home" xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$demo/src/tandrel-client"
+  HOME="$demo_home" xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "${konsole[@]}"
 else
-  HOME="$demo_home" "$demo/src/tandrel-client"
+  HOME="$demo_home" "${konsole[@]}"
 fi

@@ -25,6 +25,5 @@ mkdir -p "$foto_home/home"
 ( umask 077 && printf '%s' "$token" > "$foto_home/schluessel" )
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1200x900x24 -noreset" "$demo/tools/bildschirmfotos/tandrel-bildschirmfotos" \
-  "https://127.0.0.1:$port/tandrel-api" "https://127.0.0.1:$port/tandrel" "$ca" "$foto_home/home" "$PWD" "$PWD/docs" \
-  "$foto_home/schluessel"
+  "$api" "$basis" "$ca" "$foto_home/home" "$PWD" "$PWD/docs" "$foto_home/schluessel"
 echo "Bildschirmfotos in docs/."

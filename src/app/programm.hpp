@@ -9,7 +9,11 @@
 
 namespace tandrel {
 
-// The name also gives the windows' class ("tandrel": "Tandrel").
-[[noreturn]] void programm_laufen(Konfiguration konfiguration, const std::string& name = "tandrel");
+// The program's name for Tk, which derives the main window's class from it
+// ("tandrel": "Tandrel"). Docks group the windows by that class and match it
+// with StartupWMClass in desktop/de.tandrel.TandrelClient.desktop.
+inline constexpr const char* PROGRAMM_NAME = "tandrel";
+
+[[noreturn]] void programm_laufen(Konfiguration konfiguration, const std::string& name = PROGRAMM_NAME);
 
 }  // namespace tandrel

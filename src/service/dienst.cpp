@@ -1,17 +1,14 @@
 #include "service/dienst.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "service/datei_zugriff.hpp"
 
 namespace tandrel {
 namespace {
 
-std::string datei_lesen(const std::string& pfad) {
+// Bounded, and never blocking on a FIFO, like every other file the program reads.
+std::string ca_pem_lesen(const std::string& pfad) {
   if (pfad.empty()) return {};
-  std::ifstream in(pfad, std::ios::binary);
-  std::ostringstream inhalt;
-  inhalt << in.rdbuf();
-  return inhalt.str();
+  return datei_lesen_begrenzt(pfad, CA_DATEI_MAX_BYTES).value_or(std::string());
 }
 
 Ergebnis aus_transfer(TransferAntwort antwort) {
@@ -39,7 +36,7 @@ std::string ohne_fuehrende_striche(std::string_view endpunkt) {
 Dienst::Dienst(std::string api, std::string basis, const std::string& extra_ca_datei)
     : api_(std::move(api)), basis_(std::move(basis)) {
   uebertragung_vorbereiten();
-  umgebung_.extra_ca_pem = datei_lesen(extra_ca_datei);
+  umgebung_.extra_ca_pem = ca_pem_lesen(extra_ca_datei);
 }
 
 Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {

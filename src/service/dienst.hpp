@@ -41,6 +41,8 @@ inline constexpr std::size_t MAX_DOWNLOAD_BYTES = 400u << 20;
 // A plug-in's answer is handed to its script on the UI thread, where every value becomes
 // a Tcl object; larger answers are refused before they are read whole.
 inline constexpr std::size_t PLUGIN_MAX_ANTWORT_BYTES = 8u << 20;
+// An extra root certificate file; a whole distribution's bundle stays far below.
+inline constexpr std::size_t CA_DATEI_MAX_BYTES = 4u << 20;
 
 // A JSON answer must be complete within this many times its time-out, so that a
 // server trickling one byte now and then cannot hold a request for ever.
@@ -53,7 +55,8 @@ inline constexpr std::chrono::seconds DOWNLOAD_RATENFENSTER{30};
 class Dienst {
  public:
   // api and basis: the base addresses; extra_ca_datei: a PEM file of an extra
-  // trusted root, read once here (empty or unreadable: the system's roots only).
+  // trusted root, read once here, at most CA_DATEI_MAX_BYTES (empty or unreadable:
+  // the system's roots only; the program refuses such a file at start).
   Dienst(std::string api, std::string basis, const std::string& extra_ca_datei);
 
   const std::string& api() const { return api_; }

@@ -33,7 +33,9 @@ void Einstellungen::_einstellungen() {
 }
 
 void Einstellungen::fenster_bauen() {
-  const std::string w = tk_.widget("toplevel", ".", {"-background", INK});
+  // The main window's class, so that the dock groups this window with it.
+  const std::string w =
+      tk_.widget("toplevel", ".", {"-class", tk_.rufe({"winfo", "class", "."}), "-background", INK});
   _win = w;
   tk_.rufe({"wm", "title", w, EINSTELLUNGEN_TITEL});
   tk_.rufe({"wm", "geometry", w, "640x580"});

@@ -50,7 +50,9 @@ TEST_F(EinstellungenTest, FensterMitTitelUndEinzigerInstanz) {
   oeffnen_und_laden();
   const std::string w = *e()._win;
   EXPECT_EQ(rufe({"wm", "title", w}), "Einstellungen — Schlüssel & Update");
-  EXPECT_EQ(rufe({"winfo", "class", w}), "Toplevel");
+  // A window of its own, which the dock groups with the main window by their class.
+  EXPECT_EQ(rufe({"winfo", "toplevel", w}), w);
+  EXPECT_EQ(rufe({"winfo", "class", w}), rufe({"winfo", "class", "."}));
   EXPECT_EQ(cget(w, "-background"), INK);
   app->_einstellungen();
   ASSERT_TRUE(arbeit_abwarten());

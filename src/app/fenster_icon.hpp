@@ -1,0 +1,35 @@
+#pragma once
+// The program's icon: four squares on the sidebar's background. The window
+// carries it at 32 pixels; the desktop's icon theme gets the same drawing,
+// enlarged, as PNG files and as an SVG (made by tools/icon).
+
+#include <string>
+
+#include "gemeinsam/theme.hpp"
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+
+inline constexpr int ICON_GROESSE = 32;
+
+// A square given by its centre and half-size; it covers x-r .. x+r-1 and
+// y-r .. y+r-1. Later squares paint over earlier ones.
+struct IconQuadrat {
+  int x, y, r;
+  const char* farbe;
+};
+inline constexpr IconQuadrat ICON_QUADRATE[] = {
+    {16, 6, 3, TEAL},
+    {25, 22, 3, BLUE},
+    {8, 22, 3, BONE},
+    {16, 16, 6, SIGNAL},
+};
+
+// A new photo image of the icon at `zoom` times its size; its name. Throws
+// tk::TkFehler when Tk cannot make it.
+std::string fenster_icon_malen(tk::TkLayer& tk, int zoom = 1);
+
+// The same drawing as an SVG document.
+std::string fenster_icon_svg();
+
+}  // namespace tandrel
