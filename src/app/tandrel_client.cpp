@@ -23,6 +23,10 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Button.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Entry.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
+  // Tab selects an entry's text; the toolkit's light grey selection would
+  // stand out of the dark rows, and SIGNAL would read as the focus.
+  tk_.rufe({"option", "add", "*Entry.selectBackground", FAINT});
+  tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
   arbeitspool = std::make_shared<ArbeitsPool>();

@@ -12,7 +12,7 @@ void auswahl_stil_anlegen(tk::TkLayer& tk, const Schriften& schrift) {
   // box has the focus) and a flat fill the field; the arrow sits on the field.
   const Wort textfeld = Wort::liste({"Combobox.textarea", "-sticky", "nswe"});
   const Wort innen = Wort::liste({"Combobox.downarrow", "-side", "right", "-sticky", "ns", "Combobox.padding",
-                                  "-sticky", "nswe", "-children", Wort::liste({textfeld})});
+                                  "-sticky", "nswe", "-children", textfeld});
   const Wort feld = Wort::liste({"Combobox.fill", "-sticky", "nswe", "-children", innen});
   tk.rufe({"ttk::style", "layout", AUSWAHL_STIL,
            Wort::liste({"Combobox.trough", "-sticky", "nswe", "-children", feld})});

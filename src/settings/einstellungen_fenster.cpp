@@ -102,7 +102,6 @@ void Einstellungen::fenster_schliessen() {
 
 void Einstellungen::verweis(const std::string& lbl, const std::string& adresse) {
   tk_.konfiguriere(lbl, {"-cursor", "hand2", "-takefocus", 1});
-  fokus_rand(tk_, lbl, INK);
   const auto oeffnen = [this, adresse](const tk::Ereignis&) {
     try {
       umgebung_.browser(adresse);
@@ -152,6 +151,8 @@ void Einstellungen::_keys_zeigen(const Json& dokument) {
     const std::string reihe = rahmen(tk_, keys_box, INK, {"-fill", "x"});
     label(tk_, reihe, z.kopf, schrift_.MONO, INK, z.farbe, {"-side", "left"});
     const std::string hinweis = label(tk_, reihe, z.hinweis, schrift_.c8, INK, DIM, {"-side", "left", "-padx", 8});
+    // Every hint keeps room for the outline, so rows with and without a link are equally high.
+    fokus_rand(tk_, hinweis, INK);
     if (!z.adresse.empty()) verweis(hinweis, z.adresse);
   }
 }

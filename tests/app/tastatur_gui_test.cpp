@@ -81,6 +81,8 @@ TEST_F(TastaturTest, StrgLFuehrtInsAuftragsfeldUndMarkiertEs) {
     EXPECT_EQ(rufe({app->auftrag, "index", "sel.last"}), "15");
     EXPECT_EQ(rufe({app->auftrag, "index", "insert"}), "15");
   }
+  EXPECT_EQ(cget(app->auftrag, "-selectbackground"), FAINT);
+  EXPECT_EQ(cget(app->auftrag, "-selectforeground"), BONE);
   // In the order entry itself the key changes no text.
   taste(app->auftrag, "<Control-Key-l>");
   EXPECT_EQ(rufe({app->auftrag, "get"}), "letzter Auftrag");
@@ -106,7 +108,16 @@ TEST_F(TastaturTest, StrgKommaOeffnetDieEinstellungenWieDerKnopfUndEscapeSchlies
   EXPECT_EQ(rufe({"winfo", "exists", w}), "0");
   taste(app->auftrag, "<Control-Key-comma>");
   ASSERT_TRUE(einstellungen_offen());
-  taste(app->einstellungen().prov_menu, "<Escape>");
+  // An open provider list closes first.
+  const std::string box = app->einstellungen().prov_menu;
+  tk->konfiguriere(box, {"-values", tk::Wort::liste({"a", "b"})});
+  rufe({"ttk::combobox::Post", box});
+  const std::string liste = box + ".popdown.f.l";
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"winfo", "ismapped", box + ".popdown"}) == "1"; }));
+  taste(liste, "<Escape>");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"winfo", "ismapped", box + ".popdown"}) == "0"; }));
+  EXPECT_TRUE(einstellungen_offen());
+  taste(box, "<Escape>");
   EXPECT_FALSE(app->einstellungen()._win);
 
   // A disabled gear button refuses the key as it refuses a click.

@@ -252,6 +252,9 @@ TEST_F(EinstellungenTest, AuswahlInDenFarbenDesFensters) {
   }
   // The field has no sunken edge of the theme's, whose light side is grey.
   EXPECT_EQ(rufe({"ttk::style", "layout", stil}).find("field"), std::string::npos);
+  // It still asks for its 13 characters, the arrow besides.
+  const int breite = std::stoi(rufe({"winfo", "reqwidth", box}));
+  EXPECT_GT(breite, std::stoi(rufe({"font", "measure", app->schrift.c9, std::string(13, '0')})) + 12);
 
   // The drop-down list, which the box makes when it first opens.
   const std::string liste = rufe({"ttk::combobox::PopdownWindow", box}) + ".f.l";
