@@ -93,7 +93,11 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   if (name == _aktiver_tab) return;
   auto ziel = _tab_frames.find(name);
   if (ziel == _tab_frames.end()) return;
-  tk_.rufe({"pack", "forget", _tab_frames.at(_aktiver_tab)});
+  const std::string& alt = _tab_frames.at(_aktiver_tab);
+  // Keys typed after the switch must not reach a control that is no longer
+  // shown, such as the chat entry, where Return would send a message.
+  if (tk_.rufe({"focus"}).rfind(alt + ".", 0) == 0) tk_.rufe({"focus", root});
+  tk_.rufe({"pack", "forget", alt});
   _aktiver_tab = name;
   tk_.pack(ziel->second, {"-fill", "both", "-expand", 1});
   tk_.konfiguriere(_titel, {"-text", name});

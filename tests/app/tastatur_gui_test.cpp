@@ -68,6 +68,23 @@ TEST_F(TastaturTest, StrgZifferWechseltDenTabVonUeberallHer) {
   EXPECT_EQ(rufe({app->chat_ansicht()._chat_entry, "get"}), "");
 }
 
+TEST_F(TastaturTest, DerFokusBleibtNichtInEinemVerstecktenTab) {
+  starten();
+  const std::string chat = app->chat_ansicht()._chat_entry;
+  taste(app->auftrag, "<Control-Key-4>");
+  taste(chat, "<Control-Key-1>");
+  EXPECT_EQ(fokus(), ".");
+  // A click on a sidebar entry too.
+  taste(app->auftrag, "<Control-Key-4>");
+  taste(chat, "<Control-Key-4>");
+  ASSERT_EQ(fokus(), chat);
+  ereignis(eintrag("AUTOBAHN").lbl, {"<Button-1>"});
+  EXPECT_EQ(fokus(), ".");
+  // The focus outside the tab stays where it is.
+  taste(app->auftrag, "<Control-Key-4>");
+  EXPECT_EQ(fokus(), app->auftrag);
+}
+
 TEST_F(TastaturTest, StrgLFuehrtInsAuftragsfeldUndMarkiertEs) {
   starten();
   rufe({app->auftrag, "insert", 0, "letzter Auftrag"});
