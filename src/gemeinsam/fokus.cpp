@@ -12,14 +12,28 @@ namespace {
 // The binding tag of the buttons filled with SIGNAL; bound once per interpreter.
 constexpr const char* UMKEHR_TAG = "TandrelFokusUmkehr";
 
+// While it has the focus, a button filled with SIGNAL takes the colour around
+// it and SIGNAL for its text, so that its outline stands out.
+void umkehren(tk::TkLayer& tk, const std::string& knopf, bool fokus) {
+  try {
+    if (fokus) {
+      tk.konfiguriere(knopf, {"-background", tk.cget(knopf, "-highlightbackground"), "-foreground", SIGNAL});
+    } else {
+      tk.konfiguriere(knopf, {"-background", SIGNAL, "-foreground", INK});
+    }
+  } catch (const tk::TkFehler&) {
+    // The button is being destroyed with its window.
+  }
+}
+
 void umkehr_binden(tk::TkLayer& tk) {
   if (!tk.rufe({"bind", UMKEHR_TAG}).empty()) return;
   tk.binde(UMKEHR_TAG, "<FocusIn>", [&tk](const tk::Ereignis& e) {
-    tk.konfiguriere(e.widget, {"-background", tk.cget(e.widget, "-highlightbackground"), "-foreground", SIGNAL});
+    umkehren(tk, e.widget, true);
     return tk::Folge::weiter;
   });
   tk.binde(UMKEHR_TAG, "<FocusOut>", [&tk](const tk::Ereignis& e) {
-    tk.konfiguriere(e.widget, {"-background", SIGNAL, "-foreground", INK});
+    umkehren(tk, e.widget, false);
     return tk::Folge::weiter;
   });
 }
