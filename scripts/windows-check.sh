@@ -25,6 +25,8 @@ tcl_include="$(pkg-config --cflags-only-I tcl8.6 2>/dev/null || echo -I/usr/incl
 dateien=(
   src/settings/neustart.cpp
   src/settings/neustart_windows.cpp
+  src/settings/browser.cpp
+  src/settings/browser_windows.cpp
   src/app/platform_titlebar.cpp
   src/service/datei_zugriff.cpp
 )

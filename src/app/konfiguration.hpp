@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "settings/browser.hpp"
 #include "settings/neustart.hpp"
 
 namespace tandrel {
@@ -21,6 +22,8 @@ struct Konfiguration {
   std::filesystem::path exe;         // the executable an update replaces; empty: the running one
   // Starts the restart script after a verified download; empty: the platform's own.
   std::function<void(const NeustartDateien&)> neustart;
+  // Opens a provider's sign-up address; empty: the platform's browser.
+  BrowserStarter browser;
 
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.

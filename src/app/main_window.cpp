@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/tandrel_client.hpp"
+#include "gemeinsam/fokus.hpp"
 #include "plugins/plugin_lader.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/wort.hpp"
@@ -66,6 +67,10 @@ void TandrelClient::_build() {
   tk_.pack(_tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
   _tab_stil();
 
+  // Every view and plug-in has made its controls by now.
+  fokus_rand_ueberall(tk_, root);
+  _tasten_binden();
+
   // A first start: the key is the one thing to do, so the cursor waits there.
   std::string token = zustand->token.lesen();
   _status_nach_token(token);
@@ -89,11 +94,11 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
   status = tk_.widget(
       "label", fuss,
       {"-text", STATUS_VERBINDE, "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
-  std::string zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
-                              {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
+  _zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
+                   {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
   // The button is packed first so that a long offline text is cut short
   // instead of pushing the settings button out of the fixed-width sidebar.
-  tk_.pack(zahnrad, {"-side", "right"});
+  tk_.pack(_zahnrad, {"-side", "right"});
   tk_.pack(status, {"-side", "left"});
 
   _nav_sektion(sidebar, "KERN");
@@ -101,6 +106,9 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
   _nav_sektion(sidebar, "MODULE");
   std::vector<std::string> module_tabs(_tab_namen.begin() + static_cast<long>(KERN_TABS.size()), _tab_namen.end());
   _nav_module(sidebar, module_tabs);
+  // Tab follows the stacking order of siblings: raised above the entries, the
+  // footer comes after them, as it does on screen.
+  tk_.rufe({"raise", fuss});
 }
 
 void TandrelClient::inhalt_bauen(const std::string& body) {

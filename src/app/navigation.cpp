@@ -2,6 +2,7 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
+#include "gemeinsam/fokus.hpp"
 
 namespace tandrel {
 
@@ -34,6 +35,20 @@ void TandrelClient::_nav_eintrag(const std::string& eltern, const std::string& n
   tk_.pack(e.lbl, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 5});
   _nav.emplace_back(name, e);
 
+  // Tab reaches the label; Return or space there switches like a click.
+  tk_.konfiguriere(e.lbl, {"-takefocus", 1});
+  fokus_rand(tk_, e.lbl, SIDEBAR_BG);
+  for (const char* taste : {"<Return>", "<KP_Enter>", "<space>"}) {
+    tk_.binde(e.lbl, taste, [this, name](const Ereignis&) {
+      _tab_wechsel(name);
+      return Folge::abbrechen;
+    });
+  }
+  tk_.binde(e.lbl, "<FocusIn>", [this, e](const Ereignis&) {
+    nav_zeigen(e);
+    return Folge::weiter;
+  });
+
   // The bar gets no bindings: a click on it does nothing.
   for (const std::string& w : {e.row, e.lbl}) {
     tk_.konfiguriere(w, {"-cursor", "hand2"});
@@ -59,7 +74,8 @@ void TandrelClient::_nav_hover(const std::string& name, bool an) {
   const char* hintergrund = an ? PANEL2 : SIDEBAR_BG;
   tk_.konfiguriere(e->row, {"-background", hintergrund});
   tk_.konfiguriere(e->bar, {"-background", hintergrund});
-  tk_.konfiguriere(e->lbl, {"-background", hintergrund, "-foreground", an ? BONE : DIM});
+  tk_.konfiguriere(e->lbl,
+                   {"-background", hintergrund, "-highlightbackground", hintergrund, "-foreground", an ? BONE : DIM});
 }
 
 void TandrelClient::_tab_stil() {
@@ -68,8 +84,8 @@ void TandrelClient::_tab_stil() {
     const char* hintergrund = aktiv ? PANEL2 : SIDEBAR_BG;
     tk_.konfiguriere(e.row, {"-background", hintergrund});
     tk_.konfiguriere(e.bar, {"-background", aktiv ? SIGNAL : hintergrund});
-    tk_.konfiguriere(e.lbl, {"-background", hintergrund, "-foreground", aktiv ? BONE : DIM, "-font",
-                             aktiv ? schrift.c10_fett : schrift.c10});
+    tk_.konfiguriere(e.lbl, {"-background", hintergrund, "-highlightbackground", hintergrund, "-foreground",
+                             aktiv ? BONE : DIM, "-font", aktiv ? schrift.c10_fett : schrift.c10});
   }
 }
 
@@ -77,7 +93,11 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   if (name == _aktiver_tab) return;
   auto ziel = _tab_frames.find(name);
   if (ziel == _tab_frames.end()) return;
-  tk_.rufe({"pack", "forget", _tab_frames.at(_aktiver_tab)});
+  const std::string& alt = _tab_frames.at(_aktiver_tab);
+  // Keys typed after the switch must not reach a control that is no longer
+  // shown, such as the chat entry, where Return would send a message.
+  if (tk_.rufe({"focus"}).rfind(alt + ".", 0) == 0) tk_.rufe({"focus", root});
+  tk_.rufe({"pack", "forget", alt});
   _aktiver_tab = name;
   tk_.pack(ziel->second, {"-fill", "both", "-expand", 1});
   tk_.konfiguriere(_titel, {"-text", name});

@@ -23,13 +23,18 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Button.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Entry.highlightThickness", 0});
   tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
+  // Tab selects an entry's text; the toolkit's light grey selection would
+  // stand out of the dark rows, and SIGNAL would read as the focus.
+  tk_.rufe({"option", "add", "*Entry.selectBackground", FAINT});
+  tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
   arbeitspool = std::make_shared<ArbeitsPool>();
   einstellungen_ = std::make_unique<Einstellungen>(
       tk_, schrift,
       EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
-                            konfig_.neustart ? konfig_.neustart : neustart_starten});
+                            konfig_.neustart ? konfig_.neustart : neustart_starten,
+                            konfig_.browser ? konfig_.browser : im_browser_oeffnen});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };

@@ -68,6 +68,11 @@ class TandrelClient {
   void _tab_stil();
   void _tab_wechsel(const std::string& name);
 
+  // Keys of the main window: Ctrl+1 … Ctrl+9 switch to the tab of that
+  // number, Ctrl+L goes to the order entry, Ctrl+, presses the gear button.
+  void _tasten_binden();
+  void _auftrag_fokus();
+
   // Key row.
   void _token_speichern();
   // Without a token the status line asks for one; with a new one it waits for
@@ -128,6 +133,7 @@ class TandrelClient {
   std::vector<std::string> _tab_namen;
   std::vector<std::pair<std::string, NavEintrag>> _nav;  // creation order
   std::string status, _titel, _metrik;
+  std::string _zahnrad;  // the settings button in the sidebar's footer
   std::string auftrag, send_btn, send_msg;
   std::string tok_entry, tok_msg;
   // Counts the failed saves: a clearing set before the latest failure leaves its text alone.
@@ -152,6 +158,9 @@ class TandrelClient {
   void _plugins_schliessen();
   void plugin_fehler_zeigen(const std::string& frame, const std::string& meldung);
   void sidebar_bauen(const std::string& body);
+  // Scrolls the module list so that the entry of a plug-in tab that Tab
+  // reached is shown whole.
+  void nav_zeigen(const NavEintrag& e);
   void inhalt_bauen(const std::string& body);
 
   void aktualisieren(const char* ansicht, const std::function<void()>& schritt);

@@ -13,6 +13,7 @@
 #include "gemeinsam/theme.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
+#include "settings/browser.hpp"
 #include "settings/geteilter_text.hpp"
 #include "settings/neustart.hpp"
 #include "settings/update_meta.hpp"
@@ -36,6 +37,8 @@ struct EinstellungenUmgebung {
   std::function<void()> beenden;
   // Writes and starts the restart script; tests replace it.
   std::function<void(const NeustartDateien&)> neustart = neustart_starten;
+  // Opens a provider's sign-up address in the browser; tests replace it.
+  BrowserStarter browser = im_browser_oeffnen;
 };
 
 class Einstellungen {
@@ -43,6 +46,9 @@ class Einstellungen {
   Einstellungen(tk::TkLayer& tk, const Schriften& schrift, EinstellungenUmgebung umgebung);
 
   void _einstellungen();
+  // The window's one way to close, for the window manager's close request and
+  // for Escape: forgets the window, then destroys it.
+  void fenster_schliessen();
   // Runs fn only while the settings window exists; toolkit errors inside it are ignored.
   void _ui(const std::function<void()>& fn);
 
@@ -66,6 +72,8 @@ class Einstellungen {
 
  private:
   void fenster_bauen();
+  // Makes a provider's hint a link that opens adresse on a click, Return or space.
+  void verweis(const std::string& label, const std::string& adresse);
   void melden(const std::string& label, const Meldung& m);
   void update_knopf_zeigen();
   void update_knopf_verbergen();

@@ -3,6 +3,8 @@
 #include "settings/einstellungen.hpp"
 
 #include "gemeinsam/dokument.hpp"
+#include "gemeinsam/fokus.hpp"
+#include "settings/auswahl_stil.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"
 
@@ -39,10 +41,13 @@ void Einstellungen::fenster_bauen() {
   _win = w;
   tk_.rufe({"wm", "title", w, EINSTELLUNGEN_TITEL});
   tk_.rufe({"wm", "geometry", w, "640x580"});
-  tk_.rufe({"wm", "protocol", w, "WM_DELETE_WINDOW", tk_.befehl(w, [this, w] {
-              _win.reset();
-              tk_.rufe({"destroy", w});
-            })});
+  tk_.rufe({"wm", "protocol", w, "WM_DELETE_WINDOW", tk_.befehl(w, [this] { fenster_schliessen(); })});
+  // Bound to the window's own tag, so it works wherever the focus is inside
+  // it; an open drop-down list is a window of its own and closes first.
+  tk_.binde(w, "<Escape>", [this](const tk::Ereignis&) {
+    fenster_schliessen();
+    return tk::Folge::abbrechen;
+  });
 
   label(tk_, w, "PROVIDER-SCHLÜSSEL", schrift_.c9_fett, INK, SIGNAL, {"-anchor", "w", "-padx", 16, "-pady", paar(14, 0)});
   label(tk_, w, "Neue kostenlose KI-Quelle freischalten.", schrift_.c8, INK, DIM, {"-anchor", "w", "-padx", 16});
@@ -55,8 +60,10 @@ void Einstellungen::fenster_bauen() {
 
   prov_var = "::tandrel_prov_var";
   tk_.rufe({"set", prov_var, ""});
+  auswahl_stil_anlegen(tk_, schrift_);
   prov_menu = tk_.widget("ttk::combobox", form,
-                         {"-textvariable", prov_var, "-state", "readonly", "-width", 13, "-font", schrift_.c9});
+                         {"-textvariable", prov_var, "-state", "readonly", "-width", 13, "-font", schrift_.c9,
+                          "-style", AUSWAHL_STIL});
   tk_.rufe({"grid", prov_menu, "-row", 1, "-column", 0, "-padx", paar(0, 8), "-sticky", "w"});
   key_entry = tk_.widget("entry", form,
                          {"-show", "•", "-width", 34, "-relief", "flat", "-font", schrift_.MONO, "-background", PANEL,
@@ -81,6 +88,31 @@ void Einstellungen::fenster_bauen() {
                      {"-activebackground", ACCENT2, "-activeforeground", INK}, [this] { _update_laden(); });
   upd_msg = label(tk_, w, "", schrift_.c8, INK, FAINT, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
                   {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
+
+  fokus_rand_ueberall(tk_, w);
+  // The key is what the window is opened for; the focus waits there until
+  // the window is shown.
+  tk_.rufe({"focus", key_entry});
+}
+
+void Einstellungen::fenster_schliessen() {
+  if (!_win) return;
+  const std::string w = *_win;
+  _win.reset();
+  if (tk_.existiert(w)) tk_.rufe({"destroy", w});
+}
+
+void Einstellungen::verweis(const std::string& lbl, const std::string& adresse) {
+  tk_.konfiguriere(lbl, {"-cursor", "hand2", "-takefocus", 1});
+  const auto oeffnen = [this, adresse](const tk::Ereignis&) {
+    try {
+      umgebung_.browser(adresse);
+    } catch (const std::exception& e) {
+      melden(key_msg, {e.what(), ALARM});
+    }
+    return tk::Folge::abbrechen;
+  };
+  for (const char* ereignis : {"<Button-1>", "<Return>", "<KP_Enter>", "<space>"}) tk_.binde(lbl, ereignis, oeffnen);
 }
 
 void Einstellungen::_ui(const std::function<void()>& fn) {
@@ -120,7 +152,10 @@ void Einstellungen::_keys_zeigen(const Json& dokument) {
   for (const ProviderZeile& z : liste.zeilen) {
     const std::string reihe = rahmen(tk_, keys_box, INK, {"-fill", "x"});
     label(tk_, reihe, z.kopf, schrift_.MONO, INK, z.farbe, {"-side", "left"});
-    label(tk_, reihe, z.hinweis, schrift_.c8, INK, DIM, {"-side", "left", "-padx", 8});
+    const std::string hinweis = label(tk_, reihe, z.hinweis, schrift_.c8, INK, DIM, {"-side", "left", "-padx", 8});
+    // Every hint keeps room for the outline, so rows with and without a link are equally high.
+    fokus_rand(tk_, hinweis, INK);
+    if (!z.adresse.empty()) verweis(hinweis, z.adresse);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "gemeinsam/dokument.hpp"
 #include "gemeinsam/fehlertext.hpp"
 #include "gemeinsam/theme.hpp"
+#include "settings/browser.hpp"
 
 namespace tandrel {
 namespace {
@@ -24,8 +25,13 @@ ProviderListe provider_liste(const Json& dokument) {
     std::string kopf = std::string(gesetzt ? "●" : "○") + " " + name;
     const std::size_t zeichen = zeichenzahl(name);
     if (zeichen < NAMENSBREITE) kopf.append(NAMENSBREITE - zeichen, ' ');
-    liste.zeilen.push_back({std::move(kopf), gesetzt ? SIGNAL : FAINT,
-                            gesetzt ? "aktiv" : "Key holen: " + text_von(feld(eintrag, "anmeldung"))});
+    ProviderZeile zeile{std::move(kopf), gesetzt ? SIGNAL : FAINT, "aktiv", {}};
+    if (!gesetzt) {
+      std::string anmeldung = text_von(feld(eintrag, "anmeldung"));
+      zeile.hinweis = "Key holen: " + anmeldung;
+      if (oeffenbare_adresse(anmeldung)) zeile.adresse = std::move(anmeldung);
+    }
+    liste.zeilen.push_back(std::move(zeile));
     liste.namen.push_back(std::move(name));
   }
   return liste;

@@ -15,6 +15,9 @@ struct ProviderZeile {
   std::string kopf;     // "● name" or "○ name", the name filled to 11 characters
   std::string farbe;    // SIGNAL when a key is set, else FAINT
   std::string hinweis;  // "aktiv" or "Key holen: {anmeldung}"
+  // The address that a click on the hint opens; empty where the hint is plain
+  // text (a set key, or an address that oeffenbare_adresse refuses).
+  std::string adresse;
   bool operator==(const ProviderZeile&) const = default;
 };
 

@@ -186,5 +186,120 @@ TEST_F(EinstellungenTest, ErgebnisNachDemSchliessenBleibtLiegen) {
   EXPECT_EQ(anfragen(KEYS).size(), 1u);
 }
 
+
+TEST_F(EinstellungenTest, NurHttpsHinweiseOeffnenDenBrowser) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "a", "gesetzt": false, "anmeldung": "https://a.example/keys?x=1&y=$z"},
+                               {"provider": "b", "gesetzt": false, "anmeldung": "http://b.example/keys"},
+                               {"provider": "c", "gesetzt": false, "anmeldung": "https://c.example/a b"},
+                               {"provider": "d", "gesetzt": true}]})");
+  std::vector<std::string> geoeffnet;
+  konfig.browser = [&](const std::string& adresse) { geoeffnet.push_back(adresse); };
+  starten();
+  oeffnen_und_laden();
+  std::vector<std::string> hinweise;
+  for (const std::string& reihe : tk->rufe_liste({"winfo", "children", e().keys_box})) {
+    hinweise.push_back(tk->rufe_liste({"winfo", "children", reihe}).at(1));
+  }
+  ASSERT_EQ(hinweise.size(), 4u);
+  EXPECT_EQ(text(hinweise[0]), "Key holen: https://a.example/keys?x=1&y=$z");
+  EXPECT_EQ(cget(hinweise[0], "-cursor"), "hand2");
+  EXPECT_EQ(cget(hinweise[0], "-takefocus"), "1");
+  for (std::size_t i = 1; i < hinweise.size(); ++i) {
+    EXPECT_EQ(cget(hinweise[i], "-cursor"), "") << i;
+    EXPECT_EQ(cget(hinweise[i], "-takefocus"), "0") << i;
+  }
+
+  ereignis(hinweise[0], {"<Button-1>"});
+  EXPECT_EQ(geoeffnet, std::vector<std::string>{"https://a.example/keys?x=1&y=$z"});
+  taste(hinweise[0], "<Return>");
+  EXPECT_EQ(geoeffnet.size(), 2u);
+  for (std::size_t i = 1; i < hinweise.size(); ++i) ereignis(hinweise[i], {"<Button-1>"});
+  EXPECT_EQ(geoeffnet.size(), 2u);
+  EXPECT_EQ(text(e().key_msg), "");
+}
+
+TEST_F(EinstellungenTest, BrowserFehlerInDerMeldung) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "a", "gesetzt": false, "anmeldung": "https://a.example/"}]})");
+  konfig.browser = [](const std::string&) { throw std::runtime_error("Browser-Start fehlgeschlagen: fehlt"); };
+  starten();
+  oeffnen_und_laden();
+  const std::string reihe = tk->rufe_liste({"winfo", "children", e().keys_box}).at(0);
+  ereignis(tk->rufe_liste({"winfo", "children", reihe}).at(1), {"<Button-1>"});
+  EXPECT_EQ(text(e().key_msg), "Browser-Start fehlgeschlagen: fehlt");
+  EXPECT_EQ(farbe(e().key_msg), ALARM);
+}
+
+TEST_F(EinstellungenTest, AuswahlInDenFarbenDesFensters) {
+  starten();
+  app->_einstellungen();
+  const std::string box = e().prov_menu;
+  const std::string stil = cget(box, "-style");
+  EXPECT_EQ(stil, "Tandrel.TCombobox");
+  struct Fall {
+    const char* option;
+    const char* zustand;
+    const char* farbe;
+  };
+  const Fall faelle[] = {
+      {"-background", "readonly", PANEL},        {"-foreground", "readonly", BONE},
+      {"-background", "readonly active", PANEL2}, {"-arrowcolor", "readonly", DIM},
+      {"-arrowcolor", "readonly active", BONE},   {"-troughcolor", "readonly", HAIRLINE},
+      {"-troughcolor", "readonly focus", SIGNAL}, {"-foreground", "disabled", FAINT},
+      {"-selectbackground", "readonly focus", PANEL},
+  };
+  for (const Fall& f : faelle) {
+    EXPECT_EQ(rufe({"ttk::style", "lookup", stil, f.option, f.zustand}), f.farbe) << f.option << " " << f.zustand;
+  }
+  // The field has no sunken edge of the theme's, whose light side is grey.
+  EXPECT_EQ(rufe({"ttk::style", "layout", stil}).find("field"), std::string::npos);
+  // It still asks for its 13 characters, the arrow besides.
+  const int breite = std::stoi(rufe({"winfo", "reqwidth", box}));
+  EXPECT_GT(breite, std::stoi(rufe({"font", "measure", app->schrift.c9, std::string(13, '0')})) + 12);
+
+  // The drop-down list, which the box makes when it first opens.
+  const std::string liste = rufe({"ttk::combobox::PopdownWindow", box}) + ".f.l";
+  EXPECT_EQ(cget(liste, "-background"), PANEL);
+  EXPECT_EQ(cget(liste, "-foreground"), BONE);
+  EXPECT_EQ(cget(liste, "-selectbackground"), SIGNAL);
+  EXPECT_EQ(cget(liste, "-selectforeground"), INK);
+  EXPECT_EQ(cget(liste, "-font"), app->schrift.c9);
+  EXPECT_EQ(cget(liste, "-highlightthickness"), "0");
+}
+
+TEST_F(EinstellungenTest, TabUndFokusImFenster) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "a", "gesetzt": false, "anmeldung": "https://a.example/"},
+                               {"provider": "b", "gesetzt": false, "anmeldung": "kein Verweis"}]})");
+  starten();
+  oeffnen_und_laden();
+  // The key entry waits for the key.
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"focus"}) == e().key_entry; }));
+  const std::string verweis = tk->rufe_liste({"winfo", "children", tk->rufe_liste({"winfo", "children", e().keys_box}).at(0)}).at(1);
+  const std::string form = rufe({"winfo", "parent", e().key_entry});
+  std::string speichern, pruefen;
+  for (const std::string& w : tk->rufe_liste({"winfo", "children", form})) {
+    if (rufe({"winfo", "class", w}) == "Button") speichern = w;
+  }
+  for (const std::string& w : tk->rufe_liste({"winfo", "children", rufe({"winfo", "parent", e().update_btn})})) {
+    if (rufe({"winfo", "class", w}) == "Button" && w != e().update_btn) pruefen = w;
+  }
+  std::vector<std::string> folge = {verweis};
+  while (folge.size() < 10) {
+    taste(folge.back(), "<Tab>");
+    const std::string vorher = folge.back();
+    ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"focus"}) != vorher; }));
+    if (rufe({"focus"}) == verweis) break;
+    folge.push_back(rufe({"focus"}));
+  }
+  EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen}));
+
+  for (const std::string& w : {verweis, e().key_entry, speichern, pruefen, e().update_btn}) {
+    EXPECT_EQ(cget(w, "-highlightcolor"), SIGNAL) << w;
+    EXPECT_EQ(cget(w, "-highlightbackground"), INK) << w;
+  }
+}
+
 }  // namespace
 }  // namespace tandrel::test

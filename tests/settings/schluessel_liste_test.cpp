@@ -22,12 +22,26 @@ TEST(SchluesselListeTest, ZeilenMitMarkeBreiteUndHinweis) {
   EXPECT_EQ(l.namen, (std::vector<std::string>{"groq", "openrouter1", "sehr-langer-name", "übel", "nvidia"}));
   const std::vector<ProviderZeile> erwartet = {
       {"● groq       ", SIGNAL, "aktiv"},
-      {"○ openrouter1", FAINT, "Key holen: https://x.example/keys"},
+      {"○ openrouter1", FAINT, "Key holen: https://x.example/keys", "https://x.example/keys"},
       {"● sehr-langer-name", SIGNAL, "aktiv"},
       {"○ übel       ", FAINT, "Key holen: [x] $y"},
       {"○ nvidia     ", FAINT, "Key holen: "},
   };
   EXPECT_EQ(l.zeilen, erwartet);
+}
+
+TEST(SchluesselListeTest, NurEineOeffenbareAnmeldungWirdZumVerweis) {
+  const Json d = *json_lesen(R"j({"provider": [
+      {"provider": "a", "gesetzt": false, "anmeldung": "https://a.example/keys"},
+      {"provider": "b", "gesetzt": false, "anmeldung": "http://b.example/keys"},
+      {"provider": "c", "gesetzt": false, "anmeldung": "javascript:alert(1)"},
+      {"provider": "d", "gesetzt": false, "anmeldung": "https://d.example/\u0000x"},
+      {"provider": "e", "gesetzt": false, "anmeldung": 5},
+      {"provider": "f", "gesetzt": true, "anmeldung": "https://f.example/keys"}
+  ]})j");
+  std::vector<std::string> adressen;
+  for (const ProviderZeile& z : provider_liste(d).zeilen) adressen.push_back(z.adresse);
+  EXPECT_EQ(adressen, (std::vector<std::string>{"https://a.example/keys", "", "", "", "", ""}));
 }
 
 TEST(SchluesselListeTest, OhneProviderListeIstAllesLeer) {
