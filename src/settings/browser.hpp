@@ -24,8 +24,8 @@ bool oeffenbare_adresse(std::string_view adresse);
 
 // The platform's launcher: xdg-open started without a shell, the address its
 // only argument, in a session of its own with no descriptor of the console;
-// the child is reaped by a thread of its own, so the caller never waits for
-// it. On Windows the shell's "open" verb. Callers pass only addresses that
+// started twice removed, so that the system collects it and the caller waits
+// only for its start. On Windows the shell's "open" verb. Callers pass only addresses that
 // oeffenbare_adresse accepts.
 void im_browser_oeffnen(const std::string& adresse);
 

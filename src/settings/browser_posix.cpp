@@ -2,97 +2,88 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "settings/browser.hpp"
-
-extern char** environ;
 
 namespace tandrel {
 namespace {
 
 std::string browser_fehler(int fehler) { return std::string("Browser-Start fehlgeschlagen: ") + std::strerror(fehler); }
 
-void spawn_pruefen(int ergebnis) {
-  if (ergebnis != 0) throw std::runtime_error(browser_fehler(ergebnis));
+// Runs in the launcher's grandchild, between fork and exec: only calls that
+// are safe after a fork in a threaded process. Signals that the console
+// ignores or blocks would stay so in the browser; 0, 1 and 2 go to
+// /dev/null, and no other descriptor of the console (the toolkit's, a
+// transfer's) reaches the browser but the pipe that reports a failed exec.
+[[noreturn]] void browser_exec(char* const argv[], int meldung) {
+  sigset_t leer;
+  ::sigemptyset(&leer);
+  ::sigprocmask(SIG_SETMASK, &leer, nullptr);
+  for (int nummer = 1; nummer < NSIG; ++nummer) ::signal(nummer, SIG_DFL);
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+  }
+  for (int fd = 3; fd < meldung; ++fd) ::close(fd);
+  ::close_range(static_cast<unsigned>(meldung) + 1, ~0U, 0);
+  ::execvp(argv[0], argv);
+  const int fehler = errno;
+  [[maybe_unused]] ssize_t geschrieben = ::write(meldung, &fehler, sizeof fehler);
+  ::_exit(127);
 }
-
-// The spawn's settings, from the start until the spawn has returned.
-struct StartVorgaben {
-  StartVorgaben() {
-    spawn_pruefen(::posix_spawnattr_init(&attr));
-    if (const int fehler = ::posix_spawn_file_actions_init(&aktionen); fehler != 0) {
-      ::posix_spawnattr_destroy(&attr);
-      spawn_pruefen(fehler);
-    }
-  }
-  ~StartVorgaben() {
-    ::posix_spawn_file_actions_destroy(&aktionen);
-    ::posix_spawnattr_destroy(&attr);
-  }
-  StartVorgaben(const StartVorgaben&) = delete;
-  StartVorgaben& operator=(const StartVorgaben&) = delete;
-
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_t aktionen;
-};
 
 }  // namespace
 
 void im_browser_oeffnen(const std::string& adresse) {
-  StartVorgaben v;
-  // Signals that the console ignores or blocks would stay so in the browser;
-  // its own session keeps it apart from the console's terminal.
-  sigset_t alle;
-  sigset_t leer;
-  ::sigfillset(&alle);
-  ::sigemptyset(&leer);
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-#ifdef POSIX_SPAWN_SETSID
-  flags |= POSIX_SPAWN_SETSID;
-#endif
-  spawn_pruefen(::posix_spawnattr_setsigdefault(&v.attr, &alle));
-  spawn_pruefen(::posix_spawnattr_setsigmask(&v.attr, &leer));
-  spawn_pruefen(::posix_spawnattr_setflags(&v.attr, flags));
-  // Only 0, 1 and 2, all on /dev/null: the launcher and the browser it starts
-  // get no descriptor of the toolkit or of a network transfer, and write
-  // nothing into the console's output.
-  spawn_pruefen(::posix_spawn_file_actions_addopen(&v.aktionen, 0, "/dev/null", O_RDONLY, 0));
-  spawn_pruefen(::posix_spawn_file_actions_addopen(&v.aktionen, 1, "/dev/null", O_WRONLY, 0));
-  spawn_pruefen(::posix_spawn_file_actions_adddup2(&v.aktionen, 1, 2));
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  spawn_pruefen(::posix_spawn_file_actions_addclosefrom_np(&v.aktionen, 3));
-#endif
-
+  // Everything the children need is made before the fork: they may not
+  // allocate.
   std::string programm = "xdg-open";
   std::string wort = adresse;
   char* argv[] = {programm.data(), wort.data(), nullptr};
-  pid_t kind = 0;
-  spawn_pruefen(::posix_spawnp(&kind, programm.c_str(), &v.aktionen, &v.attr, argv, environ));
+  int rohr[2];
+  if (::pipe2(rohr, O_CLOEXEC) != 0) throw std::runtime_error(browser_fehler(errno));
 
-  // xdg-open may stay until the browser ends; its exit status is of no use,
-  // but it must be collected, or it would stay behind as a zombie.
-  const auto abholen = [kind] {
-    int status = 0;
-    while (::waitpid(kind, &status, 0) < 0 && errno == EINTR) {
+  // Started twice removed: the launcher's parent ends at once and is
+  // collected here, so xdg-open (which may stay until the browser ends)
+  // belongs to the system, which collects it, and no thread of the console
+  // waits for it. Its own session keeps it apart from the console's terminal.
+  const pid_t mitte = ::fork();
+  if (mitte == 0) {
+    ::setsid();
+    const pid_t enkel = ::fork();
+    if (enkel == 0) browser_exec(argv, rohr[1]);
+    if (enkel < 0) {
+      const int fehler = errno;
+      [[maybe_unused]] ssize_t geschrieben = ::write(rohr[1], &fehler, sizeof fehler);
     }
-  };
-  try {
-    std::thread(abholen).detach();
-  } catch (const std::system_error&) {
-    // Without a thread the child is collected now if it has ended already;
-    // otherwise it stays a zombie until the console ends.
-    int status = 0;
-    ::waitpid(kind, &status, WNOHANG);
+    ::_exit(0);
   }
+  const int fork_fehler = errno;
+  ::close(rohr[1]);
+  if (mitte < 0) {
+    ::close(rohr[0]);
+    throw std::runtime_error(browser_fehler(fork_fehler));
+  }
+  int status = 0;
+  while (::waitpid(mitte, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The pipe closes at the exec; before that, a failure writes its errno.
+  int fehler = 0;
+  ssize_t gelesen = 0;
+  do {
+    gelesen = ::read(rohr[0], &fehler, sizeof fehler);
+  } while (gelesen < 0 && errno == EINTR);
+  ::close(rohr[0]);
+  if (gelesen == static_cast<ssize_t>(sizeof fehler)) throw std::runtime_error(browser_fehler(fehler));
 }
 
 }  // namespace tandrel

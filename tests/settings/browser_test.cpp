@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,10 +61,15 @@ TEST(BrowserTest, NurSaubereHttpsAdressenSindOeffenbar) {
 class BrowserStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Orphans of this process come to it, so the test sees what stays behind.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     alter_pfad_ = getenv("PATH") ? getenv("PATH") : "";
     setenv("PATH", (ordner.pfad().string() + ":" + alter_pfad_).c_str(), 1);
   }
-  void TearDown() override { setenv("PATH", alter_pfad_.c_str(), 1); }
+  void TearDown() override {
+    setenv("PATH", alter_pfad_.c_str(), 1);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
 
   // Waits until pred holds; the time only guards against a hang.
   static bool warte_bis(const std::function<bool()>& pred) {
@@ -103,9 +111,17 @@ TEST_F(BrowserStartTest, XdgOpenBekommtDieAdresseAlsEinzigesWortOhneUnsereDeskri
   EXPECT_FALSE(std::filesystem::exists(aus));
   EXPECT_EQ(test::datei_inhalt(ordner.pfad() / "fd"), "zu\n");
   EXPECT_EQ(test::datei_inhalt(ordner.pfad() / "aus1"), "/dev/null\n");
-  // Once it has ended, the launcher is collected: no zombie stays.
+  // No child of the console stays behind: xdg-open is handed to whoever
+  // collects orphans (here the test itself), and the process between them is
+  // collected by the launcher, so the only child left to collect is xdg-open.
   const pid_t pid = std::stoi(test::datei_inhalt(ordner.pfad() / "pid"));
-  EXPECT_TRUE(warte_bis([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; })) << "Zombie " << pid;
+  std::vector<pid_t> eingesammelt;
+  ASSERT_TRUE(warte_bis([&] {
+    const pid_t kind = ::waitpid(-1, nullptr, WNOHANG);
+    if (kind > 0) eingesammelt.push_back(kind);
+    return kind < 0 || kind == pid;
+  }));
+  EXPECT_EQ(eingesammelt, std::vector<pid_t>{pid});
 }
 
 TEST_F(BrowserStartTest, OhneXdgOpenEineMeldung) {
