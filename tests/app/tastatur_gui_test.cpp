@@ -15,7 +15,9 @@ class TastaturTest : public ClientTest {
     }
     throw std::runtime_error("kein Eintrag " + name);
   }
-  std::string fokus() { return rufe({"focus"}); }
+  // The focus within the main window, whether or not the X server has given
+  // this process the keyboard: tests on one display share it.
+  std::string fokus() { return rufe({"focus", "-lastfor", "."}); }
   // The widget that Tab in w moves the focus to.
   std::string tab(const std::string& w) {
     taste(w, "<Tab>");

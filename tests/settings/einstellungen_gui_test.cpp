@@ -274,8 +274,11 @@ TEST_F(EinstellungenTest, TabUndFokusImFenster) {
                                {"provider": "b", "gesetzt": false, "anmeldung": "kein Verweis"}]})");
   starten();
   oeffnen_und_laden();
+  // The focus within the window, whether or not the X server has given this
+  // process the keyboard: tests on one display share it.
+  const auto fokus = [&] { return rufe({"focus", "-lastfor", *e()._win}); };
   // The key entry waits for the key.
-  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"focus"}) == e().key_entry; }));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return fokus() == e().key_entry; }));
   const std::string verweis = tk->rufe_liste({"winfo", "children", tk->rufe_liste({"winfo", "children", e().keys_box}).at(0)}).at(1);
   const std::string form = rufe({"winfo", "parent", e().key_entry});
   std::string speichern, pruefen;
@@ -289,9 +292,9 @@ TEST_F(EinstellungenTest, TabUndFokusImFenster) {
   while (folge.size() < 10) {
     taste(folge.back(), "<Tab>");
     const std::string vorher = folge.back();
-    ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"focus"}) != vorher; }));
-    if (rufe({"focus"}) == verweis) break;
-    folge.push_back(rufe({"focus"}));
+    ASSERT_TRUE(warte_bis(*tk, [&] { return fokus() != vorher; }));
+    if (fokus() == verweis) break;
+    folge.push_back(fokus());
   }
   EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen}));
 
