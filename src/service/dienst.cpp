@@ -39,24 +39,40 @@ Dienst::Dienst(std::string api, std::string basis, const std::string& extra_ca_d
   umgebung_.extra_ca_pem = ca_pem_lesen(extra_ca_datei);
 }
 
-Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
-  auftrag.max_bytes = MAX_JSON_BYTES;
-  auftrag.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * auftrag.zeitlimit;
-  if (beobachter) beobachter(auftrag);
-  Ergebnis roh = aus_transfer(uebertragen(auftrag, umgebung_));
-  if (!roh.ok()) return roh;
-  JsonErgebnis gelesen = json_lesen_mit_meldung(roh.bytes);
+Ergebnis json_antwort_lesen(std::string_view bytes) {
+  JsonErgebnis gelesen = json_lesen_mit_meldung(bytes);
   if (!gelesen.wert) return Ergebnis::fehler(gelesen.meldung);
   return Ergebnis::json(std::move(*gelesen.wert));
 }
 
-Ergebnis Dienst::get_json(const Endpunkt& e, const std::string& token) const {
+Ergebnis Dienst::senden_roh(TransferAuftrag auftrag) const {
+  auftrag.max_bytes = MAX_JSON_BYTES;
+  auftrag.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * auftrag.zeitlimit;
+  if (beobachter) beobachter(auftrag);
+  return aus_transfer(uebertragen(auftrag, umgebung_));
+}
+
+Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
+  Ergebnis roh = senden_roh(std::move(auftrag));
+  if (!roh.ok()) return roh;
+  return json_antwort_lesen(roh.bytes);
+}
+
+TransferAuftrag Dienst::get_auftrag(const std::string& api, const Endpunkt& e, const std::string& token) {
   TransferAuftrag a;
   a.methode = "GET";
-  a.url = api_ + e.pfad;
+  a.url = api + e.pfad;
   a.kopfzeilen = {{"X-Token", token}, {"User-Agent", USER_AGENT}};
   a.zeitlimit = e.zeitlimit;
-  return senden_json(std::move(a));
+  return a;
+}
+
+Ergebnis Dienst::get_json(const Endpunkt& e, const std::string& token) const {
+  return senden_json(get_auftrag(api_, e, token));
+}
+
+Ergebnis Dienst::get_roh(const Endpunkt& e, const std::string& token) const {
+  return senden_roh(get_auftrag(api_, e, token));
 }
 
 Ergebnis Dienst::post_json(const Endpunkt& e, const std::string& token, const Json& body) const {

@@ -52,6 +52,10 @@ inline constexpr int JSON_GESAMTLIMIT_FAKTOR = 4;
 inline constexpr std::size_t DOWNLOAD_MINDESTRATE = 1024;
 inline constexpr std::chrono::seconds DOWNLOAD_RATENFENSTER{30};
 
+// The bytes of a JSON answer read as get_json reads them: success with the value,
+// or a failure whose message names what is wrong with the JSON.
+Ergebnis json_antwort_lesen(std::string_view bytes);
+
 class Dienst {
  public:
   // api and basis: the base addresses; extra_ca_datei: a PEM file of an extra
@@ -70,6 +74,10 @@ class Dienst {
 
   // GET API + path with X-Token and User-Agent.
   Ergebnis get_json(const Endpunkt& e, const std::string& token) const;
+  // The same request with the same bounds, its answer left unread: success carries
+  // the body's bytes, which json_antwort_lesen turns into what get_json returns. For
+  // a caller that can tell an unchanged answer by its bytes and skip reading it.
+  Ergebnis get_roh(const Endpunkt& e, const std::string& token) const;
   // POST API + path with Content-Type, X-Token, User-Agent and a JSON body.
   Ergebnis post_json(const Endpunkt& e, const std::string& token, const Json& body) const;
   // GET of the distributed executable: User-Agent only, no token, raw bytes;
@@ -91,6 +99,8 @@ class Dienst {
 
  private:
   Ergebnis senden_json(TransferAuftrag auftrag) const;
+  Ergebnis senden_roh(TransferAuftrag auftrag) const;
+  static TransferAuftrag get_auftrag(const std::string& api, const Endpunkt& e, const std::string& token);
 
   std::string api_;
   std::string basis_;

@@ -3,7 +3,9 @@
 // three seconds on the stop signal, until the signal is set. It never
 // touches a widget; its results meet the UI thread only in the snapshot.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
@@ -24,8 +26,21 @@ class Poller {
   void _fetch_alle();
 
  private:
+  // The last answer of a row that was read into a document: an answer with the same
+  // bytes gives the same document, so it is taken as it is instead of read again.
+  // Belongs to the poller thread alone.
+  struct LetzteAntwort {
+    std::uint64_t hash = 0;
+    std::size_t laenge = 0;
+    DokumentPtr dokument;
+  };
+  static constexpr std::size_t ZEILEN = 3;
+
+  DokumentPtr dokument_aus(std::size_t zeile, const std::string& bytes, std::optional<std::string>& fehler);
+
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<const Dienst> dienst_;
+  std::optional<LetzteAntwort> letzte_[ZEILEN];
 };
 
 }  // namespace tandrel

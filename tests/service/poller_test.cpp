@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "service/refresh_plan.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
 
@@ -207,6 +208,98 @@ TEST_F(PollerTest, WasEinSchrittWirftWirdZumFehlerDesDurchgangs) {
     PollSnapshot s = schnappschuss();
     EXPECT_EQ(s.err, TEXT_INTERNER_FEHLER);
     EXPECT_TRUE(s.schwarm_data);  // the other rows go on as after any failure
+    EXPECT_TRUE(s.bel_data);
+  }
+}
+
+TEST_F(PollerTest, GleicheBytesGebenDasselbeDokumentOhneNeuesLesen) {
+  antworten("/status", {.body = R"({"phase": "p", "macher": [1]})"});
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = R"({"b": 1})"});
+  poller->_fetch_alle();
+  const PollSnapshot erst = schnappschuss();
+  Signaturen sigs;
+  refresh_planen(erst, sigs);
+
+  poller->_fetch_alle();
+  PollSnapshot s = schnappschuss();
+  EXPECT_EQ(s.schwarm_data, erst.schwarm_data);
+  EXPECT_EQ(s.ab_data, erst.ab_data);
+  EXPECT_EQ(s.bel_data, erst.bel_data);
+  RefreshPlan plan = refresh_planen(s, sigs);
+  EXPECT_FALSE(plan.schwarm || plan.autobahn || plan.belegschaft || plan.offline_text);
+
+  // Different bytes of the same length are a new document.
+  antworten("/status", {.body = R"({"phase": "q", "macher": [1]})"});
+  poller->_fetch_alle();
+  s = schnappschuss();
+  EXPECT_NE(s.schwarm_data, erst.schwarm_data);
+  EXPECT_EQ(s.schwarm_data->wert["phase"], "q");
+  EXPECT_EQ(s.ab_data, erst.ab_data);
+  plan = refresh_planen(s, sigs);
+  EXPECT_TRUE(plan.schwarm);
+  EXPECT_FALSE(plan.autobahn || plan.belegschaft);
+
+  // Back to the first bytes: read again, as they differ from the last answer.
+  antworten("/status", {.body = R"({"phase": "p", "macher": [1]})"});
+  poller->_fetch_alle();
+  EXPECT_EQ(schnappschuss().schwarm_data->wert["phase"], "p");
+}
+
+TEST_F(PollerTest, GleicheBytesNachEinemFehlgeschlagenenDurchgang) {
+  const std::string status_body = R"({"phase": "p"})";
+  struct Fall {
+    const char* name;
+    std::function<void()> stoeren;
+    const char* err;
+  };
+  const Fall faelle[] = {
+      {"Status 500", [&] { antworten("/status", {.status = 500}); }, "HTTP 500"},
+      {"401", [&] { antworten("/status", {.status = 401}); }, TEXT_SCHLUESSEL_FALSCH},
+      {"ungültiges JSON", [&] { antworten("/status", {.body = status_body + "x"}); }, nullptr},
+      {"zu groß",
+       [&] {
+         dienst->beobachter = [&](TransferAuftrag& a) {
+           if (a.url.ends_with("/status")) a.max_bytes = status_body.size() - 1;
+         };
+       },
+       "Antwort zu groß"},
+      {"Verbindung abgebrochen", [&] { antworten("/status", {.reset = true}); }, nullptr},
+      {"Schnappschuss geleert",
+       [&] {
+         std::lock_guard<std::mutex> sperre(zustand->lock);
+         zustand->snapshot = {};
+       },
+       nullptr},
+  };
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = R"({"b": 1})"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    antworten("/status", {.body = status_body});
+    dienst->beobachter = nullptr;
+    poller->_fetch_alle();
+    const DokumentPtr vorher = schnappschuss().schwarm_data;
+    ASSERT_TRUE(vorher);
+
+    f.stoeren();
+    poller->_fetch_alle();
+    PollSnapshot s = schnappschuss();
+    const bool geleert = std::string_view(f.name) == "Schnappschuss geleert";
+    if (f.err) EXPECT_EQ(s.err, f.err);
+    if (!geleert) {
+      EXPECT_TRUE(s.err);
+      EXPECT_EQ(s.schwarm_data, vorher);  // a failure never takes a document away
+    }
+
+    antworten("/status", {.body = status_body});
+    dienst->beobachter = nullptr;
+    poller->_fetch_alle();
+    s = schnappschuss();
+    EXPECT_FALSE(s.err);
+    ASSERT_TRUE(s.schwarm_data);
+    EXPECT_EQ(s.schwarm_data->wert["phase"], "p");
+    EXPECT_TRUE(s.ab_data);
     EXPECT_TRUE(s.bel_data);
   }
 }
