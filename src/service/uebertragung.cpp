@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -126,27 +127,53 @@ void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t
   }
 }
 
+// The trusted roots: libcurl's own (its CA file and directory) plus the extra root,
+// if any. OpenSSL 3 needs some 20 ms of CPU to read the system's bundle, which libcurl
+// would do for every connection; so each set is read once per process and shared by
+// all connections' TLS contexts (OpenSSL locks a store for that). The flags are
+// those libcurl sets on the roots it reads. Null when no store can be made.
+X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
+  static std::mutex sperre;
+  static std::map<std::string, X509_STORE*> speicher;  // a few entries, kept for the process's life
+  std::lock_guard<std::mutex> halten(sperre);
+  auto it = speicher.find(extra_ca_pem);
+  if (it != speicher.end()) return it->second;
+  X509_STORE* wurzeln = X509_STORE_new();
+  if (!wurzeln) return nullptr;
+  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+  if (version->cainfo) X509_STORE_load_file(wurzeln, version->cainfo);
+  if (version->capath) X509_STORE_load_path(wurzeln, version->capath);
+  X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+  if (!extra_ca_pem.empty()) {
+    BIO* bio = BIO_new_mem_buf(extra_ca_pem.data(), static_cast<int>(extra_ca_pem.size()));
+    if (!bio) {
+      X509_STORE_free(wurzeln);
+      return nullptr;
+    }
+    while (X509* zertifikat = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(wurzeln, zertifikat);
+      X509_free(zertifikat);
+    }
+    BIO_free(bio);
+  }
+  ERR_clear_error();
+  speicher.emplace(extra_ca_pem, wurzeln);
+  return wurzeln;
+}
+
 // libcurl 7.88 takes a TLS connection that ends without close_notify as a clean
 // end, though for a body without length the close_notify is the only proof that
 // nothing was cut off; so its arrival is watched here. curl makes a fresh
 // SSL_CTX for every connection, so the watch belongs to this transfer alone.
-// Also adds the extra root, if any, to the roots that OpenSSL already trusts.
+// Also gives the context the shared trusted roots; curl itself reads none.
 CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   const auto* tls = static_cast<const TlsDaten*>(nutzer);
   SSL_CTX_set_msg_callback(ctx, &tls_nachricht);
   SSL_CTX_set_msg_callback_arg(ctx, tls->empfang);
-  const std::string* pem = tls->extra_ca_pem;
-  if (pem->empty()) return CURLE_OK;
-  X509_STORE* speicher = SSL_CTX_get_cert_store(ctx);
-  BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
-  if (!bio) return CURLE_OUT_OF_MEMORY;
-  while (X509* zertifikat = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(speicher, zertifikat);
-    X509_free(zertifikat);
-  }
-  ERR_clear_error();
-  BIO_free(bio);
+  X509_STORE* wurzeln = vertraute_wurzeln(*tls->extra_ca_pem);
+  if (!wurzeln) return CURLE_OUT_OF_MEMORY;
+  SSL_CTX_set1_cert_store(ctx, wurzeln);
   return CURLE_OK;
 }
 
@@ -275,6 +302,9 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The roots come from tls_einrichten, read once instead of for every connection.
+  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_daten);
   // Also refuses a Content-Length beyond what curl can count (2^63 and more),
