@@ -43,12 +43,14 @@ struct Messung {
 // Runs one warm-up pass (the first pass always reads everything), then measures.
 Messung messen(test::TestServer& server, bool aendernd) {
   for (int p = 0; p < 3; ++p) {
+    // Two versions, alternating, change every document at every pass; the server
+    // repeats the last answer of a sequence, so the sequence covers every pass.
     std::vector<test::Antwort> folge;
-    // Two alternating versions change every document at every pass.
-    const int versionen = aendernd ? 2 : 1;
-    for (int v = 0; v < versionen; ++v) {
-      folge.push_back({.body = bench::grosses_dokument(GROESSE, p * 100 + v).dump(),
-                       .headers = {{"Content-Type", "application/json"}}});
+    const int antworten = aendernd ? DURCHGAENGE + 1 : 1;
+    const std::string versionen[2] = {bench::grosses_dokument(GROESSE, p * 100).dump(),
+                                      bench::grosses_dokument(GROESSE, p * 100 + 1).dump()};
+    for (int v = 0; v < antworten; ++v) {
+      folge.push_back({.body = versionen[v % 2], .headers = {{"Content-Type", "application/json"}}});
     }
     server.setze_folge("GET", PFADE[p], folge);
   }
