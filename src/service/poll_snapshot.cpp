@@ -2,13 +2,56 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
+#include <new>
+
 namespace tandrel {
+namespace {
+
+// Takes the text rendering in blocks straight into the digest: the text of a
+// document of megabytes is never built whole, which costs as much as the digest.
+class DigestAusgabe final : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  explicit DigestAusgabe(EVP_MD_CTX* ctx) : ctx_(ctx) {}
+  void write_character(char c) override {
+    if (n_ == sizeof puffer_) leeren();
+    puffer_[n_++] = c;
+  }
+  void write_characters(const char* s, std::size_t laenge) override {
+    if (n_ + laenge > sizeof puffer_) {
+      leeren();
+      if (laenge >= sizeof puffer_) {
+        EVP_DigestUpdate(ctx_, s, laenge);
+        return;
+      }
+    }
+    std::memcpy(puffer_ + n_, s, laenge);
+    n_ += laenge;
+  }
+  void leeren() {
+    if (n_ > 0) EVP_DigestUpdate(ctx_, puffer_, n_);
+    n_ = 0;
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+  char puffer_[1 << 16];
+  std::size_t n_ = 0;
+};
+
+}  // namespace
 
 std::string signatur_von(const Json& wert) {
-  std::string text = wert.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  auto ausgabe = std::make_shared<DigestAusgabe>(ctx.get());
+  // The same rendering as dump() without indentation, invalid UTF-8 replaced.
+  nlohmann::detail::serializer<Json> schreiber(ausgabe, ' ', Json::error_handler_t::replace);
+  schreiber.dump(wert, false, false, 0);
+  ausgabe->leeren();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int laenge = 0;
-  EVP_Digest(text.data(), text.size(), digest, &laenge, EVP_sha256(), nullptr);
+  EVP_DigestFinal_ex(ctx.get(), digest, &laenge);
   static const char* HEX = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * laenge);

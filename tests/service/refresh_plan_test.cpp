@@ -3,6 +3,7 @@
 #include "service/refresh_plan.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 namespace tandrel::test {
 namespace {
@@ -37,6 +38,30 @@ TEST_F(RefreshPlanTest, UnveraenderteDokumenteWerdenNichtNeuGezeichnet) {
   s.bel_data = dok(R"({"modelle": []})");
   RefreshPlan zweit = tick();
   EXPECT_FALSE(zweit.schwarm || zweit.autobahn || zweit.belegschaft);
+}
+
+// The signature is built without the whole text; it must still be the digest of that text.
+TEST(SignaturTest, IstDerDigestDerGanzenTextform) {
+  Json viele = Json::array();
+  for (int i = 0; i < 20000; ++i) viele.push_back({{"n", i}, {"t", "äö"}});
+  const Json faelle[] = {
+      Json::parse(R"({"phase": "p", "x": [1, 2.5, null, true]})"),
+      Json(std::string(200000, 'x')),  // one write larger than any block
+      viele,                           // many small writes across block ends
+      Json("kaputt \xff\xfe"),         // invalid UTF-8, replaced in the text
+  };
+  for (const Json& wert : faelle) {
+    const std::string text = wert.dump(-1, ' ', false, Json::error_handler_t::replace);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int laenge = 0;
+    EVP_Digest(text.data(), text.size(), digest, &laenge, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < laenge; ++i) {
+      hex += "0123456789abcdef"[digest[i] >> 4];
+      hex += "0123456789abcdef"[digest[i] & 0xf];
+    }
+    EXPECT_EQ(signatur_von(wert), hex);
+  }
 }
 
 TEST_F(RefreshPlanTest, SignaturErkenntJedeAenderung) {
