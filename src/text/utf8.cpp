@@ -1,6 +1,8 @@
 #include "text/utf8.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tandrel {
 
@@ -62,6 +64,12 @@ std::size_t ungueltiger_teil(std::string_view bytes, std::size_t i) {
   return std::max<std::size_t>(1, anfang_bei(bytes, i).passend);
 }
 
+bool acht_ascii(const char* p) {
+  std::uint64_t acht;
+  std::memcpy(&acht, p, sizeof acht);
+  return (acht & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 std::size_t utf8_sequenzlaenge(std::string_view bytes, std::size_t i) {
@@ -105,6 +113,9 @@ void utf8_anhaengen(std::string& aus, char32_t z) {
 bool ist_gueltiges_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Runs of ASCII, most of any JSON document, are passed eight bytes at a time.
+    while (i + 8 <= bytes.size() && acht_ascii(bytes.data() + i)) i += 8;
+    if (i >= bytes.size()) break;
     const std::size_t laenge = utf8_sequenzlaenge(bytes, i);
     if (laenge == 0) {
       return false;
