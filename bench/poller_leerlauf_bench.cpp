@@ -79,12 +79,13 @@ Messung messen(test::TestServer& server, bool aendernd) {
 int main() {
   test::TestServer server;
   std::printf("Drei Dokumente zu je %.1f MB, %d Durchgänge, Pause %.0f ms, %ld Kerne\n",
-              bench::grosses_dokument(GROESSE, 0).dump().size() / 1e6, DURCHGAENGE, PAUSE_MS, sysconf(_SC_NPROCESSORS_ONLN));
+              bench::grosses_dokument(GROESSE, 0).dump().size() / 1e6, DURCHGAENGE, PAUSE_MS,
+              sysconf(_SC_NPROCESSORS_ONLN));
   const Messung gleich = messen(server, false);
   const Messung neu = messen(server, true);
-  std::printf("unveränderte Dokumente: %.1f ms CPU je Durchgang (%.1f ms Dauer) = %.2f %% eines Kerns\n",
-              gleich.cpu_ms, gleich.wand_ms, gleich.anteil());
-  std::printf("wechselnde Dokumente:   %.1f ms CPU je Durchgang (%.1f ms Dauer) = %.2f %% eines Kerns\n",
-              neu.cpu_ms, neu.wand_ms, neu.anteil());
+  std::printf("unveränderte Dokumente: %.1f ms CPU je Durchgang (%.1f ms Dauer) = %.2f %% eines Kerns\n", gleich.cpu_ms,
+              gleich.wand_ms, gleich.anteil());
+  std::printf("wechselnde Dokumente:   %.1f ms CPU je Durchgang (%.1f ms Dauer) = %.2f %% eines Kerns\n", neu.cpu_ms,
+              neu.wand_ms, neu.anteil());
   return 0;
 }
