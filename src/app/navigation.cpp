@@ -95,8 +95,9 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   if (ziel == _tab_frames.end()) return;
   const std::string& alt = _tab_frames.at(_aktiver_tab);
   // Keys typed after the switch must not reach a control that is no longer
-  // shown, such as the chat entry, where Return would send a message.
-  if (tk_.rufe({"focus"}).rfind(alt + ".", 0) == 0) tk_.rufe({"focus", root});
+  // shown, such as the chat entry, where Return would send a message. The
+  // focus the window keeps counts too, for when it has the keyboard again.
+  if (tk_.rufe({"focus", "-lastfor", root}).rfind(alt + ".", 0) == 0) tk_.rufe({"focus", root});
   tk_.rufe({"pack", "forget", alt});
   _aktiver_tab = name;
   tk_.pack(ziel->second, {"-fill", "both", "-expand", 1});
