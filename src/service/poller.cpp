@@ -16,17 +16,16 @@ const PollZeile POLL_TABELLE[] = {
     {&endpunkte::BELEGSCHAFT, &PollSnapshot::bel_data},
 };
 
-constexpr std::chrono::milliseconds PAUSE{3000};
-
 }  // namespace
 
-Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst)
-    : zustand_(std::move(zustand)), dienst_(std::move(dienst)) {}
+Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst,
+               std::chrono::milliseconds pause)
+    : zustand_(std::move(zustand)), dienst_(std::move(dienst)), pause_(pause) {}
 
 void Poller::_poll() {
   while (!zustand_->_stop.ist_gesetzt()) {
     _fetch_alle();
-    if (zustand_->_stop.warten(PAUSE)) break;
+    if (zustand_->_stop.warten(pause_)) break;
   }
 }
 
@@ -71,6 +70,7 @@ void Poller::_fetch_alle() {
       if (ergebnisse[i]) std::swap(zustand_->snapshot.*POLL_TABELLE[i].feld, ergebnisse[i]);
     }
     zustand_->snapshot.err = std::move(fehler);
+    ++zustand_->snapshot.durchlauf;
   }
 }
 

@@ -3,6 +3,7 @@
 // three seconds on the stop signal, until the signal is set. It never
 // touches a widget; its results meet the UI thread only in the snapshot.
 
+#include <chrono>
 #include <memory>
 
 #include "service/dienst.hpp"
@@ -16,7 +17,10 @@ inline constexpr const char* TEXT_INTERNER_FEHLER = "interner Fehler beim Abruf"
 
 class Poller {
  public:
-  Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst);
+  static constexpr std::chrono::milliseconds PAUSE{3000};
+
+  Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst,
+         std::chrono::milliseconds pause = PAUSE);
 
   // The thread body: passes until _stop is set.
   void _poll();
@@ -26,6 +30,7 @@ class Poller {
  private:
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<const Dienst> dienst_;
+  std::chrono::milliseconds pause_;
 };
 
 }  // namespace tandrel
