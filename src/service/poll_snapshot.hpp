@@ -5,7 +5,6 @@
 // the documents. A stored document never changes afterwards and is shared
 // read-only.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,9 +38,6 @@ struct PollSnapshot {
   DokumentPtr ab_data;
   DokumentPtr bel_data;
   std::optional<std::string> err;
-  // How many passes have stored their results: lets a soak count passes
-  // instead of timing them.
-  std::uint64_t durchlauf = 0;
 };
 
 }  // namespace tandrel

@@ -25,6 +25,7 @@ Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const 
 void Poller::_poll() {
   while (!zustand_->_stop.ist_gesetzt()) {
     _fetch_alle();
+    zustand_->durchlaeufe.fetch_add(1);
     if (zustand_->_stop.warten(pause_)) break;
   }
 }
@@ -70,7 +71,6 @@ void Poller::_fetch_alle() {
       if (ergebnisse[i]) std::swap(zustand_->snapshot.*POLL_TABELLE[i].feld, ergebnisse[i]);
     }
     zustand_->snapshot.err = std::move(fehler);
-    ++zustand_->snapshot.durchlauf;
   }
 }
 

@@ -5,10 +5,13 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "demo_dienst.hpp"
@@ -21,7 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint64_t DURCHLAEUFE = 2000;
-constexpr std::uint64_t AUFGEWAERMT = 500;
+// The heap settles slowly: over 4000 passes RSS rose by about 450 KiB from
+// pass 1000 to 2000 and by about 400 KiB from 2000 to 4000, but by 800 KiB
+// from pass 500 to 2000. Half the run is therefore warm-up.
+constexpr std::uint64_t AUFGEWAERMT = 1000;
 // Each pass moves the swarm on by two seconds of its time: a run lasts about
 // twenty, so a new one starts every ten passes or so.
 constexpr std::chrono::milliseconds SCHWARM_SCHRITT{2000};
@@ -32,6 +38,35 @@ std::size_t eintraege(const char* ordner) {
   if (DIR* d = opendir(ordner)) {
     while (const dirent* e = readdir(d)) {
       if (e->d_name[0] != '.') ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
+// The TCP connections this process holds open (the console's and the demo
+// service's ends alike); listening sockets do not count.
+std::size_t offene_verbindungen() {
+  std::set<std::string> offen;  // socket inodes in a state other than LISTEN
+  for (const char* tabelle : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream f(tabelle);
+    std::string zeile;
+    std::getline(f, zeile);
+    while (std::getline(f, zeile)) {
+      std::istringstream felder(zeile);
+      std::string sl, lokal, fern, zustand, q, t, r, uid, timeout, inode;
+      felder >> sl >> lokal >> fern >> zustand >> q >> t >> r >> uid >> timeout >> inode;
+      if (zustand != "0A") offen.insert(inode);
+    }
+  }
+  std::size_t n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (const dirent* e = readdir(d)) {
+      char ziel[256] = {0};
+      const std::string pfad = std::string("/proc/self/fd/") + e->d_name;
+      if (readlink(pfad.c_str(), ziel, sizeof ziel - 1) <= 0) continue;
+      const std::string text = ziel;
+      if (text.rfind("socket:[", 0) == 0 && offen.count(text.substr(8, text.size() - 9))) ++n;
     }
     closedir(d);
   }
@@ -51,6 +86,7 @@ long rss_kib() {
 
 struct Stand {
   long rss = 0;
+  long heap = 0;  // KiB the allocator has handed out and not got back
   std::size_t threads = 0;
   std::size_t fds = 0;
   std::size_t widgets = 0;
@@ -85,12 +121,18 @@ class DauerlaufTest : public ClientTest {
     dienst.reset();
   }
 
-  std::uint64_t durchlauf() {
-    std::lock_guard<std::mutex> sperre(app->zustand->lock);
-    return app->zustand->snapshot.durchlauf;
-  }
+  std::uint64_t durchlauf() { return app->zustand->durchlaeufe.load(); }
 
+  // Measures while the poller sends nothing: without a token a pass returns
+  // at once. Two passes ended after the token went means the one under way
+  // then has ended as well; then every connection to the service is waited
+  // out, so a connection that is never closed fails here.
   Stand messen() {
+    app->zustand->token.setzen("");
+    const std::uint64_t bis = durchlauf() + 2;
+    EXPECT_TRUE(warte_bis(*tk, [&] { return durchlauf() >= bis; })) << "Poller steht";
+    EXPECT_TRUE(warte_bis(*tk, [] { return offene_verbindungen() == 0; }))
+        << offene_verbindungen() << " Verbindungen bleiben offen";
     Stand s;
     const std::vector<std::string> widgets = _descendants(*tk, ".");
     s.widgets = widgets.size();
@@ -100,6 +142,8 @@ class DauerlaufTest : public ClientTest {
     s.threads = eintraege("/proc/self/task");
     s.fds = eintraege("/proc/self/fd");
     s.rss = rss_kib();
+    s.heap = static_cast<long>(mallinfo2().uordblks / 1024);
+    app->zustand->token.setzen(dienst->token());
     return s;
   }
 
@@ -108,8 +152,8 @@ class DauerlaufTest : public ClientTest {
 };
 
 void drucken(const char* wann, const Stand& s) {
-  std::printf("%-14s RSS %6ld KiB  Threads %3zu  Deskriptoren %3zu  Widgets %5zu  Canvas-Elemente %5zu\n", wann, s.rss,
-              s.threads, s.fds, s.widgets, s.items());
+  std::printf("%-11s RSS %6ld KiB  Heap %6ld KiB  Threads %3zu  Deskriptoren %3zu  Widgets %5zu  Canvas-Elemente %5zu\n",
+              wann, s.rss, s.heap, s.threads, s.fds, s.widgets, s.items());
 }
 
 TEST_F(DauerlaufTest, ZweitausendDurchlaeufeBleibenFlach) {
@@ -132,18 +176,21 @@ TEST_F(DauerlaufTest, ZweitausendDurchlaeufeBleibenFlach) {
   };
 
   std::size_t ticks = 0;
-  while (gesehen < DURCHLAEUFE) {
+  std::set<std::string> laeufe;  // the runs the status line named
+  while (ticks < DURCHLAEUFE) {
     dienst->schwarm().vorruecken(SCHWARM_SCHRITT);
     ASSERT_TRUE(warte_bis(*tk, [&] { return durchlauf() > gesehen; })) << "kein Durchlauf nach " << gesehen;
     gesehen = durchlauf();
     tk->vorspulen(konfig.refresh_takt);
     ++ticks;
+    const std::string status = cget(app->status, "-text");
+    if (const auto lauf = status.find("Lauf "); lauf != std::string::npos) laeufe.insert(status.substr(lauf));
     // The user looks at another tab now and then.
     if (ticks % 50 == 0) app->_tab_wechsel(tabs[(ticks / 50) % std::size(tabs)]);
 
     if (!anfang) {
       anfang = messen();
-    } else if (!aufgewaermt && gesehen >= AUFGEWAERMT) {
+    } else if (!aufgewaermt && ticks >= AUFGEWAERMT) {
       {
         std::lock_guard<std::mutex> sperre(app->zustand->lock);
         fest = app->zustand->snapshot;
@@ -157,8 +204,8 @@ TEST_F(DauerlaufTest, ZweitausendDurchlaeufeBleibenFlach) {
   fest_zeichnen();
   const Stand ende = messen();
 
-  std::printf("%llu Durchläufe, %zu Refresh-Takte; RSS nach malloc_trim(0)\n",
-              static_cast<unsigned long long>(gesehen), ticks);
+  std::printf("%zu Durchläufe mit Anfragen, je einer gezeichnet, %zu Läufe; RSS nach malloc_trim(0)\n", ticks,
+              laeufe.size());
   drucken("Anfang", *anfang);
   drucken("aufgewärmt", *aufgewaermt);
   drucken("Ende", ende);
@@ -168,8 +215,8 @@ TEST_F(DauerlaufTest, ZweitausendDurchlaeufeBleibenFlach) {
   EXPECT_EQ(ende.fds, aufgewaermt->fds);
   EXPECT_EQ(ende.widgets, aufgewaermt->widgets);
   EXPECT_EQ(ende.canvas_items, aufgewaermt->canvas_items);
-  // The swarm did change: the status line names a run.
-  EXPECT_NE(cget(app->status, "-text").find("Lauf "), std::string::npos) << cget(app->status, "-text");
+  // The swarm kept changing: a run lasts about ten passes.
+  EXPECT_GT(laeufe.size(), DURCHLAEUFE / 20);
 }
 
 }  // namespace
