@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench \
-  plugin_store_bench plugin_antwort_bench poller_leerlauf_bench
+  plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench
 
 echo "== Refresh-Tick mit drei unveränderten 5-MB-Dokumenten"
 build-bench/bench/refresh_tick_bench
@@ -22,3 +22,5 @@ echo "== UI-Thread, während große Antworten eines Plug-ins über fetch_async a
 xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/plugin_antwort_bench
 echo "== Poller-Thread: Anteil eines Kerns bei unveränderten und bei wechselnden 4-MB-Dokumenten"
 build-bench/bench/poller_leerlauf_bench
+echo "== Schließen, während Abruf, Auftrag, Chat, Plug-in-Aufruf und Update-Download hängen"
+xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" build-bench/bench/schliessen_bench

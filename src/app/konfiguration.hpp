@@ -3,6 +3,7 @@
 // the folders it works in. The program fills it from its build settings; tests
 // hand in their own (a temporary home folder, a loopback server).
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ struct Konfiguration {
   std::function<void(const NeustartDateien&)> neustart;
   // Opens a provider's sign-up address; empty: the platform's browser.
   BrowserStarter browser;
+  // The poller's pause between passes and the period of the refresh tick.
+  // Only tests shorten them (a soak of thousands of passes); no option and no
+  // environment variable reaches them.
+  std::chrono::milliseconds poll_pause{3000};
+  std::chrono::milliseconds refresh_takt{2500};
 
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.

@@ -8,13 +8,15 @@
 
 namespace tandrel {
 
-void programm_laufen(Konfiguration konfiguration, const std::string& name) {
+void programm_laufen(Konfiguration konfiguration, const std::string& name,
+                     const std::function<void(TandrelClient&)>& nach_start) {
   try {
     auto tk = tk::TkLayer::starten(name);
     // Never destroyed: the poller or a worker may still be inside a request
     // when the event loop returns.
     auto* app = new TandrelClient(*tk, std::move(konfiguration));
     app->schliessen_verbinden();
+    if (nach_start) nach_start(*app);
     tk.release()->hauptschleife();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TandrelClient: %s\n", e.what());

@@ -9,10 +9,6 @@
 
 namespace tandrel {
 
-namespace {
-constexpr std::chrono::milliseconds TAKT{2500};
-}
-
 void TandrelClient::aktualisieren(const char* ansicht, const std::function<void()>& schritt) {
   // A failing view must not stop the cycle: the other views still update and
   // the tick re-arms. Each distinct failure is reported once.
@@ -45,7 +41,7 @@ void TandrelClient::_refresh() {
     aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });
   }
 
-  if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(TAKT, [this] { _refresh(); });
+  if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(konfig_.refresh_takt, [this] { _refresh(); });
 }
 
 }  // namespace tandrel

@@ -42,7 +42,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   // The poller holds its own share of the state and the service link, so it
   // never reaches anything that the window's end destroys.
-  poller_ = std::make_shared<Poller>(zustand, dienst);
+  poller_ = std::make_shared<Poller>(zustand, dienst, konfig_.poll_pause);
   poller_thread_ = std::thread([p = poller_] { p->_poll(); });
   _refresh();
 }

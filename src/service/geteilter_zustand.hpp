@@ -3,6 +3,8 @@
 // shared pointer that every thread keeps a copy of, so it stays valid until
 // the last of them has let go, even when the window closed long before.
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "service/poll_snapshot.hpp"
@@ -16,6 +18,9 @@ struct GeteilterZustand {
   std::mutex lock;        // guards the poll snapshot and nothing else
   PollSnapshot snapshot;  // written by the poller, copied by the refresh tick
   StopSignal _stop;       // ends the poller, the refresh cycle and running transfers
+  // Passes ended so far, those without a token included; counted after a
+  // pass has stored its results, so a soak counts passes instead of timing them.
+  std::atomic<std::uint64_t> durchlaeufe{0};
 };
 
 }  // namespace tandrel

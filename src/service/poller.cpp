@@ -18,8 +18,6 @@ const PollZeile POLL_TABELLE[] = {
     {&endpunkte::BELEGSCHAFT, &PollSnapshot::bel_data},
 };
 
-constexpr std::chrono::milliseconds PAUSE{3000};
-
 // A fast hash over an answer's bytes, a few times faster than reading them. Its seed
 // is drawn once per process, so a server cannot craft two different answers that
 // pass for one another; by chance two differ in one case out of 2^64.
@@ -65,13 +63,15 @@ std::uint64_t antwort_hash(const std::string& bytes) {
 
 }  // namespace
 
-Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst)
-    : zustand_(std::move(zustand)), dienst_(std::move(dienst)) {}
+Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst,
+               std::chrono::milliseconds pause)
+    : zustand_(std::move(zustand)), dienst_(std::move(dienst)), pause_(pause) {}
 
 void Poller::_poll() {
   while (!zustand_->_stop.ist_gesetzt()) {
     _fetch_alle();
-    if (zustand_->_stop.warten(PAUSE)) break;
+    zustand_->durchlaeufe.fetch_add(1);
+    if (zustand_->_stop.warten(pause_)) break;
   }
 }
 

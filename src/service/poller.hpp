@@ -4,6 +4,7 @@
 // touches a widget; its results meet the UI thread only in the snapshot.
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,10 @@ inline constexpr const char* TEXT_INTERNER_FEHLER = "interner Fehler beim Abruf"
 
 class Poller {
  public:
-  Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst);
+  static constexpr std::chrono::milliseconds PAUSE{3000};
+
+  Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst,
+         std::chrono::milliseconds pause = PAUSE);
 
   // The thread body: passes until _stop is set.
   void _poll();
@@ -41,6 +45,7 @@ class Poller {
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<const Dienst> dienst_;
   std::optional<LetzteAntwort> letzte_[ZEILEN];
+  std::chrono::milliseconds pause_;
 };
 
 }  // namespace tandrel

@@ -1,10 +1,12 @@
 // The real program, started as its own process: the window manager's close
 // request ends it at once.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -34,18 +36,29 @@ pid_t programm_starten(const std::filesystem::path& home) {
   return pid;
 }
 
-// The same program, pointed at a test server.
-pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path& home) {
+// The same program, pointed at a test server. With last, it starts an order,
+// a chat message and the update download at once; with fehler_datei, its
+// standard error goes there.
+pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path& home, bool last = false,
+                           const std::filesystem::path& fehler_datei = {}) {
   std::string api = server.basis_url() + "/tandrel-api";
   std::string basis = server.basis_url() + "/tandrel";
   std::string ca = test_zertifikate().ca_pem.string();
   pid_t pid = fork();
   if (pid == 0) {
+    if (!fehler_datei.empty()) {
+      const int fd = open(fehler_datei.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) dup2(fd, 2);
+    }
     execl(TANDREL_TESTPROGRAMM_EXE, TANDREL_TESTPROGRAMM_EXE, api.c_str(), basis.c_str(), ca.c_str(), home.c_str(),
-          static_cast<char*>(nullptr));
+          last ? "last" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
+}
+
+long long ms_seit(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Waits for the process; returns its wait status, or -1 when it is still running.
@@ -85,10 +98,7 @@ TEST(ProgrammTest, SchliessenDesFenstersBeendetDenProzess) {
   ASSERT_NE(status, -1) << "Prozess lief nach dem Schließen weiter";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::printf(
-      "beendet nach %lld ms\n",
-      static_cast<long long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+  std::printf("beendet nach %lld ms\n", ms_seit(start));
 }
 
 TEST(ProgrammTest, SchliessenWaehrendDerDienstHaengtBeendetDenProzess) {
@@ -107,6 +117,56 @@ TEST(ProgrammTest, SchliessenWaehrendDerDienstHaengtBeendetDenProzess) {
   ASSERT_NE(status, -1) << "Prozess wartete auf den hängenden Abruf";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Closing while every kind of network work hangs on the service at once: the
+// poll pass, an order, a chat message, a plug-in's fetch_async, the settings
+// window's key list and the update download. The process ends by itself with
+// status 0 and says nothing on standard error (no sanitizer report, no abort).
+TEST(ProgrammTest, SchliessenUnterVollerLastBeendetDenProzessSauber) {
+  TestServer server;
+  const std::vector<std::pair<std::string, std::string>> haengend = {
+      {"GET", "/tandrel-api/status"},  {"POST", "/tandrel-api/auftrag"}, {"POST", "/tandrel-api/chat"},
+      {"GET", "/tandrel-api/langsam"}, {"GET", "/tandrel-api/keys"},     {"GET", "/tandrel/TandrelClient"},
+  };
+  for (const auto& [methode, pfad] : haengend) server.setze(methode, pfad, {.body = "{}", .verzoegerung = 60s});
+  TempHome home;
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})";
+  plugin_anlegen(home.pfad(), "p",
+                 "proc build {parent ctx} {\n"
+                 "  {*}[dict get $ctx fetch_async] langsam [list set ::antwort]\n"
+                 "}\n");
+  const std::filesystem::path fehler = home.pfad() / "stderr.txt";
+  ProzessWaechter prozess{testprogramm_starten(server, home.pfad(), true, fehler)};
+  ASSERT_GT(prozess.pid, 0);
+
+  // Every one of them has reached the server and hangs there.
+  const auto alle_da = [&] {
+    const auto anfragen = server.anfragen();
+    for (const auto& [methode, pfad] : haengend) {
+      if (std::none_of(anfragen.begin(), anfragen.end(),
+                       [&](const Anfrage& a) { return a.methode == methode && a.pfad == pfad; })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto ende_warten = std::chrono::steady_clock::now() + 30s;
+  while (!alle_da() && std::chrono::steady_clock::now() < ende_warten) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(alle_da()) << "nicht alle Anfragen kamen an";
+  // The main window, not the settings window open above it.
+  ASSERT_TRUE(schliessen_anfordern("Tandrelprobe", 15s, "tandrelprobe")) << "Fenster erschien nicht";
+
+  const auto start = std::chrono::steady_clock::now();
+  // A generous bound that only catches a hang; the time itself is measured by the benchmark.
+  const int status = warte_auf_ende(prozess.pid, 20s);
+  prozess.beendet = status != -1;
+  ASSERT_NE(status, -1) << "Prozess wartete auf die hängenden Anfragen";
+  ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(datei_inhalt(fehler), "");
+  EXPECT_FALSE(std::filesystem::exists(home.pfad() / "exit_handler_lief")) << "C-Exit-Handler liefen";
+  std::printf("beendet unter Last nach %lld ms\n", ms_seit(start));
 }
 
 // A plug-in's `exit` while its calls hang on the service: the console closes

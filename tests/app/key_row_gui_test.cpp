@@ -137,13 +137,12 @@ TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
 TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
   struct Fall {
     const char* datei;  // the token file's content; null: no file
-    const char* status;
-    bool fokus_im_schluesselfeld;
+    bool fokus_im_schluesselfeld;  // and the status line asks for the key
   };
   const Fall faelle[] = {
-      {nullptr, STATUS_SCHLUESSEL_FEHLT, true},
-      {R"({"token": ""})", STATUS_SCHLUESSEL_FEHLT, true},
-      {R"({"token": "tok"})", STATUS_VERBINDE, false},
+      {nullptr, true},
+      {R"({"token": ""})", true},
+      {R"({"token": "tok"})", false},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.datei ? f.datei : "keine Datei");
@@ -153,8 +152,14 @@ TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
     std::filesystem::remove(token_pfad(home.pfad()));
     if (f.datei) std::ofstream(token_pfad(home.pfad())) << f.datei;
     starten();
-    EXPECT_EQ(cget(app->status, "-text"), f.status);
-    EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+    // With a key the poller may have failed to connect before the first tick,
+    // which then shows the offline text: the line just never asks for the key.
+    if (f.fokus_im_schluesselfeld) {
+      EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+      EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+    } else {
+      EXPECT_NE(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+    }
     EXPECT_EQ(tk->rufe({"focus", "-lastfor", "."}) == app->tok_entry, f.fokus_im_schluesselfeld);
   }
 }

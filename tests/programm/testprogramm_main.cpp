@@ -1,10 +1,14 @@
-// The whole program, pointed at a test server: api basis ca-file home.
+// The whole program, pointed at a test server: api basis ca-file home [last].
+// With "last" it starts, before its event loop, an order, a chat message and
+// the update download (as the distributed program), so that all of them are
+// under way when the window is asked to close.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/programm.hpp"
+#include "app/tandrel_client.hpp"
 
 namespace {
 
@@ -16,11 +20,22 @@ void exit_handler_vermerken() {
   if (std::FILE* f = std::fopen(exit_handler_datei.c_str(), "w")) std::fclose(f);
 }
 
+void arbeit_starten(tandrel::TandrelClient& app) {
+  app.tk().rufe({app.auftrag, "insert", 0, "Auftrag unter Last"});
+  app._senden();
+  tandrel::ChatAnsicht& chat = app.chat_ansicht();
+  app.tk().rufe({chat._chat_entry, "insert", 0, "Nachricht unter Last"});
+  chat._chat_senden();
+  app._einstellungen();
+  app.einstellungen()._update_laden();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME\n", argv[0]);
+  const bool last = argc == 6 && std::string(argv[5]) == "last";
+  if (argc != 5 && !last) {
+    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME [last]\n", argv[0]);
     return 2;
   }
   tandrel::Konfiguration k;
@@ -29,8 +44,14 @@ int main(int argc, char** argv) {
   k.ca_datei = argv[3];
   k.home = argv[4];
   k.ressourcen = argv[4];
+  if (last) {
+    // The download replaces this file, which it never reaches: the answer hangs.
+    k.verteilt = true;
+    k.exe = k.home / "TandrelClient";
+    k.neustart = [](const tandrel::NeustartDateien&) {};
+  }
   exit_handler_datei = std::string(argv[4]) + "/exit_handler_lief";
   std::atexit(exit_handler_vermerken);
   // A class of its own keeps its window apart from the real program's.
-  tandrel::programm_laufen(k, "tandrelprobe");
+  tandrel::programm_laufen(k, "tandrelprobe", last ? arbeit_starten : std::function<void(tandrel::TandrelClient&)>{});
 }

@@ -39,7 +39,7 @@ std::vector<unsigned long> fenster_icon(tk::TkLayer& tk, const std::string& fens
 namespace tandrel::test {
 namespace {
 
-Window fenster_mit_klasse(Display* anzeige, const std::string& klasse) {
+Window fenster_mit_klasse(Display* anzeige, const std::string& klasse, const std::string& name) {
   Window wurzel = 0, eltern = 0;
   Window* kinder = nullptr;
   unsigned int anzahl = 0;
@@ -48,7 +48,9 @@ Window fenster_mit_klasse(Display* anzeige, const std::string& klasse) {
   for (unsigned int i = 0; i < anzahl && !gefunden; ++i) {
     XClassHint hinweis{};
     if (XGetClassHint(anzeige, kinder[i], &hinweis)) {
-      if (hinweis.res_class && klasse == hinweis.res_class) gefunden = kinder[i];
+      if (hinweis.res_class && klasse == hinweis.res_class && (name.empty() || (hinweis.res_name && name == hinweis.res_name))) {
+        gefunden = kinder[i];
+      }
       if (hinweis.res_name) XFree(hinweis.res_name);
       if (hinweis.res_class) XFree(hinweis.res_class);
     }
@@ -59,7 +61,7 @@ Window fenster_mit_klasse(Display* anzeige, const std::string& klasse) {
 
 }  // namespace
 
-bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten) {
+bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten, const std::string& name) {
   Display* anzeige = XOpenDisplay(nullptr);
   if (!anzeige) return false;
   // Windows of tests running beside this one come and go while the tree is
@@ -68,7 +70,7 @@ bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds w
   XErrorHandler vorher = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   auto ende = std::chrono::steady_clock::now() + warten;
   Window ziel = 0;
-  while (!(ziel = fenster_mit_klasse(anzeige, klasse)) && std::chrono::steady_clock::now() < ende) {
+  while (!(ziel = fenster_mit_klasse(anzeige, klasse, name)) && std::chrono::steady_clock::now() < ende) {
     usleep(20000);
   }
   if (ziel) {

@@ -19,7 +19,10 @@ namespace tandrel::test {
 
 // Finds a top-level window of another process by its class and sends it the
 // window manager's close request (WM_DELETE_WINDOW). Waits up to the given
-// time for the window to appear; returns false when it never did.
-bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten);
+// time for the window to appear; returns false when it never did. A program's
+// other top-level windows (its settings window) share its class: a name, when
+// given, picks the one whose instance name (the main window's: the program's
+// name) it is.
+bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten, const std::string& name = "");
 
 }  // namespace tandrel::test
