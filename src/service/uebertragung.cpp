@@ -134,7 +134,9 @@ void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t
 // those libcurl sets on the roots it reads. Null when no store can be made.
 X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
   static std::mutex sperre;
-  static std::map<std::string, X509_STORE*> speicher;  // a few entries, kept for the process's life
+  // A few entries, kept for the process's life and never destroyed: a transfer
+  // still running when the process ends may use its store.
+  static auto& speicher = *new std::map<std::string, X509_STORE*>;
   std::lock_guard<std::mutex> halten(sperre);
   auto it = speicher.find(extra_ca_pem);
   if (it != speicher.end()) return it->second;
