@@ -129,22 +129,33 @@ void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t
 
 // The trusted roots: libcurl's own (its CA file and directory) plus the extra root,
 // if any. OpenSSL 3 needs some 20 ms of CPU to read the system's bundle, which libcurl
-// would do for every connection; so each set is read once per process and shared by
-// all connections' TLS contexts (OpenSSL locks a store for that). The flags are
-// those libcurl sets on the roots it reads. Null when no store can be made.
+// would do for every connection; so each thread reads each set once and its
+// connections' TLS contexts share it. Per thread, because OpenSSL fills caches
+// inside the certificates of a store while it verifies against them, which
+// connections on other threads would race with. The flags are those libcurl sets
+// on the roots it reads. Null when no store can be made.
+struct WurzelSpeicher {
+  std::map<std::string, X509_STORE*> je_extra_ca;
+  // A context still using a store holds a reference of its own.
+  ~WurzelSpeicher() {
+    for (auto& [pem, wurzeln] : je_extra_ca) X509_STORE_free(wurzeln);
+  }
+};
+
 X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
-  static std::mutex sperre;
-  // A few entries, kept for the process's life and never destroyed: a transfer
-  // still running when the process ends may use its store.
-  static auto& speicher = *new std::map<std::string, X509_STORE*>;
-  std::lock_guard<std::mutex> halten(sperre);
-  auto it = speicher.find(extra_ca_pem);
-  if (it != speicher.end()) return it->second;
+  thread_local WurzelSpeicher speicher;
+  auto it = speicher.je_extra_ca.find(extra_ca_pem);
+  if (it != speicher.je_extra_ca.end()) return it->second;
   X509_STORE* wurzeln = X509_STORE_new();
   if (!wurzeln) return nullptr;
   const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
-  if (version->cainfo) X509_STORE_load_file(wurzeln, version->cainfo);
-  if (version->capath) X509_STORE_load_path(wurzeln, version->capath);
+  // The bundle file is read whole; a directory is only read for want of one,
+  // as its lookup adds certificates while connections verify against the store.
+  if (version->cainfo) {
+    X509_STORE_load_file(wurzeln, version->cainfo);
+  } else if (version->capath) {
+    X509_STORE_load_path(wurzeln, version->capath);
+  }
   X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
   if (!extra_ca_pem.empty()) {
     BIO* bio = BIO_new_mem_buf(extra_ca_pem.data(), static_cast<int>(extra_ca_pem.size()));
@@ -159,7 +170,7 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
     BIO_free(bio);
   }
   ERR_clear_error();
-  speicher.emplace(extra_ca_pem, wurzeln);
+  speicher.je_extra_ca.emplace(extra_ca_pem, wurzeln);
   return wurzeln;
 }
 
@@ -167,7 +178,7 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
 // end, though for a body without length the close_notify is the only proof that
 // nothing was cut off; so its arrival is watched here. curl makes a fresh
 // SSL_CTX for every connection, so the watch belongs to this transfer alone.
-// Also gives the context the shared trusted roots; curl itself reads none.
+// Also gives the context its thread's trusted roots; curl itself reads none.
 CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   const auto* tls = static_cast<const TlsDaten*>(nutzer);
@@ -304,7 +315,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  // The roots come from tls_einrichten, read once instead of for every connection.
+  // The roots come from tls_einrichten, read once per thread instead of for every connection.
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);

@@ -336,7 +336,6 @@ TEST_F(PluginFetchTest, AsynchroneAntwortNachDemEndeBleibtLiegen) {
 }
 
 TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
-  mit_token();
   starten();
   // The calls that reach a worker wait at a gate until the plug-in's loop is
   // over, then go to a port where nobody listens, which fails them at once.
@@ -357,6 +356,9 @@ TEST_F(PluginFetchTest, FlutVonAsynchronenAufrufenBleibtBeschraenkt) {
     tor->auf.wait(sperre, [&] { return tor->offen; });
     a.url = "https://127.0.0.1:9/tandrel-api/p";
   };
+  // The key comes after the watcher is in place, as the poller reads the
+  // watcher once it has a key.
+  app->zustand->token.setzen("tok");
   rufe({"proc", "::fertig", "status args", "incr ::zurueck($status)"});
   // A plug-in loop that keeps asking: each call either is taken or fails at
   // once, and the loop counts which.
