@@ -175,7 +175,7 @@ std::map<int, std::pair<double, double>> tcl_messen(const char* skript) {
   while (aus && std::fgets(zeile, sizeof zeile, aus)) {
     int n = 0;
     double voll = 0, macher = 0;
-    if (std::sscanf(zeile, "ERGEBNIS %d %lf %lf", &n, &voll, &macher) == 3) ergebnis[n] = {voll, macher};
+    if (std::sscanf(zeile, "TCL %d %lf %lf", &n, &voll, &macher) == 3) ergebnis[n] = {voll, macher};
     std::fputs(zeile, stdout);
   }
   if (aus) std::fclose(aus);
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: %s bench/belegschaft_tcl.tcl | --zeigen N [BxH]\n", argv[0]);
     return 2;
   }
-  const std::vector<std::pair<int, int>> groessen = {{100, 21}, {500, 11}, {2000, 7}};
+  const std::vector<std::pair<int, int>> groessen = {{100, 21}, {500, 11}, {2000, 7}, {20000, 3}};
   std::map<int, Messung> unsere;
   for (const auto& [n, wiederholungen] : groessen) unsere[n] = messen(n, wiederholungen);
   std::printf("Reines Tcl/Tk (Widgets zerstören und neu bauen):\n");
@@ -221,8 +221,15 @@ int main(int argc, char** argv) {
     std::printf("%7d | %8.2f %8.2f %11.2f %10.2f | %9.1f %10.1f | %9.4f %8.4f %10.4f\n", n, m.kalt, m.erste, m.voll,
                 m.macher, t_voll, t_macher, anteil(m.kalt, t_voll), anteil(m.voll, t_voll), anteil(m.macher, t_macher));
   }
+  for (const auto& [n, w] : groessen) {
+    auto it = tcl.find(n);
+    std::printf("ERGEBNIS pool %d %.2f %.2f %.1f\n", n, unsere[n].voll, unsere[n].macher,
+                it == tcl.end() ? -1.0 : it->second.first);
+  }
   const Messung& gross = unsere[2000];
-  std::printf("\nZiele bei 2000 Modellen: Neuzeichnen < 150 ms (%.1f), nur Macher < 20 ms (%.1f)\n", gross.voll,
-              gross.macher);
+  std::printf(
+      "\nZiele: Neuzeichnen bei 2000 Modellen < 30 ms (%.1f), bei 20000 < 150 ms (%.1f); nur Macher bei 2000 < 20 ms "
+      "(%.1f)\n",
+      gross.voll, unsere[20000].voll, gross.macher);
   return 0;
 }

@@ -5,7 +5,7 @@
 # Fonts are given as descriptions, as such a layout states them. Each
 # redraw gets a new document, as after a poll.
 #
-#   wish belegschaft_tcl.tcl            measure; prints "ERGEBNIS n voll_ms macher_ms" per size
+#   wish belegschaft_tcl.tcl            measure; prints "TCL n voll_ms macher_ms" per size
 #   wish belegschaft_tcl.tcl zeigen N   show a pool of N models
 #
 # The pool generator matches belegschaft_bench.cpp.
@@ -214,7 +214,7 @@ foreach {n wiederholungen} {100 11 500 5 2000 3} {
     for {set i 0} {$i < $wiederholungen} {incr i} {
         lappend mk [schritt .inhalt.tab $a [if {$i % 2} {set m1} {set m2}]]
     }
-    puts [format "ERGEBNIS %d %.1f %.1f" $n [median $voll] [median $mk]]
+    puts [format "TCL %d %.1f %.1f" $n [median $voll] [median $mk]]
     flush stdout
 }
 exit

@@ -87,5 +87,6 @@ int main() {
               gleich.wand_ms, gleich.anteil());
   std::printf("wechselnde Dokumente:   %.1f ms CPU je Durchgang (%.1f ms Dauer) = %.2f %% eines Kerns\n", neu.cpu_ms,
               neu.wand_ms, neu.anteil());
+  std::printf("ERGEBNIS leerlauf %.2f %.2f\n", gleich.anteil(), neu.anteil());
   return 0;
 }

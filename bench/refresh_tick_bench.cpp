@@ -65,5 +65,7 @@ int main() {
   std::printf("Tick mit Textdarstellung je Tick:  %.2f ms\n", text_ms);
   std::printf("Verhältnis: %.0f : 1\n", text_ms / signatur_ms);
   std::printf("Einmalige Vorbereitung je Dokument (Poller-Thread): %.2f ms\n", vorbereiten_ms);
+  // One line for bench/run.sh's table.
+  std::printf("ERGEBNIS tick %.4f %.2f\n", signatur_ms, text_ms);
   return neu == 0 ? 0 : 1;
 }

@@ -105,5 +105,6 @@ int main() {
   std::printf("Schließen unter Last (%d Läufe): Median %.1f ms, längstes %.1f ms, Ziel unter %lld ms: %s\n", RUNDEN,
               median, zeiten.back(), static_cast<long long>(ZIEL.count()),
               zeiten.back() < ZIEL.count() ? "erreicht" : "verfehlt");
+  std::printf("ERGEBNIS schliessen %.1f %.1f\n", median, zeiten.back());
   return 0;
 }

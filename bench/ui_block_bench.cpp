@@ -89,6 +89,8 @@ int main() {
               std::chrono::duration<double, std::milli>(laengster_handler).count());
   std::printf("Längste Lücke im 1-ms-Takt des UI-Threads: %.1f ms\n",
               std::chrono::duration<double, std::milli>(laengste).count());
+  std::printf("ERGEBNIS ui_block %.2f %.1f\n", std::chrono::duration<double, std::milli>(laengster_handler).count(),
+              std::chrono::duration<double, std::milli>(laengste).count());
   app.reset();
   return 0;
 }

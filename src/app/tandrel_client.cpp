@@ -3,6 +3,12 @@
 #include "service/token_file.hpp"
 
 namespace tandrel {
+namespace {
+
+// Without an event loop (a window that is never shown) polling starts anyway.
+constexpr std::chrono::milliseconds POLLER_START_HOECHSTENS{1000};
+
+}  // namespace
 
 TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
     : tk_(tk), konfig_(std::move(konfiguration)) {
@@ -43,7 +49,12 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // The poller holds its own share of the state and the service link, so it
   // never reaches anything that the window's end destroys.
   poller_ = std::make_shared<Poller>(zustand, dienst, konfig_.poll_pause);
-  poller_thread_ = std::thread([p = poller_] { p->_poll(); });
+  poller_thread_ = std::thread([p = poller_, frei = poller_frei_] {
+    frei->warten(POLLER_START_HOECHSTENS);
+    p->_poll();
+  });
+  // Tk maps the main window in the first idle round, before this runs.
+  tk_.rufe({"after", "idle", tk_.befehl(root, [frei = poller_frei_] { frei->setzen(); })});
   _refresh();
 }
 
@@ -52,6 +63,7 @@ TandrelClient::~TandrelClient() {
   // never destroys it: it ends the process without waiting for the poller.
   lebenszeichen_.reset();
   zustand->_stop.setzen();
+  poller_frei_->setzen();
   dienst->beenden();
   if (_after_id) tk_.abbrechen(*_after_id);
   if (poller_thread_.joinable()) poller_thread_.join();
@@ -70,6 +82,7 @@ void TandrelClient::on_close() {
   if (schliesst_) return;
   schliesst_ = true;
   zustand->_stop.setzen();
+  poller_frei_->setzen();
   if (_after_id) {
     tk_.abbrechen(*_after_id);
     _after_id.reset();

@@ -148,6 +148,9 @@ class TandrelClient {
   std::function<void(const Json&)> aktualisiere_autobahn;
   std::function<void(const Json&, const Json&)> aktualisiere_belegschaft;
 
+  // Whether the poller's first pass may begin (the window has been mapped).
+  bool poller_frei() const { return poller_frei_->ist_gesetzt(); }
+
  private:
   NavEintrag* nav_eintrag(const std::string& name);
   std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
@@ -179,6 +182,10 @@ class TandrelClient {
   std::unique_ptr<ChatAnsicht> chat_;
   std::shared_ptr<Poller> poller_;
   std::thread poller_thread_;
+  // Set once the window has been mapped (or the console ends): the first pass
+  // waits for it, so the TLS set-up and the first request leave the cores to
+  // building and showing the window.
+  std::shared_ptr<StopSignal> poller_frei_ = std::make_shared<StopSignal>();
   std::set<std::string> gemeldete_fehler_;
   bool schliesst_ = false;
 };

@@ -1,7 +1,6 @@
 // The refresh cycle on a real window: status line, hand-over to the views,
 // failures, and the stop.
 
-
 #include "support/server_fixture.hpp"
 #include "support/test_server.hpp"
 
@@ -48,6 +47,19 @@ TEST_F(RefreshTest, OhneTokenBleibtAllesStill) {
   // made is over before the server is asked.
   app.reset();
   EXPECT_TRUE(server.anfragen().empty());
+}
+
+// The first pass leaves the start to building and mapping the window: it
+// begins once the event loop has shown the window, not in the constructor.
+TEST_F(RefreshTest, ErsterDurchgangWartetAufDasFenster) {
+  mit_token();
+  server.setze_json("GET", "/tandrel-api/status", R"({"phase": "p"})");
+  app = std::make_unique<TandrelClient>(*tk, konfig);
+  EXPECT_FALSE(app->poller_frei());
+  tk->rufe({"update", "idletasks"});
+  EXPECT_EQ(tk->rufe({"winfo", "ismapped", "."}), "1");
+  EXPECT_TRUE(app->poller_frei());
+  EXPECT_TRUE(server.warte_auf_anfragen(1, 5s));
 }
 
 TEST_F(RefreshTest, ErsterDurchgangErreichtAlleDreiAnsichten) {
