@@ -17,9 +17,17 @@ constexpr const char* RAND_ZELLE = "#2a2a30";
 // measurements start again.
 constexpr std::size_t MESS_GRENZE = 20000;
 constexpr std::size_t MESS_ZEICHEN_GRENZE = 4u << 20;
+// Cells within this many canvas heights above and below the visible part have
+// items; a canvas not yet shown counts as this tall.
+constexpr int SICHT_RAND = 1;
+constexpr int MIN_SICHT = 900;
 
 bool hat_steuerzeichen(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+bool nur_druckbares_ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 }  // namespace
@@ -47,6 +55,13 @@ PoolLeinwand::PoolLeinwand(tk::TkLayer& tk, const Schriften& schrift, const std:
   metrik_.zeile_c7 = c7_.zeile = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c7, "-linespace"}));
   metrik_.zeile_c8 = c8_.zeile = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c8, "-linespace"}));
   metrik_.zeile_c8_fett = tk::als_zahl(tk_.rufe({"font", "metrics", schrift.c8_fett, "-linespace"}));
+  // Names and latencies change with every poll, so most texts are new: in a
+  // font of fixed width their width needs no call into Tk.
+  for (auto [s, name] : {std::pair{&c7_, &schrift.c7}, std::pair{&c8_, &schrift.c8}}) {
+    if (tk_.rufe({"font", "metrics", *name, "-fixed"}) == "1") {
+      s->zeichenbreite = tk::als_zahl(tk_.rufe({"font", "measure", *name, "0"}));
+    }
+  }
   // Far outside the scroll region, so never seen. It needs a colour: a text
   // item without one has an empty bounding box.
   messitem_ = erzeugen({canvas_, w_create_, w_text_, -100000, -100000, w_anchor_, w_nw_, w_fill_, INK});
@@ -71,6 +86,9 @@ void PoolLeinwand::merken(Schrift& schrift, std::unordered_map<std::string, int>
 }
 
 int PoolLeinwand::textbreite(Schrift& schrift, const std::string& text) {
+  if (schrift.zeichenbreite > 0 && nur_druckbares_ascii(text)) {
+    return schrift.zeichenbreite * static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20));
+  }
   auto it = schrift.breiten.find(text);
   if (it != schrift.breiten.end()) return it->second;
   const int breite = tk::als_zahl(tk_.rufe({"font", "measure", schrift.wort, text}));
@@ -90,7 +108,8 @@ int PoolLeinwand::zeilen_messen(Schrift& schrift, const std::string& text, int f
   std::vector<std::string> box = tk_.rufe_liste({canvas_, "bbox", messitem_});
   const int zeile = schrift.zeile;
   int zeilen = 1;
-  if (box.size() == 4 && zeile > 0) zeilen = std::max(1, (tk::als_zahl(box[3]) - tk::als_zahl(box[1]) + zeile / 2) / zeile);
+  if (box.size() == 4 && zeile > 0)
+    zeilen = std::max(1, (tk::als_zahl(box[3]) - tk::als_zahl(box[1]) + zeile / 2) / zeile);
   merken(schrift, schrift.zeilen, std::move(schluessel), zeilen);
   return zeilen;
 }
@@ -163,64 +182,91 @@ void PoolLeinwand::loeschen(const std::vector<long>& ids) {
 
 void PoolLeinwand::zeichnen(const std::vector<PoolSektion>& sektionen, int breite) {
   breite_ = breite;
-  std::vector<const PoolZelle*> zellen;
-  std::vector<const std::string*> zellfarben;
+  quelle_.clear();
+  quelle_farben_.clear();
   std::vector<std::size_t> groessen;
   for (const PoolSektion& s : sektionen) {
     groessen.push_back(s.zellen.size());
     for (const PoolZelle& z : s.zellen) {
-      zellen.push_back(&z);
-      zellfarben.push_back(&s.farbe);
+      quelle_.push_back(&z);
+      quelle_farben_.push_back(&s.farbe);
     }
   }
 
-  const PoolLage lage =
-      pool_lage(breite, metrik_, groessen, [&](std::size_t i, ZellenZeile zeile, int flaeche) -> TextMass {
-        const PoolZelle& z = *zellen[i];
-        switch (zeile) {
-          case PROVIDER_ZEILE:
-            return mass(c7_, z.provider_zeile, flaeche, false);
-          case NAME_ZEILE:
-            return mass(c8_, z.name_zeile, flaeche, true);
-          case LATENZ_ZEILE:
-            break;
-        }
-        return mass(c7_, z.latenz_zeile, flaeche, false);
-      });
+  lage_ = pool_lage(breite, metrik_, groessen, [&](std::size_t i, ZellenZeile zeile, int flaeche) -> TextMass {
+    const PoolZelle& z = *quelle_[i];
+    switch (zeile) {
+      case PROVIDER_ZEILE:
+        return mass(c7_, z.provider_zeile, flaeche, false);
+      case NAME_ZEILE:
+        return mass(c8_, z.name_zeile, flaeche, true);
+      case LATENZ_ZEILE:
+        break;
+    }
+    return mass(c7_, z.latenz_zeile, flaeche, false);
+  });
 
   std::vector<long> weg;
   for (std::size_t i = sektionen.size(); i < koepfe_.size(); ++i) weg.push_back(koepfe_[i].id);
   koepfe_.resize(sektionen.size());
   for (std::size_t i = 0; i < sektionen.size(); ++i) {
-    text_setzen(koepfe_[i], sektionen[i].kopf, sektionen[i].farbe, schrift_kopf_, 0, lage.koepfe[i].x,
-                lage.koepfe[i].y);
+    text_setzen(koepfe_[i], sektionen[i].kopf, sektionen[i].farbe, schrift_kopf_, 0, lage_.koepfe[i].x,
+                lage_.koepfe[i].y);
   }
-
-  for (std::size_t i = zellen.size(); i < zellen_.size(); ++i) {
-    weg.push_back(zellen_[i].kasten.id);
-    for (const TextItem& t : zellen_[i].zeilen) weg.push_back(t.id);
+  for (std::size_t i = quelle_.size(); i < zellen_.size(); ++i) {
+    if (zellen_[i].kasten.id) weg.push_back(zellen_[i].kasten.id);
+    for (const TextItem& t : zellen_[i].zeilen) {
+      if (t.id) weg.push_back(t.id);
+    }
   }
   loeschen(weg);
-  zellen_.resize(zellen.size());
-  for (std::size_t i = 0; i < zellen.size(); ++i) {
-    const PoolZelle& z = *zellen[i];
-    const ZellenLage& l = lage.zellen[i];
-    ZellenItems& items = zellen_[i];
-    // The box first, so that a new cell's lines lie above it.
-    kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
-    text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *zellfarben[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
-                l.text_x, l.text_y[PROVIDER_ZEILE]);
-    text_setzen(items.zeilen[NAME_ZEILE], z.name_zeile, BONE, c8_.wort, l.umbruch[NAME_ZEILE], l.text_x,
-                l.text_y[NAME_ZEILE]);
-    text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
-                l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);
-  }
+  zellen_.resize(quelle_.size());
 
-  std::string bereich = "0 0 " + std::to_string(breite) + " " + std::to_string(lage.hoehe);
+  // The scroll region first: a shorter pool moves the view, and the cells
+  // to draw are those near where the view ends up.
+  std::string bereich = "0 0 " + std::to_string(breite) + " " + std::to_string(lage_.hoehe);
   if (bereich != scrollbereich_) {
-    tk_.rufe({canvas_, "configure", "-scrollregion", Wort::liste({0, 0, breite, lage.hoehe})});
+    tk_.rufe({canvas_, "configure", "-scrollregion", Wort::liste({0, 0, breite, lage_.hoehe})});
     scrollbereich_ = std::move(bereich);
   }
+  sichtbare_nachziehen();
+}
+
+void PoolLeinwand::sichtbare_nachziehen() {
+  const int oben = tk::als_zahl(tk_.rufe({canvas_, "canvasy", 0}));
+  const int hoehe = std::max(MIN_SICHT, tk::als_zahl(tk_.rufe({"winfo", "height", canvas_})));
+  zellen_abgleichen(oben - SICHT_RAND * hoehe, oben + (SICHT_RAND + 1) * hoehe);
+}
+
+void PoolLeinwand::zellen_abgleichen(int oben, int unten) {
+  std::vector<long> weg;
+  for (std::size_t i = 0; i < zellen_.size(); ++i) {
+    const ZellenLage& l = lage_.zellen[i];
+    if (l.y < unten && l.y + l.hoehe > oben) {
+      zelle_setzen(i);
+      continue;
+    }
+    ZellenItems& items = zellen_[i];
+    if (items.kasten.id == 0) continue;
+    weg.push_back(items.kasten.id);
+    for (const TextItem& t : items.zeilen) weg.push_back(t.id);
+    items = ZellenItems{};
+  }
+  loeschen(weg);
+}
+
+void PoolLeinwand::zelle_setzen(std::size_t i) {
+  const PoolZelle& z = *quelle_[i];
+  const ZellenLage& l = lage_.zellen[i];
+  ZellenItems& items = zellen_[i];
+  // The box first, so that a new cell's lines lie above it.
+  kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
+  text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *quelle_farben_[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
+              l.text_x, l.text_y[PROVIDER_ZEILE]);
+  text_setzen(items.zeilen[NAME_ZEILE], z.name_zeile, BONE, c8_.wort, l.umbruch[NAME_ZEILE], l.text_x,
+              l.text_y[NAME_ZEILE]);
+  text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
+              l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);
 }
 
 }  // namespace tandrel

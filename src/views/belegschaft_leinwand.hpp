@@ -7,7 +7,10 @@
 //
 // Items are kept between drawings together with the values last given to
 // them: a drawing changes only the options that differ, moves only items
-// whose place changed, and creates or deletes only the surplus.
+// whose place changed, and creates or deletes only the surplus. Only the
+// cells near the visible part of the canvas have items: a pool of tens of
+// thousands of models costs the layout and a few screens of items, and
+// scrolling draws the cells that come into view.
 
 #include <array>
 #include <string>
@@ -45,11 +48,18 @@ class PoolLeinwand {
 
   // Draws the sections for a canvas of the given width and sets the scroll
   // region to the drawn height.
+  // The sections must stay unchanged until the next drawing: scrolling draws
+  // newly visible cells from them.
   void zeichnen(const std::vector<PoolSektion>& sektionen, int breite);
+  // Gives items to the cells that have come near the visible part (after a
+  // scroll or a change of the canvas's height) and takes them from those far
+  // from it.
+  void sichtbare_nachziehen();
   // The width of the last drawing; 0 before the first.
   int breite() const { return breite_; }
 
   const std::vector<TextItem>& koepfe() const { return koepfe_; }
+  // One entry per cell; a cell far from the visible part has no items (id 0).
   const std::vector<ZellenItems>& zellen() const { return zellen_; }
   const PoolMetrik& metrik() const { return metrik_; }
 
@@ -57,7 +67,10 @@ class PoolLeinwand {
   // A font with what has been measured in it.
   struct Schrift {
     tk::Wort wort;
-    int zeile = 0;                                 // line height
+    int zeile = 0;  // line height
+    // In a font of fixed width, a text of printable ASCII is as wide as its
+    // characters together: Tk lays them out without kerning. 0 otherwise.
+    int zeichenbreite = 0;
     std::unordered_map<std::string, int> breiten;  // text -> pixels
     std::unordered_map<std::string, int> zeilen;   // wrap width and text -> lines
     std::size_t zeichen = 0;                       // bytes of text held by both maps
@@ -74,6 +87,10 @@ class PoolLeinwand {
   long erzeugen(const tk::Woerter& woerter);
   const tk::Wort& farbe(const std::string& name);
   void loeschen(const std::vector<long>& ids);
+  void zelle_setzen(std::size_t i);
+  // Creates or updates the items of the cells within [oben, unten) and
+  // deletes those of the others.
+  void zellen_abgleichen(int oben, int unten);
 
   tk::TkLayer& tk_;
   tk::Wort canvas_;
@@ -89,6 +106,11 @@ class PoolLeinwand {
   std::string scrollbereich_;
   std::vector<TextItem> koepfe_;
   std::vector<ZellenItems> zellen_;
+  // The last drawing's cells (pointing into the caller's sections), their
+  // section colours and their places.
+  std::vector<const PoolZelle*> quelle_;
+  std::vector<const std::string*> quelle_farben_;
+  PoolLage lage_;
 };
 
 }  // namespace tandrel

@@ -16,6 +16,12 @@ namespace {
 constexpr const char* RAND_BOX = "#2a2a35";
 constexpr int POOL_RAND = 16;  // the pool frame's padx
 
+// Each view's own command name, as a test may make several in one interpreter.
+std::string neuer_sicht_befehl() {
+  static unsigned long naechster = 0;
+  return "::tandrel_pool_sicht_" + std::to_string(++naechster);
+}
+
 tk::Woerter rand_1px(const char* farbe) {
   return {"-highlightthickness", 1, "-highlightbackground", farbe, "-highlightcolor", farbe};
 }
@@ -24,6 +30,8 @@ tk::Woerter rand_1px(const char* farbe) {
 
 BelegschaftAnsicht::~BelegschaftAnsicht() {
   if (umbruch_timer_) tk_.abbrechen(umbruch_timer_);
+  if (sicht_timer_) tk_.abbrechen(sicht_timer_);
+  if (!sicht_befehl_.empty()) tk_.befehl_loeschen(sicht_befehl_);
 }
 
 void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
@@ -35,7 +43,17 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
       rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", POOL_RAND, "-pady", paar(0, 10)});
   bel_canvas = tk_.widget("canvas", pool, {"-borderwidth", 0, "-highlightthickness", 0, "-background", INK});
   leiste = tk_.widget("ttk::scrollbar", pool, {"-orient", "vertical", "-command", Wort::liste({bel_canvas, "yview"})});
-  tk_.konfiguriere(bel_canvas, {"-yscrollcommand", Wort::liste({leiste, "set"})});
+  // Every change of the view (scrolling by bar, wheel or keys, a new height)
+  // reaches the scroll command: it moves the bar and draws what came into view.
+  sicht_befehl_ = neuer_sicht_befehl();
+  tk_.befehl_anlegen(sicht_befehl_, [this](const tk::Argumente& a) {
+    tk::Woerter aufruf{leiste, "set"};
+    aufruf.insert(aufruf.end(), a.begin(), a.end());
+    tk_.rufe(aufruf);
+    sicht_vormerken();
+    return Wort("");
+  });
+  tk_.konfiguriere(bel_canvas, {"-yscrollcommand", sicht_befehl_});
   tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
   leinwand_ = std::make_unique<PoolLeinwand>(tk_, s, bel_canvas);
@@ -63,6 +81,15 @@ void BelegschaftAnsicht::umbrechen_vormerken(int breite) {
     umbruch_timer_ = 0;
     const int b = leinwand_breite();
     if (b != leinwand_->breite()) leinwand_->zeichnen(sektionen_, b);
+  });
+}
+
+// After the event that moved the view, not inside the canvas's own redisplay.
+void BelegschaftAnsicht::sicht_vormerken() {
+  if (sicht_timer_) return;
+  sicht_timer_ = tk_.nach(std::chrono::milliseconds(0), [this] {
+    sicht_timer_ = 0;
+    leinwand_->sichtbare_nachziehen();
   });
 }
 

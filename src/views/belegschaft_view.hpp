@@ -50,6 +50,7 @@ class BelegschaftAnsicht {
   void chips_anwenden(const std::vector<ProviderChip>& neu);
   void chip_bauen(const ProviderChip& c);
   void umbrechen_vormerken(int breite);
+  void sicht_vormerken();
   int leinwand_breite();
 
   tk::TkLayer& tk_;
@@ -58,6 +59,8 @@ class BelegschaftAnsicht {
   std::unique_ptr<PoolLeinwand> leinwand_;
   std::vector<PoolSektion> sektionen_;  // the last drawn, for a new layout at another width
   tk::TimerId umbruch_timer_ = 0;
+  tk::TimerId sicht_timer_ = 0;
+  std::string sicht_befehl_;  // the canvas's -yscrollcommand
 };
 
 }  // namespace tandrel

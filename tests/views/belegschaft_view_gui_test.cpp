@@ -65,12 +65,14 @@ class BelegschaftAnsichtTest : public ClientTest {
     rufe({"set", "::spur", ""});
     rufe({"trace", "add", "execution", v().bel_canvas, "enter", "::spur_merken"});
   }
-  // The recorded calls as (subcommand, first argument).
+  // The recorded calls as (subcommand, first argument), without those that
+  // only ask where the view is.
   std::vector<std::pair<std::string, std::string>> spur() {
     std::vector<std::pair<std::string, std::string>> aufrufe;
     for (const std::string& a : tk->rufe_liste({"set", "::spur"})) {
       std::vector<std::string> woerter = tk->rufe_liste({"lrange", a, 1, 2});
       woerter.resize(2);
+      if (woerter[0] == "canvasy") continue;
       aufrufe.emplace_back(woerter[0], woerter[1]);
     }
     return aufrufe;
@@ -267,6 +269,18 @@ TEST_F(BelegschaftAnsichtTest, HoherPoolZeigtJedeZelleAnIhremPlatz) {
   const int rechts = 4 + (letzte % 4 + 1) * (breite - 8) / 4;
   const int x = links + 2;
   const int y = 2 * (kopf_h + reihen * reihe_h) + kopf_h + (letzte / 4) * reihe_h + 2;
+
+  // Only the cells near the view have items: the first does, the last not yet.
+  EXPECT_NE(zelle(0).kasten.id, 0);
+  EXPECT_EQ(zelle(N - 1).kasten.id, 0);
+  EXPECT_LT(tk->rufe_liste({v().bel_canvas, "find", "all"}).size(), N);
+
+  // Scrolled to the end, the last cell gets its items and is in view; the
+  // first has given its items back.
+  rufe({v().bel_canvas, "yview", "moveto", 1});
+  rufe({"update"});
+  EXPECT_EQ(zelle(0).kasten.id, 0);
+  EXPECT_LT(tk->rufe_liste({v().bel_canvas, "find", "all"}).size(), N);
   const ZellenItems& z = zelle(N - 1);
   EXPECT_EQ(zeile(N - 1, NAME_ZEILE), "m2999");
   const std::vector<int> k = coords(z.kasten.id);
@@ -277,10 +291,6 @@ TEST_F(BelegschaftAnsichtTest, HoherPoolZeigtJedeZelleAnIhremPlatz) {
   ASSERT_EQ(bereich.size(), 4u);
   EXPECT_EQ(std::stoi(bereich[3]), 3 * (kopf_h + reihen * reihe_h));
   EXPECT_GE(std::stoi(bereich[3]), k[3]);
-
-  // Scrolled to the end, the last cell is in view.
-  rufe({v().bel_canvas, "yview", "moveto", 1});
-  rufe({"update"});
   const int oben = zahl({v().bel_canvas, "canvasy", 0});
   const int hoehe = zahl({"winfo", "height", v().bel_canvas});
   EXPECT_LE(oben, k[1]);
@@ -359,6 +369,32 @@ TEST_F(BelegschaftAnsichtTest, LangeNamenBrechenUmUndMachenIhreReiheHoeher) {
   // The name's lines end inside its box.
   const std::vector<std::string> text = tk->rufe_liste({v().bel_canvas, "bbox", zelle(0).zeilen[NAME_ZEILE].id});
   EXPECT_LE(std::stoi(text[3]), coords(zelle(0).zeilen[LATENZ_ZEILE].id)[1]);
+}
+
+// Names of printable ASCII get their width without asking Tk when the font
+// has a fixed width: a name that Tk measures as exactly the wrap width stays
+// on one line, one character more wraps, as does any wider text Tk measures.
+TEST_F(BelegschaftAnsichtTest, NamenAnDerUmbruchgrenzeWieTkSieMisst) {
+  starten();
+  zeigen();
+  const std::string c8 = app->schrift.c8;
+  anwenden(pool({modell("x", "general", 1)}));
+  const int flaeche = std::stoi(item(zelle(0).zeilen[NAME_ZEILE].id, "-width"));
+  std::string passt;
+  while (zahl({"font", "measure", c8, passt + "m"}) <= flaeche) passt += "m";
+  ASSERT_FALSE(passt.empty());
+  const std::string zu_breit = passt + "i";
+  const std::string umlaut = passt.substr(1) + "ü";
+  anwenden(pool({modell(passt, "general", 1), modell(zu_breit, "general", 2), modell(umlaut, "general", 3),
+                 modell("c", "general", 4)}));
+  auto hoehe = [&](std::size_t i) {
+    const std::vector<int> k = coords(zelle(i).kasten.id);
+    return k[3] - k[1] + 1;
+  };
+  const int einzeilig = hoehe(3);
+  EXPECT_EQ(hoehe(0), einzeilig);
+  EXPECT_EQ(hoehe(1), einzeilig + linespace(c8));
+  EXPECT_EQ(hoehe(2) > einzeilig, zahl({"font", "measure", c8, umlaut}) > flaeche);
 }
 
 }  // namespace
