@@ -39,19 +39,10 @@ class DigestAusgabe final : public nlohmann::detail::output_adapter_protocol<cha
   std::size_t n_ = 0;
 };
 
-}  // namespace
-
-std::string signatur_von(const Json& wert) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
-  auto ausgabe = std::make_shared<DigestAusgabe>(ctx.get());
-  // The same rendering as dump() without indentation, invalid UTF-8 replaced.
-  nlohmann::detail::serializer<Json> schreiber(ausgabe, ' ', Json::error_handler_t::replace);
-  schreiber.dump(wert, false, false, 0);
-  ausgabe->leeren();
+std::string als_hex(EVP_MD_CTX* ctx) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int laenge = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &laenge);
+  EVP_DigestFinal_ex(ctx, digest, &laenge);
   static const char* HEX = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * laenge);
@@ -62,7 +53,15 @@ std::string signatur_von(const Json& wert) {
   return hex;
 }
 
-DokumentPtr dokument_vorbereiten(Json wert) {
+using DigestKontext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+DigestKontext sha256_beginnen() {
+  DigestKontext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  return ctx;
+}
+
+std::shared_ptr<PollDokument> vorbereiten_ohne_signatur(Json& wert) {
   auto d = std::make_shared<PollDokument>();
   d->vorhanden = wert.is_object() && !wert.empty();
   if (wert.is_object()) {
@@ -71,7 +70,34 @@ DokumentPtr dokument_vorbereiten(Json wert) {
     if (it != wert.end() && it->is_array()) d->macher = *it;
   }
   d->macher_signatur = signatur_von(d->macher);
+  return d;
+}
+
+}  // namespace
+
+std::string signatur_von(const Json& wert) {
+  DigestKontext ctx = sha256_beginnen();
+  auto ausgabe = std::make_shared<DigestAusgabe>(ctx.get());
+  // The same rendering as dump() without indentation, invalid UTF-8 replaced.
+  nlohmann::detail::serializer<Json> schreiber(ausgabe, ' ', Json::error_handler_t::replace);
+  schreiber.dump(wert, false, false, 0);
+  ausgabe->leeren();
+  return als_hex(ctx.get());
+}
+
+DokumentPtr dokument_vorbereiten(Json wert) {
+  std::shared_ptr<PollDokument> d = vorbereiten_ohne_signatur(wert);
   d->signatur = signatur_von(wert);
+  d->wert = std::move(wert);
+  return d;
+}
+
+DokumentPtr dokument_vorbereiten(Json wert, std::string_view bytes) {
+  std::shared_ptr<PollDokument> d = vorbereiten_ohne_signatur(wert);
+  DigestKontext ctx = sha256_beginnen();
+  EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size());
+  // Apart from every value's signature: "b" and the digest's hex digits.
+  d->signatur = "b" + als_hex(ctx.get());
   d->wert = std::move(wert);
   return d;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "service/json_text.hpp"
 
@@ -27,6 +28,11 @@ using DokumentPtr = std::shared_ptr<const PollDokument>;
 
 // Prepares a fetched value for storing; runs on the poller thread.
 DokumentPtr dokument_vorbereiten(Json wert);
+// The same for a value read from these bytes: the signature is the digest of
+// the bytes, which costs a fraction of rendering a large value as text again.
+// Equal bytes give an equal value; bytes that differ only in spacing count
+// as a change, which costs a redraw that finds nothing to change.
+DokumentPtr dokument_vorbereiten(Json wert, std::string_view bytes);
 
 // The signature of a JSON value: a digest of its full text rendering. The rendering
 // recurses once per level, as does copying a value; the reader's depth limit

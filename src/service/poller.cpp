@@ -131,7 +131,7 @@ DokumentPtr Poller::dokument_aus(std::size_t zeile, const std::string& bytes, st
     return nullptr;
   }
   // Prepared here, off the UI thread.
-  DokumentPtr dokument = dokument_vorbereiten(std::move(gelesen.wert));
+  DokumentPtr dokument = dokument_vorbereiten(std::move(gelesen.wert), bytes);
   letzte = LetzteAntwort{hash, bytes.size(), dokument};
   return dokument;
 }

@@ -165,3 +165,37 @@ TEST_F(RefreshPlanTest, LeereOderFremdeDokumenteZaehlenAlsKeine) {
 
 }  // namespace
 }  // namespace tandrel::test
+
+namespace tandrel {
+namespace {
+
+// A document read from bytes is signed by its bytes: equal bytes sign alike,
+// any other bytes differently, and the makers list keeps its own signature.
+TEST(DokumentAusBytes, SignaturFolgtDenBytesUndDieMacherIhrerListe) {
+  const std::string a = R"({"phase": "p", "macher": [{"model": "m"}]})";
+  const std::string b = R"({"phase": "p",  "macher": [{"model": "m"}]})";
+  const std::string c = R"({"phase": "q", "macher": [{"model": "m"}]})";
+  const DokumentPtr da = dokument_vorbereiten(Json::parse(a), a);
+  EXPECT_EQ(da->signatur, dokument_vorbereiten(Json::parse(a), a)->signatur);
+  EXPECT_NE(da->signatur, dokument_vorbereiten(Json::parse(b), b)->signatur);
+  EXPECT_NE(da->signatur, dokument_vorbereiten(Json::parse(c), c)->signatur);
+  EXPECT_NE(da->signatur, dokument_vorbereiten(Json::parse(a))->signatur);
+  const DokumentPtr wert = dokument_vorbereiten(Json::parse(a));
+  EXPECT_TRUE(da->vorhanden);
+  EXPECT_EQ(da->macher, wert->macher);
+  EXPECT_EQ(da->macher_signatur, wert->macher_signatur);
+  EXPECT_EQ(da->wert, wert->wert);
+
+  // A plan sees a change only where the bytes changed.
+  Signaturen sigs;
+  PollSnapshot s;
+  s.ab_data = da;
+  EXPECT_TRUE(refresh_planen(s, sigs).autobahn);
+  s.ab_data = dokument_vorbereiten(Json::parse(a), a);
+  EXPECT_FALSE(refresh_planen(s, sigs).autobahn);
+  s.ab_data = dokument_vorbereiten(Json::parse(c), c);
+  EXPECT_TRUE(refresh_planen(s, sigs).autobahn);
+}
+
+}  // namespace
+}  // namespace tandrel
