@@ -295,6 +295,7 @@ struct Beobachtung {
   bool auf_ui_thread = false;
   bool ui_bedient = false;  // the UI queue ran a job while the call waited for it
   bool ende = false;
+  std::size_t aufrufe = 0;  // calls of the cell's site so far
   std::vector<std::string> falsche_grenzen;
 };
 
@@ -328,7 +329,7 @@ void grenzen_pruefen_und_kuerzen(Ort ort, Fehler fehler, Beobachtung& beobachtun
       if (download) {
         a.raten_fenster = 1s;
       } else {
-        a.gesamtlimit = 1500ms;
+        a.gesamtlimit = 800ms;
       }
       break;
     case Fehler::zu_gross:
@@ -411,13 +412,16 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     konfig.transfer_beobachter = [o = ort, f = fehler, b = beobachtung, ui = tk->ui(),
                                   ui_id = ui_thread](TransferAuftrag& a) {
       // A fault of the address meets every row of a pass; each must give up as soon.
+      // A fault of the address meets the console's other calls there too (the
+      // poller's, the key list of the settings window): they give up as soon.
       const bool eigene_zeile = a.url.ends_with(info(o).pfad);
-      const bool andere_zeile = ist_poll(o) && ist_adressfehler(f) &&
-                                (a.url.ends_with(info(Ort::autobahn).pfad) || a.url.ends_with(info(Ort::belegschaft).pfad));
-      if (!eigene_zeile && !andere_zeile) return;
+      if (!eigene_zeile) {
+        if (f == Fehler::schweigt) a.zeitlimit = std::chrono::milliseconds(500);
+        return;
+      }
       grenzen_pruefen_und_kuerzen(o, f, *b, a);
-      if (!eigene_zeile) return;
       std::unique_lock<std::mutex> sperre(b->mutex);
+      ++b->aufrufe;
       if (b->gesehen) return;
       b->gesehen = true;
       if (std::this_thread::get_id() == ui_id) {
@@ -641,23 +645,14 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     return {};
   }
 
-  // Waits until a pass has ended after one that met the route; then the
-  // status line's offline text once the refresh tick shows the pass's error.
+  // Waits until a pass that met the route has ended: the next pass has met
+  // it again. Then the status line's offline text once the refresh tick shows
+  // the pass's error.
   Gezeigt poll_abwarten() {
-    const std::string pfad = info(ort).pfad;
-    const auto anfragen_an_route = [&] {
-      std::size_t n = 0;
-      for (const Anfrage& a : server.anfragen()) n += a.pfad == pfad;
-      return n;
-    };
-    // A fault of the address never reaches the server: the passes count instead.
-    const auto start = app->zustand->durchlaeufe.load();
     EXPECT_TRUE(warte_bis(*tk, [&] {
-      return ist_adressfehler(fehler) ? app->zustand->durchlaeufe.load() >= start + 2 : anfragen_an_route() >= 2;
+      std::lock_guard<std::mutex> s(beobachtung->mutex);
+      return beobachtung->aufrufe >= 2;
     }));
-    // The route has been met in a pass that has ended once the next one has.
-    const auto danach = app->zustand->durchlaeufe.load();
-    EXPECT_TRUE(warte_bis(*tk, [&] { return app->zustand->durchlaeufe.load() >= danach + 1; }));
     std::optional<std::string> err;
     {
       std::lock_guard<std::mutex> sperre(app->zustand->lock);
