@@ -4,6 +4,15 @@
 // service's origin, that nothing is written, and that the same call succeeds
 // again by itself once the fault is gone.
 //
+// Cells that differ by their nature, not skipped silently:
+// - a plug-in's blocking fetch runs on the thread its plug-in calls it from,
+//   the UI thread; the cell checks that it does, instead of the UI queue;
+// - the download reads no JSON: invalid UTF-8, a byte-order mark and a JSON
+//   list are just bytes there, refused as too small for an executable;
+// - a POST follows no redirect: its three redirect cells show the 302;
+// - the pipeline and pool rows of the poll pass have no cells of their own
+//   for faults of the address (see nicht_anwendbar).
+//
 // The bounds that make a fault visible (time-outs, size caps) are shortened per
 // transfer by the console's transfer observer, after it has checked the bounds
 // the console chose. Each shortening leaves only one bound able to fire, so no
@@ -102,29 +111,48 @@ bool ist_adressfehler(Fehler f) {
 
 int status_von(Fehler f) {
   switch (f) {
-    case Fehler::s401: return 401;
-    case Fehler::s400: return 400;
-    case Fehler::s404: return 404;
-    case Fehler::s500: return 500;
-    case Fehler::s502: return 502;
-    case Fehler::s503: return 503;
-    case Fehler::s504: return 504;
-    default: return 0;
+    case Fehler::s401:
+      return 401;
+    case Fehler::s400:
+      return 400;
+    case Fehler::s404:
+      return 404;
+    case Fehler::s500:
+      return 500;
+    case Fehler::s502:
+      return 502;
+    case Fehler::s503:
+      return 503;
+    case Fehler::s504:
+      return 504;
+    default:
+      return 0;
   }
 }
 
 const std::map<Fehler, const char*> FEHLER_NAMEN = {
-    {Fehler::abgewiesen, "Abgewiesen"},       {Fehler::reset_im_body, "ResetImBody"},
-    {Fehler::stockt, "Stockt"},               {Fehler::schweigt, "Schweigt"},
-    {Fehler::troepfelt, "Troepfelt"},         {Fehler::s401, "Status401"},
-    {Fehler::s400, "Status400"},              {Fehler::s404, "Status404"},
-    {Fehler::s500, "Status500"},              {Fehler::s502, "Status502"},
-    {Fehler::s503, "Status503"},              {Fehler::s504, "Status504"},
-    {Fehler::schleife, "WeiterleitungSchleife"}, {Fehler::fremde_herkunft, "WeiterleitungFremd"},
-    {Fehler::https_zu_http, "WeiterleitungHttp"}, {Fehler::utf8, "UngueltigesUtf8"},
-    {Fehler::bom, "Bom"},                     {Fehler::leer, "Leer"},
-    {Fehler::kein_objekt, "KeinObjekt"},      {Fehler::zu_gross, "ZuGross"},
-    {Fehler::fremde_ca, "FremdeCa"},          {Fehler::falscher_name, "FalscherName"},
+    {Fehler::abgewiesen, "Abgewiesen"},
+    {Fehler::reset_im_body, "ResetImBody"},
+    {Fehler::stockt, "Stockt"},
+    {Fehler::schweigt, "Schweigt"},
+    {Fehler::troepfelt, "Troepfelt"},
+    {Fehler::s401, "Status401"},
+    {Fehler::s400, "Status400"},
+    {Fehler::s404, "Status404"},
+    {Fehler::s500, "Status500"},
+    {Fehler::s502, "Status502"},
+    {Fehler::s503, "Status503"},
+    {Fehler::s504, "Status504"},
+    {Fehler::schleife, "WeiterleitungSchleife"},
+    {Fehler::fremde_herkunft, "WeiterleitungFremd"},
+    {Fehler::https_zu_http, "WeiterleitungHttp"},
+    {Fehler::utf8, "UngueltigesUtf8"},
+    {Fehler::bom, "Bom"},
+    {Fehler::leer, "Leer"},
+    {Fehler::kein_objekt, "KeinObjekt"},
+    {Fehler::zu_gross, "ZuGross"},
+    {Fehler::fremde_ca, "FremdeCa"},
+    {Fehler::falscher_name, "FalscherName"},
     {Fehler::abgelaufen, "Abgelaufen"},
 };
 
@@ -144,35 +172,49 @@ Kern kern(Fehler f, Ort ort) {
   const auto meldung = [](std::string m) { return Kern{Kern::Art::meldung, 0, std::move(m)}; };
   const auto status = [](int s) { return Kern{Kern::Art::status, s, "HTTP " + std::to_string(s)}; };
   switch (f) {
-    case Fehler::abgewiesen: return meldung("keine Verbindung zum Dienst");
-    case Fehler::reset_im_body: return meldung("Antwort unvollständig");
-    case Fehler::stockt: return meldung("Zeitüberschreitung: keine Daten seit 1 s");
-    case Fehler::schweigt: return meldung("Zeitüberschreitung beim Verbinden");
+    case Fehler::abgewiesen:
+      return meldung("keine Verbindung zum Dienst");
+    case Fehler::reset_im_body:
+      return meldung("Antwort unvollständig");
+    case Fehler::stockt:
+      return meldung("Zeitüberschreitung: keine Daten seit 1 s");
+    case Fehler::schweigt:
+      return meldung("Zeitüberschreitung beim Verbinden");
     case Fehler::troepfelt:
       return meldung(download ? "Zeitüberschreitung: Datenrate zu gering" : "Zeitüberschreitung: Antwort zu langsam");
-    case Fehler::schleife: return folgt ? meldung("zu viele Weiterleitungen") : status(302);
-    case Fehler::fremde_herkunft: return folgt ? Kern{Kern::Art::erfolg} : status(302);
-    case Fehler::https_zu_http: return folgt ? meldung("Weiterleitung ohne HTTPS abgelehnt") : status(302);
-    case Fehler::utf8: return meldung(download ? "Download zu klein" : "ungültiges UTF-8");
-    case Fehler::bom: return meldung(download ? "Download zu klein" : "UTF-8-BOM nicht erlaubt");
-    case Fehler::leer: return meldung("leere Antwort");
-    case Fehler::kein_objekt: return download ? meldung("Download zu klein") : Kern{Kern::Art::kein_objekt};
-    case Fehler::zu_gross: return meldung("Antwort zu groß");
-    case Fehler::fremde_ca: return meldung("Zertifikat nicht vertrauenswürdig");
-    case Fehler::falscher_name: return meldung("Zertifikat passt nicht zum Host");
-    case Fehler::abgelaufen: return meldung("Zertifikat nicht vertrauenswürdig");
-    default: return status(status_von(f));
+    case Fehler::schleife:
+      return folgt ? meldung("zu viele Weiterleitungen") : status(302);
+    case Fehler::fremde_herkunft:
+      return folgt ? Kern{Kern::Art::erfolg} : status(302);
+    case Fehler::https_zu_http:
+      return folgt ? meldung("Weiterleitung ohne HTTPS abgelehnt") : status(302);
+    case Fehler::utf8:
+      return meldung(download ? "Download zu klein" : "ungültiges UTF-8");
+    case Fehler::bom:
+      return meldung(download ? "Download zu klein" : "UTF-8-BOM nicht erlaubt");
+    case Fehler::leer:
+      return meldung("leere Antwort");
+    case Fehler::kein_objekt:
+      return download ? meldung("Download zu klein") : Kern{Kern::Art::kein_objekt};
+    case Fehler::zu_gross:
+      return meldung("Antwort zu groß");
+    case Fehler::fremde_ca:
+      return meldung("Zertifikat nicht vertrauenswürdig");
+    case Fehler::falscher_name:
+      return meldung("Zertifikat passt nicht zum Host");
+    case Fehler::abgelaufen:
+      return meldung("Zertifikat nicht vertrauenswürdig");
+    default:
+      return status(status_von(f));
   }
 }
 
-// What a site shows once its call has ended; nullopt for the poll pass when
-// the pass sets no error.
+// What a site shows once its call has ended: empty text where it shows no
+// failure (a poll pass without error, a key list read).
 struct Gezeigt {
   std::string text;
   std::string fehlercode;  // plug-in calls: the error code, empty on success
 };
-
-std::string cut(const std::string& text, std::size_t n) { return kuerze(text, n); }
 
 // The text each site shows for a fault's outcome: the fixed texts of each site,
 // the failure's message cut to the site's length behind its prefix.
@@ -185,39 +227,41 @@ Gezeigt erwartet(Ort ort, const Kern& k) {
     case Ort::belegschaft:
       if (ok) return {""};
       if (k.art == A::status) {
-        return {std::string("offline — ") + (k.status == 401 ? "Schlüssel falsch/fehlt" : "HTTP " + std::to_string(k.status))};
+        return {std::string("offline — ") +
+                (k.status == 401 ? "Schlüssel falsch/fehlt" : "HTTP " + std::to_string(k.status))};
       }
-      return {"offline — " + cut(k.meldung, 40)};
+      return {"offline — " + kuerze(k.meldung, 40)};
     case Ort::auftrag:
     case Ort::chat: {
       const std::size_t n = ort == Ort::auftrag ? 30 : 60;
       if (k.art == A::erfolg) return {ort == Ort::auftrag ? "in Queue (Platz 3) ✓" : "hallo zurück"};
-      if (k.art == A::kein_objekt) return {cut("Antwort ist kein JSON-Objekt", n)};
+      if (k.art == A::kein_objekt) return {kuerze("Antwort ist kein JSON-Objekt", n)};
       if (k.art == A::status) return {k.status == 401 ? "Schlüssel falsch" : "Fehler " + std::to_string(k.status)};
-      return {cut(k.meldung, n)};
+      return {kuerze(k.meldung, n)};
     }
     case Ort::keys:
       if (ok) return {""};
-      return {"Keys laden fehlgeschlagen: " + cut(k.meldung, 40)};
+      return {"Keys laden fehlgeschlagen: " + kuerze(k.meldung, 40)};
     case Ort::key:
       if (k.art == A::erfolg) return {"✓ openai gespeichert. Aktive Quellen: openai"};
-      if (k.art == A::kein_objekt) return {cut("Antwort ist kein JSON-Objekt", 50)};
+      if (k.art == A::kein_objekt) return {kuerze("Antwort ist kein JSON-Objekt", 50)};
       if (k.art == A::status) {
         if (k.status == 401) return {"Schlüssel falsch"};
         if (k.status == 400) return {"Unbekannter Provider (400)"};
         return {"Fehler " + std::to_string(k.status)};
       }
-      return {cut(k.meldung, 50)};
+      return {kuerze(k.meldung, 50)};
     case Ort::update_meta:
       if (k.art == A::erfolg) return {"Neue Version v375 verfügbar (installiert: v374)."};
-      if (k.art == A::kein_objekt) return {"Prüfen fehlgeschlagen: " + cut("Antwort ist kein JSON-Objekt", 40)};
+      if (k.art == A::kein_objekt) return {"Prüfen fehlgeschlagen: " + kuerze("Antwort ist kein JSON-Objekt", 40)};
       if (k.art == A::status) {
-        return {k.status == 401 ? "Schlüssel falsch/fehlt" : "Prüfen fehlgeschlagen (" + std::to_string(k.status) + ")"};
+        return {k.status == 401 ? "Schlüssel falsch/fehlt"
+                                : "Prüfen fehlgeschlagen (" + std::to_string(k.status) + ")"};
       }
-      return {"Prüfen fehlgeschlagen: " + cut(k.meldung, 40)};
+      return {"Prüfen fehlgeschlagen: " + kuerze(k.meldung, 40)};
     case Ort::download:
       if (ok) return {"Update geladen — starte neu…"};
-      return {"Update fehlgeschlagen: " + cut(k.meldung, 60)};
+      return {"Update fehlgeschlagen: " + kuerze(k.meldung, 60)};
     case Ort::fetch:
     case Ort::fetch_async:
       if (ok) return {"", ""};
@@ -494,8 +538,10 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     Antwort a;
     switch (fehler) {
       case Fehler::reset_im_body:
-        a.roh = RohAntwort{{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\": 1, "},
-                           0ms, RohAntwort::Ende::zuruecksetzen};
+        a.roh =
+            RohAntwort{{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"a\": 1, "},
+                       0ms,
+                       RohAntwort::Ende::zuruecksetzen};
         break;
       case Fehler::stockt:
         a = json_antwort(json_koerper(64));
@@ -570,9 +616,7 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(ort == Ort::keys ? abwarten() : arbeit_abwarten());
   }
 
-  std::string ctx_befehl(const char* name) {
-    return rufe({"dict", "get", app->plugin_kontext().ctx(), name});
-  }
+  std::string ctx_befehl(const char* name) { return rufe({"dict", "get", app->plugin_kontext().ctx(), name}); }
 
   // Starts the site's call (for a download after a check that offered the
   // update) and waits until it has ended and the site shows its outcome.
