@@ -689,14 +689,17 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     return {};
   }
 
-  // Waits until a pass that met the route has ended: the next pass has met
-  // it again. Then the status line's offline text once the refresh tick shows
-  // the pass's error.
+  // Waits until a pass that met the route has ended: once the route has been
+  // met, the pass under way when the passes are counted (that one, or a later
+  // one) ends. Then the status line's offline text once the refresh tick
+  // shows the pass's error.
   Gezeigt poll_abwarten() {
     EXPECT_TRUE(warte_bis(*tk, [&] {
       std::lock_guard<std::mutex> s(beobachtung->mutex);
-      return beobachtung->aufrufe >= 2;
+      return beobachtung->aufrufe >= 1;
     }));
+    const auto gezaehlt = app->zustand->durchlaeufe.load();
+    EXPECT_TRUE(warte_bis(*tk, [&] { return app->zustand->durchlaeufe.load() > gezaehlt; }));
     std::optional<std::string> err;
     {
       std::lock_guard<std::mutex> sperre(app->zustand->lock);
