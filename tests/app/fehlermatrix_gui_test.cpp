@@ -546,6 +546,8 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
       case Fehler::stockt:
         a = json_antwort(json_koerper(64));
         a.stockt = true;
+        // Until the console hangs up: only its own bound can end the wait.
+        a.stock_dauer = 600s;
         break;
       case Fehler::troepfelt: {
         RohAntwort roh;

@@ -98,7 +98,7 @@ class Nginx {
       << "    location /fall-502/ { proxy_pass http://127.0.0.1:" << freier_port() << "; }\n"
       << "    location /fall-504/ { proxy_pass " << up << "; proxy_read_timeout 1s; }\n"
       << "    location /fall-stockt/ { proxy_pass " << up << "; proxy_buffering off; proxy_read_timeout 1s; }\n"
-      << "    location /fall-haengt/ { proxy_pass " << up << "; proxy_buffering off; proxy_read_timeout 60s; }\n"
+      << "    location /fall-haengt/ { proxy_pass " << up << "; proxy_buffering off; proxy_read_timeout 600s; }\n"
       << "    location / { proxy_pass " << up << "; }\n"
       << "  }\n"
       << "}\n";
@@ -218,11 +218,19 @@ TEST_F(NginxTest, PollDurchlaufUeberHttp2UndGzip) {
   ASSERT_EQ(anfragen.size(), 3u);
   for (const Anfrage& a : anfragen) EXPECT_EQ(a.headers.find("x-token")->second, "tok");
   // Every request went as HTTP/2; the console asks for no compression, so
-  // nginx, with gzip on, sends the documents as they are.
-  const std::string log = nginx->access_log();
-  for (const char* pfad : {"/tandrel-api/status", "/tandrel-api/autobahn", "/tandrel-api/belegschaft"}) {
-    EXPECT_NE(log.find(std::string("GET ") + pfad + " HTTP/2.0 200 enc=- gzip=-"), std::string::npos) << log;
-  }
+  // nginx, with gzip on, sends the documents as they are. nginx writes a
+  // request's line once the answer is out, so the test waits for the lines.
+  const auto zeile = [](const char* pfad) { return std::string("GET ") + pfad + " HTTP/2.0 200 enc=- gzip=-"; };
+  const auto alle_da = [&] {
+    const std::string log = nginx->access_log();
+    for (const char* pfad : {"/tandrel-api/status", "/tandrel-api/autobahn", "/tandrel-api/belegschaft"}) {
+      if (log.find(zeile(pfad)) == std::string::npos) return false;
+    }
+    return true;
+  };
+  const auto frist = std::chrono::steady_clock::now() + 20s;
+  while (!alle_da() && std::chrono::steady_clock::now() < frist) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(alle_da()) << nginx->access_log();
 }
 
 TEST_F(NginxTest, EigeneSeitenGebenDenFehlertextIhresStatus) {
@@ -249,16 +257,19 @@ TEST_F(NginxTest, EigeneSeitenGebenDenFehlertextIhresStatus) {
 
 TEST_F(NginxTest, ZeitueberschreitungDesUpstreams) {
   // Before the head: nginx's own 504 page.
+  // Only nginx's bound can end these two: the upstream holds its answer until
+  // nginx hangs up, and the console waits far longer than nginx.
   upstream->setze("GET", "/fall-504/tandrel-api/status",
-                  Antwort{.body = "{}", .headers = {{"Content-Type", "application/json"}}, .verzoegerung = 30s});
+                  Antwort{.body = "{}", .headers = {{"Content-Type", "application/json"}}, .schranke = "nie"});
   // In the middle of the body: nginx ends the answer short of its length.
   Antwort stockt{.body = std::string(R"({"phase": ")") + std::string(4000, 'x') + R"("})",
                  .headers = {{"Content-Type", "application/json"}}};
   stockt.stockt = true;
+  stockt.stock_dauer = 600s;
   upstream->setze("GET", "/fall-stockt/tandrel-api/status", stockt);
   upstream->setze("GET", "/fall-haengt/tandrel-api/status", stockt);
-  EXPECT_EQ(poll_pass("504"), "HTTP 504");
-  EXPECT_EQ(poll_pass("stockt"), "Antwort unvollständig");
+  EXPECT_EQ(poll_pass("504", 120s), "HTTP 504");
+  EXPECT_EQ(poll_pass("stockt", 120s), "Antwort unvollständig");
   // nginx waits longer than the console: the console's own time-out ends it.
   EXPECT_EQ(poll_pass("haengt", 1s), "Zeitüberschreitung: keine Daten seit 1 s");
 }
