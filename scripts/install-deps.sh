@@ -16,6 +16,7 @@ PAKETE=(
   xvfb xauth
   g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
   desktop-file-utils appstream  # the test of the desktop entry and the AppStream metadata
+  nginx-light  # a real TLS reverse proxy (HTTP/2, gzip, its own error pages) for the service link's tests
 )
 
 fehlend=()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "service/uebertragung.hpp"
 #include "settings/browser.hpp"
 #include "settings/neustart.hpp"
 
@@ -30,6 +31,10 @@ struct Konfiguration {
   // environment variable reaches them.
   std::chrono::milliseconds poll_pause{3000};
   std::chrono::milliseconds refresh_takt{2500};
+  // Sees every transfer of the service link before it is sent, on the thread
+  // that sends it; only tests set it (to check and shorten the bounds). It is
+  // in place before the poller starts.
+  std::function<void(TransferAuftrag&)> transfer_beobachter;
 
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.

@@ -35,6 +35,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
 
   dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
+  dienst->beobachter = konfig_.transfer_beobachter;
   arbeitspool = std::make_shared<ArbeitsPool>();
   einstellungen_ = std::make_unique<Einstellungen>(
       tk_, schrift,

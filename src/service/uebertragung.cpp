@@ -209,6 +209,10 @@ std::string curl_meldung(CURLcode code, const char* puffer, bool kopf_fertig) {
       return "TLS-Verbindung fehlgeschlagen";
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
+    // An HTTP/2 stream that the server resets or leaves unfinished is the same
+    // cut as a closed HTTP/1 connection.
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
       return kopf_fertig ? "Antwort unvollständig" : "Verbindung abgebrochen";
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:

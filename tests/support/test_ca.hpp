@@ -14,13 +14,24 @@ namespace tandrel::test {
 // server_key_pem  private key of the server certificate (PKCS#8, unencrypted).
 // fremd_ca_pem    certificate of a second, unrelated CA; a client that trusts only this
 //                 one must reject the server.
-// All four files are owner-only.
+// Three more server certificates, each for a fault of its own:
+// abgelaufen_cert_pem   the server certificate's names and key, signed by the test CA,
+//                       but expired (valid from two days ago until yesterday).
+// falscher_name_cert_pem signed by the test CA with the server key, but for the name
+//                       "anderer.example" only, so "localhost" fails host-name checks.
+// fremd_server_cert_pem / fremd_server_key_pem  a server certificate for localhost
+//                       and 127.0.0.1 signed by the second, unrelated CA.
+// All files are owner-only.
 struct TestZertifikate {
   std::filesystem::path ordner;
   std::filesystem::path ca_pem;
   std::filesystem::path server_cert_pem;
   std::filesystem::path server_key_pem;
   std::filesystem::path fremd_ca_pem;
+  std::filesystem::path abgelaufen_cert_pem;
+  std::filesystem::path falscher_name_cert_pem;
+  std::filesystem::path fremd_server_cert_pem;
+  std::filesystem::path fremd_server_key_pem;
 };
 
 // Generates the certificates on first use, once per process, into a fresh temporary

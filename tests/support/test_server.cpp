@@ -190,15 +190,30 @@ bool ist_pseudo_header(const std::string& name) {
 
 }  // namespace
 
-TestServer::TestServer(std::string bind_host, Protokoll protokoll)
+TestServer::TestServer(std::string bind_host, Protokoll protokoll, ServerZertifikat zertifikat, int port)
     : protokoll_(protokoll), bind_host_(std::move(bind_host)) {
   if (!ist_loopback_ipv4(bind_host_)) {
     throw std::invalid_argument("TestServer: bind host must be an IPv4 loopback address: " + bind_host_);
   }
   if (protokoll_ == Protokoll::https) {
-    const TestZertifikate& zertifikate = test_zertifikate();
-    server_ =
-        std::make_unique<httplib::SSLServer>(zertifikate.server_cert_pem.c_str(), zertifikate.server_key_pem.c_str());
+    const TestZertifikate& z = test_zertifikate();
+    std::filesystem::path cert = z.server_cert_pem;
+    std::filesystem::path key = z.server_key_pem;
+    switch (zertifikat) {
+      case ServerZertifikat::gueltig:
+        break;
+      case ServerZertifikat::abgelaufen:
+        cert = z.abgelaufen_cert_pem;
+        break;
+      case ServerZertifikat::falscher_name:
+        cert = z.falscher_name_cert_pem;
+        break;
+      case ServerZertifikat::fremde_ca:
+        cert = z.fremd_server_cert_pem;
+        key = z.fremd_server_key_pem;
+        break;
+    }
+    server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
@@ -245,9 +260,13 @@ TestServer::TestServer(std::string bind_host, Protokoll protokoll)
     httplib::default_socket_options(sock);
     lausch_socket = sock;
   });
-  port_ = server_->bind_to_any_port(bind_host_);
+  if (port == 0) {
+    port_ = server_->bind_to_any_port(bind_host_);
+  } else {
+    port_ = server_->bind_to_port(bind_host_, port) ? port : -1;
+  }
   if (port_ <= 0) {
-    throw std::runtime_error("TestServer: cannot bind " + bind_host_);
+    throw std::runtime_error("TestServer: cannot bind " + bind_host_ + (port == 0 ? "" : ":" + std::to_string(port)));
   }
   if (lausch_socket >= 0) ::listen(lausch_socket, SOMAXCONN);
   server_->set_socket_options(httplib::default_socket_options);
@@ -462,6 +481,10 @@ void TestServer::schreibe_roh(const httplib::Request& req, int socket, const Roh
   for (std::size_t i = 0; i < roh.teile.size(); ++i) {
     if (i > 0 && roh.takt > std::chrono::milliseconds::zero() && warte_unterbrechbar(roh.takt, socket)) break;
     if (!schreibe_alles(ssl, socket, roh.teile[i])) break;
+  }
+  if (roh.ende == RohAntwort::Ende::zuruecksetzen) {
+    setze_verbindung_zurueck(socket);
+    return;
   }
   if (ssl != nullptr && roh.ende == RohAntwort::Ende::sauber) SSL_shutdown(ssl);
   schliesse_hinter_httplib(socket);

@@ -34,7 +34,8 @@ struct RohAntwort {
   // closes the TCP connection (FIN) without it, which libcurl 7.88 on OpenSSL 3
   // reports as CURLE_OK at the end of a body without length, as if it were
   // complete. Over plain HTTP both simply close.
-  enum class Ende { sauber, tcp_ohne_tls_abschluss };
+  // zuruecksetzen drops the connection with a TCP reset, over TLS too.
+  enum class Ende { sauber, tcp_ohne_tls_abschluss, zuruecksetzen };
   Ende ende = Ende::sauber;
 };
 
@@ -90,6 +91,10 @@ struct Anfrage {
 
 enum class Protokoll { https, http };
 
+// The certificate an HTTPS server presents (see test_ca.hpp): the valid one, or
+// one for a fault: expired, for another name, or signed by an unrelated CA.
+enum class ServerZertifikat { gueltig, abgelaufen, falscher_name, fremde_ca };
+
 // An HTTP(S) server on a loopback address and an ephemeral port, serving scripted
 // answers from a thread pool in the background. Routes match method and exact path
 // (without query); HEAD falls back to the GET script; anything unscripted gets 404.
@@ -109,7 +114,10 @@ class TestServer {
   // bind_host must be a numeric IPv4 loopback address such as "127.0.0.1" or
   // "127.0.0.2" (std::invalid_argument otherwise). Throws std::runtime_error when the
   // server cannot start.
-  explicit TestServer(std::string bind_host = "127.0.0.1", Protokoll protokoll = Protokoll::https);
+  // port 0 takes an ephemeral port; another binds exactly that one (with
+  // SO_REUSEADDR), for a server that takes the place of an earlier one.
+  explicit TestServer(std::string bind_host = "127.0.0.1", Protokoll protokoll = Protokoll::https,
+                      ServerZertifikat zertifikat = ServerZertifikat::gueltig, int port = 0);
   ~TestServer();
 
   TestServer(const TestServer&) = delete;
