@@ -35,7 +35,6 @@ std::string ohne_fuehrende_striche(std::string_view endpunkt) {
 
 Dienst::Dienst(std::string api, std::string basis, const std::string& extra_ca_datei)
     : api_(std::move(api)), basis_(std::move(basis)) {
-  uebertragung_vorbereiten();
   umgebung_.extra_ca_pem = ca_pem_lesen(extra_ca_datei);
 }
 

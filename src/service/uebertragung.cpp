@@ -1,5 +1,7 @@
 #include "service/uebertragung.hpp"
 
+#include "service/curl_api.hpp"
+
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -148,7 +150,7 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
   if (it != speicher.je_extra_ca.end()) return it->second;
   X509_STORE* wurzeln = X509_STORE_new();
   if (!wurzeln) return nullptr;
-  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+  const curl_version_info_data* version = curl().version_info(CURLVERSION_NOW);
   // The bundle file is read whole; a directory is only read for want of one,
   // as its lookup adds certificates while connections verify against the store.
   if (version->cainfo) {
@@ -192,7 +194,7 @@ CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
 
 // kopf_fertig: the head of a 2xx answer had arrived, so a break now cuts its body.
 std::string curl_meldung(CURLcode code, const char* puffer, bool kopf_fertig) {
-  std::string detail = (puffer && *puffer) ? puffer : curl_easy_strerror(code);
+  std::string detail = (puffer && *puffer) ? puffer : curl().easy_strerror(code);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "Host nicht gefunden";
@@ -241,23 +243,23 @@ struct Herkunft {
 };
 
 std::optional<Herkunft> herkunft(const std::string& url) {
-  CURLU* u = curl_url();
+  CURLU* u = curl().url();
   if (!u) return std::nullopt;
   std::optional<Herkunft> h;
-  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (curl().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     char *schema = nullptr, *host = nullptr, *port = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &schema, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    if (curl().url_get(u, CURLUPART_SCHEME, &schema, 0) == CURLUE_OK &&
+        curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl().url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
       h = Herkunft{schema, host, port};
       for (char& c : h->schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       for (char& c : h->host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    curl_free(schema);
-    curl_free(host);
-    curl_free(port);
+    curl().free(schema);
+    curl().free(host);
+    curl().free(port);
   }
-  curl_url_cleanup(u);
+  curl().url_cleanup(u);
   return h;
 }
 
@@ -266,17 +268,17 @@ std::optional<Herkunft> herkunft(const std::string& url) {
 // encoded, so that what is fetched is what the server named.
 std::string aufloesen(const std::string& basis, const std::string& location) {
   if (location.empty() || location.find_first_of(" \t") != std::string::npos || hat_steuerzeichen(location)) return {};
-  CURLU* u = curl_url();
+  CURLU* u = curl().url();
   if (!u) return {};
   std::string ziel;
   char* voll = nullptr;
-  if (curl_url_set(u, CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_URL, &voll, 0) == CURLUE_OK) {
+  if (curl().url_set(u, CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
+      curl().url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl().url_get(u, CURLUPART_URL, &voll, 0) == CURLUE_OK) {
     ziel = voll;
   }
-  curl_free(voll);
-  curl_url_cleanup(u);
+  curl().free(voll);
+  curl().url_cleanup(u);
   return ziel;
 }
 
@@ -293,16 +295,16 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     s.antwort.meldung = "abgebrochen";
     return s;
   }
-  CURL* h = curl_easy_init();
-  CURLM* m = curl_multi_init();
+  CURL* h = curl().easy_init();
+  CURLM* m = curl().multi_init();
   curl_slist* liste = nullptr;
   for (const auto& [name, wert] : kopfzeilen) {
     // "Name:" would make curl drop the header; "Name;" sends it with an empty value.
     std::string zeile = wert.empty() ? name + ";" : name + ": " + wert;
-    liste = curl_slist_append(liste, zeile.c_str());
+    liste = curl().slist_append(liste, zeile.c_str());
   }
   // curl would otherwise hold larger bodies back for a "100 Continue".
-  if (a.body) liste = curl_slist_append(liste, "Expect:");
+  if (a.body) liste = curl().slist_append(liste, "Expect:");
 
   char puffer[CURL_ERROR_SIZE] = {0};
   Empfang empfang;
@@ -310,37 +312,37 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   TlsDaten tls_daten{&umgebung.extra_ca_pem, &empfang};
   long zeitlimit_ms = static_cast<long>(a.zeitlimit.count());
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl().easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl().easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
+  curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // The roots come from tls_einrichten, read once per thread instead of for every connection.
-  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_daten);
+  curl().easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  curl().easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  curl().easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);
+  curl().easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_daten);
   // Also refuses a Content-Length beyond what curl can count (2^63 and more),
   // which curl would otherwise ignore and read the body up to the close.
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(a.max_bytes));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, liste);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, puffer);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &kopfzeile);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &empfang);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &schreiben);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &empfang);
+  curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(a.max_bytes));
+  curl().easy_setopt(h, CURLOPT_HTTPHEADER, liste);
+  curl().easy_setopt(h, CURLOPT_ERRORBUFFER, puffer);
+  curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &kopfzeile);
+  curl().easy_setopt(h, CURLOPT_HEADERDATA, &empfang);
+  curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &schreiben);
+  curl().easy_setopt(h, CURLOPT_WRITEDATA, &empfang);
   if (a.methode == "POST") {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(a.body ? a.body->size() : 0));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, a.body ? a.body->data() : "");
+    curl().easy_setopt(h, CURLOPT_POST, 1L);
+    curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(a.body ? a.body->size() : 0));
+    curl().easy_setopt(h, CURLOPT_POSTFIELDS, a.body ? a.body->data() : "");
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  curl_multi_add_handle(m, h);
+  curl().multi_add_handle(m, h);
 
   // The multi loop wakes at least every 100 ms, so an abort, a stalled answer, a
   // passed overall bound or a trickle below the least rate is noticed promptly
@@ -353,7 +355,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   std::string eigene_meldung;
   for (;;) {
     int laufend = 0;
-    if (curl_multi_perform(m, &laufend) != CURLM_OK) {
+    if (curl().multi_perform(m, &laufend) != CURLM_OK) {
       eigene_meldung = "Netzwerkfehler";
       break;
     }
@@ -363,9 +365,9 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
       break;
     }
     curl_off_t runter = 0, hoch = 0, tls = 0;
-    curl_easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &runter);
-    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &hoch);
-    curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &tls);
+    curl().easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &runter);
+    curl().easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &hoch);
+    curl().easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &tls);
     auto jetzt = Uhr::now();
     if (!verbunden && tls > 0) {
       verbunden = true;
@@ -377,7 +379,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
       letzte_bewegung = jetzt;
       if (a.fortschritt && runter > 0) {
         curl_off_t gesamt = -1;
-        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &gesamt);
+        curl().easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &gesamt);
         a.fortschritt(runter, gesamt);
       }
     }
@@ -403,13 +405,13 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
         fenster_bytes = empfangen;
       }
     }
-    curl_multi_poll(m, nullptr, 0, 100, nullptr);
+    curl().multi_poll(m, nullptr, 0, 100, nullptr);
   }
 
   CURLcode code = CURLE_OK;
   if (eigene_meldung.empty()) {
     int rest = 0;
-    while (CURLMsg* nachricht = curl_multi_info_read(m, &rest)) {
+    while (CURLMsg* nachricht = curl().multi_info_read(m, &rest)) {
       if (nachricht->msg == CURLMSG_DONE) code = nachricht->data.result;
     }
   }
@@ -444,10 +446,10 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     s.antwort.body = std::move(empfang.body);
   }
 
-  curl_multi_remove_handle(m, h);
-  curl_easy_cleanup(h);
-  curl_multi_cleanup(m);
-  curl_slist_free_all(liste);
+  curl().multi_remove_handle(m, h);
+  curl().easy_cleanup(h);
+  curl().multi_cleanup(m);
+  curl().slist_free_all(liste);
   return s;
 }
 
@@ -459,18 +461,17 @@ TransferAntwort fehler(std::string meldung) {
 
 }  // namespace
 
-void uebertragung_vorbereiten() {
-  static std::once_flag einmal;
-  std::call_once(einmal, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& umgebung) {
-  uebertragung_vorbereiten();
+  try {
+    curl();
+  } catch (const std::exception& e) {
+    return fehler(e.what());
+  }
   for (const auto& [name, wert] : a.kopfzeilen) {
     // A line break in a header value would let it smuggle further headers.
     if (hat_steuerzeichen(name) || hat_steuerzeichen(wert)) {
       return fehler(gleicher_name(name, "X-Token") ? "Schlüssel enthält Steuerzeichen"
-                                                    : "Kopfzeile enthält Steuerzeichen");
+                                                   : "Kopfzeile enthält Steuerzeichen");
     }
   }
 

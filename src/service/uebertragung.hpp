@@ -53,9 +53,6 @@ struct TransferUmgebung {
   std::shared_ptr<std::atomic<bool>> beendet = std::make_shared<std::atomic<bool>>(false);
 };
 
-// Must run once before any thread sends a request.
-void uebertragung_vorbereiten();
-
 TransferAntwort uebertragen(const TransferAuftrag& auftrag, const TransferUmgebung& umgebung);
 
 }  // namespace tandrel
