@@ -1,6 +1,7 @@
 #pragma once
-// What the fuzz targets share: a private folder for the readers that work on
-// files, and a check that ends the run with a message libFuzzer keeps.
+// What the fuzz targets share: a check that ends the run with a message, a
+// private folder for the readers that work on files, and the reading of a
+// service document with the claims that hold for every one.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,8 +43,8 @@ inline const std::filesystem::path& eigener_ordner() {
     // after a crash), else memory-backed where there is such a folder: the
     // readers' writers flush every file to disk, which on a real disk would
     // cost more than the reading.
-    const bool gemeinsam = std::getenv("TMPDIR") == nullptr && ::access("/dev/shm", W_OK) == 0;
-    const std::filesystem::path basis = gemeinsam ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const bool im_speicher = std::getenv("TMPDIR") == nullptr && ::access("/dev/shm", W_OK) == 0;
+    const std::filesystem::path basis = im_speicher ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::string muster = (basis / "tandrel-fuzz-XXXXXX").string();
     if (::mkdtemp(muster.data()) == nullptr) {
       std::perror("mkdtemp");

@@ -10,6 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   auto wert = fuzz::dokument_lesen(fuzz::bytes_von(daten, groesse));
   if (!wert) return 0;
   const DokumentPtr d = dokument_vorbereiten(std::move(*wert));
+  // The refresh cycle redraws only when a signature changes: the same value,
+  // written and read again, must keep its signature.
+  FUZZ_PRUEFEN(signatur_von(*json_lesen(json_schreiben(d->wert))) == d->signatur);
   const SchwarmModell m = schwarm_modell(d->wert);
   FUZZ_PRUEFEN(!m.karten.empty() && m.karten.size() <= MACHER_KARTEN);
   FUZZ_PRUEFEN(m.weitere_macher.has_value() == (m.macher_anzahl > m.karten.size()));
