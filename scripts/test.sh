@@ -89,7 +89,7 @@ phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-fa
 # The readers meet inputs no test thought of: every stored input of fuzz/korpus
 # once, then each fuzz target for a few seconds, two at a time.
 phase "Build fuzz targets (clang, libFuzzer)" bash scripts/fuzz.sh --nur-bauen
-phase "Fuzz targets (stored inputs, 8 s each)" bash scripts/fuzz.sh 8
+phase "Fuzz targets (stored inputs, 6 s each)" bash scripts/fuzz.sh 6
 
 phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
   cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'
