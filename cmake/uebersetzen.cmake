@@ -2,6 +2,10 @@
 # precompiled headers for the heavy headers that nearly every file includes.
 
 option(TANDREL_CCACHE "Compile through ccache when it is installed" ON)
+# The folder of the whole source tree; a project in a subfolder (fuzz/) names it.
+if(NOT TANDREL_WURZEL)
+  set(TANDREL_WURZEL ${PROJECT_SOURCE_DIR})
+endif()
 if(TANDREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(TANDREL_CCACHE_PROGRAMM ccache)
   if(TANDREL_CCACHE_PROGRAMM)
@@ -16,7 +20,7 @@ if(TANDREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
+      "CCACHE_BASEDIR=${TANDREL_WURZEL}" CCACHE_NOHASHDIR=true CCACHE_DEPEND=true
       ${TANDREL_CCACHE_PROGRAMM})
   endif()
 endif()

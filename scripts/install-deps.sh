@@ -15,6 +15,7 @@ PAKETE=(
   libgtest-dev googletest
   xvfb xauth
   g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
+  clang libclang-rt-dev  # the fuzz targets: libFuzzer and clang's sanitizer runtimes
   desktop-file-utils appstream  # the test of the desktop entry and the AppStream metadata
   nginx-light  # a real TLS reverse proxy (HTTP/2, gzip, its own error pages) for the service link's tests
 )

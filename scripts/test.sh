@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite,
-# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, the fuzz
+# targets of the readers (stored inputs, then a short run of each), and the
 # threaded parts (worker pool, poller, service link, UI-thread queue, refresh
 # cycle, order and chat workers, plug-in calls, settings workers) under
 # ThreadSanitizer. GUI tests run on a virtual display. The Windows-only sources
@@ -84,6 +85,11 @@ phase "All tests" "${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jo
 phase "Build under ASan + UBSan (unit tests)" eval 'konfigurieren build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address &&
   cmake --build build-asan -j"$jobs" --target tandrel_unit_tests'
 phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
+
+# The readers meet inputs no test thought of: every stored input of fuzz/korpus
+# once, then each fuzz target for a few seconds, two at a time.
+phase "Build fuzz targets (clang, libFuzzer)" bash scripts/fuzz.sh --nur-bauen
+phase "Fuzz targets (stored inputs, 6 s each)" bash scripts/fuzz.sh 6
 
 phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
   cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'

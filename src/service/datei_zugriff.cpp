@@ -1,5 +1,6 @@
 #include "service/datei_zugriff.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
@@ -327,15 +328,26 @@ std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& dat
     ::close(fd);
     return std::nullopt;
   }
+  // One byte more than allowed tells a file at the limit from a larger one. The buffer
+  // starts at the size on record and grows only while the file goes on, so a small file
+  // never costs the whole limit (a plug-in store's is megabytes), nor does what it returns.
+  const std::size_t grenze = max_bytes + 1;
   std::string bytes;
-  try {
-    bytes.assign(max_bytes + 1, '\0');
-  } catch (...) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::size_t gefuellt = 0;
-  while (gefuellt < bytes.size()) {
+  while (true) {
+    if (gefuellt == bytes.size()) {
+      if (bytes.size() == grenze) {
+        break;
+      }
+      const std::size_t platz =
+          bytes.empty() ? static_cast<std::size_t>(info.st_size) + 1 : bytes.size() * 2;
+      try {
+        bytes.resize(std::min(grenze, std::max<std::size_t>(platz, 4096)));
+      } catch (...) {
+        ::close(fd);
+        return std::nullopt;
+      }
+    }
     const ssize_t gelesen = ::read(fd, bytes.data() + gefuellt, bytes.size() - gefuellt);
     if (gelesen == 0) {
       break;

@@ -370,6 +370,13 @@ JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
 
 std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
 
+JsonRoh::JsonRoh() = default;
+JsonRoh::JsonRoh(const JsonRoh&) = default;
+JsonRoh::JsonRoh(JsonRoh&&) noexcept = default;
+JsonRoh& JsonRoh::operator=(const JsonRoh&) = default;
+JsonRoh& JsonRoh::operator=(JsonRoh&&) noexcept = default;
+JsonRoh::~JsonRoh() = default;
+
 JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte) {
   try {
     if (const char* grund = vorpruefen(bytes, max_werte)) {

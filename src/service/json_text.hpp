@@ -63,6 +63,16 @@ struct JsonRoh {
   std::string text;
   std::vector<JsonRoh> elemente;                         // liste
   std::vector<std::pair<std::string, JsonRoh>> glieder;  // objekt, in order
+
+  // Defined out of line, where the type is complete: clang checks a pair's members
+  // when the pair is first used, and an implicit member here would then need the
+  // pair that is still being checked.
+  JsonRoh();
+  JsonRoh(const JsonRoh&);
+  JsonRoh(JsonRoh&&) noexcept;
+  JsonRoh& operator=(const JsonRoh&);
+  JsonRoh& operator=(JsonRoh&&) noexcept;
+  ~JsonRoh();
 };
 
 struct JsonRohErgebnis {

@@ -81,5 +81,44 @@ TEST(DateiZugriff, RenameNeverReplacesAnExistingTarget) {
   EXPECT_EQ(umbenennen_ohne_ersetzen(alt, home.pfad() / "x"), UmbenennenErgebnis::fehlgeschlagen);
 }
 
+// The bounded read yields the file as it is up to the limit and nothing beyond it. A
+// small file must cost no more than its own size: a plug-in store's limit is megabytes,
+// and each load used to take a buffer of the whole limit and hand it on.
+TEST(DateiZugriff, BoundedReadTakesTheFileUpToTheLimitAndNoMoreMemory) {
+  constexpr std::size_t grenze = 100'000;
+  for (const std::size_t groesse : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                                    std::size_t{70'000}, grenze, grenze + 1, 3 * grenze}) {
+    SCOPED_TRACE(groesse);
+    test::TempHome home;
+    const fs::path datei = home.pfad() / "datei";
+    std::string bytes(groesse, 'x');
+    for (std::size_t i = 0; i < groesse; i += 997) bytes[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(datei, std::ios::binary) << bytes;
+    const auto gelesen = datei_lesen_begrenzt(datei, grenze);
+    if (groesse > grenze) {
+      EXPECT_FALSE(gelesen);
+      continue;
+    }
+    ASSERT_TRUE(gelesen);
+    EXPECT_EQ(*gelesen, bytes);
+  }
+
+  test::TempHome home;
+  const fs::path klein = home.pfad() / "klein";
+  std::ofstream(klein) << R"({"a": 1})";
+  const auto gelesen = datei_lesen_begrenzt(klein, 8u << 20);
+  ASSERT_TRUE(gelesen);
+  EXPECT_LT(gelesen->capacity(), 64u << 10);
+}
+
+// Files under /proc report the size 0 and still have content, read to their end.
+TEST(DateiZugriff, BoundedReadDoesNotTrustTheSizeOnRecord) {
+  const auto status = datei_lesen_begrenzt("/proc/self/status", 64u << 10);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->rfind("Name:", 0), 0u);
+  EXPECT_EQ(status->back(), '\n');
+  EXPECT_FALSE(datei_lesen_begrenzt("/proc/self/status", 16));
+}
+
 }  // namespace
 }  // namespace tandrel
