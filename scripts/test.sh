@@ -63,11 +63,16 @@ tsan_suiten_vorhanden() {
   done
 }
 # Ninja keeps both cores busy across library boundaries, where make waits for
-# each library to be linked. A build folder that make set up is set up anew.
+# each library to be linked. A build folder that make set up, or that another
+# compiler than the one asked for (CXX) set up, is set up anew.
 konfigurieren() {
   local ordner="$1"
   shift
   if [ -f "$ordner/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$ordner/CMakeCache.txt"; then
+    rm -rf "$ordner"
+  fi
+  if [ -f "$ordner/CMakeCache.txt" ] && [ -n "${CXX:-}" ] &&
+    ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$CXX")\$" "$ordner/CMakeCache.txt"; then
     rm -rf "$ordner"
   fi
   cmake -G Ninja -S . -B "$ordner" "$@" > /dev/null
@@ -82,8 +87,10 @@ phase "Build" eval 'konfigurieren build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMA
   cmake --build build -j"$jobs"'
 phase "All tests" "${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
 
-phase "Build under ASan + UBSan (unit tests)" eval 'konfigurieren build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address &&
-  cmake --build build-asan -j"$jobs" --target tandrel_unit_tests'
+# clang builds the unit suite under ASan in half the time gcc takes, and its
+# tests run faster too; the fuzz targets below need it anyway.
+phase "Build under ASan + UBSan (unit tests, clang)" eval 'CC=clang CXX=clang++ konfigurieren build-asan \
+  -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address && cmake --build build-asan -j"$jobs" --target tandrel_unit_tests'
 phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
 # The readers meet inputs no test thought of: every stored input of fuzz/korpus

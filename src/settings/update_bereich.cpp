@@ -50,7 +50,9 @@ void Einstellungen::_update_pruefen_thread() {
         return std::pair{std::move(e), std::move(meta)};
       },
       [this](std::pair<Ergebnis, UpdateMetaErgebnis> ausgang) {
-        const auto& [e, meta] = ausgang;
+        // Plain references: clang 14 cannot capture structured bindings.
+        const Ergebnis& e = ausgang.first;
+        const UpdateMetaErgebnis& meta = ausgang.second;
         _ui([&] {
           // A check that offers nothing takes back an earlier offer.
           if (!e.ok()) {
