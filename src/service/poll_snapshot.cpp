@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "service/pruefsumme.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -94,10 +96,10 @@ DokumentPtr dokument_vorbereiten(Json wert) {
 
 DokumentPtr dokument_vorbereiten(Json wert, std::string_view bytes) {
   std::shared_ptr<PollDokument> d = vorbereiten_ohne_signatur(wert);
-  DigestKontext ctx = sha256_beginnen();
-  EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size());
+  const std::string digest = sha256_hex(bytes);
+  if (digest.empty()) throw std::bad_alloc();
   // Apart from every value's signature: "b" and the digest's hex digits.
-  d->signatur = "b" + als_hex(ctx.get());
+  d->signatur = "b" + digest;
   d->wert = std::move(wert);
   return d;
 }

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "service/pruefsumme.hpp"
+
 namespace tandrel {
 
 // A real build is several megabytes; anything smaller is an error page or a cut.
 inline constexpr std::size_t MIN_UPDATE_BYTES = 1'000'000;
-
-// The SHA-256 digest as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::string_view bytes);
 
 // Size test, then digest test against `erwartet` (empty never matches), then
 // the bytes go to `neu` through a temporary file, executable, so a partial file
