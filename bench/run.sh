@@ -66,6 +66,10 @@ tabelle() {
   local sig txt
   read -r sig txt <<< "$(werte tick tick)"
   echo "| Refresh tick, three unchanged 5 MB documents | $sig ms | $txt ms (text compare per tick) | $(verhaeltnis "$sig" "$txt") | |"
+  local ohne alle wenige
+  read -r ohne alle wenige <<< "$(werte views filter)"
+  echo "| Refresh tick, 200-line log filtered (every line fits) | $alle ms | $ohne ms (no filter) | $(verhaeltnis "$alle" "$ohne") | ≈ 1 |"
+  echo "| Refresh tick, 200-line log filtered (a few lines fit) | $wenige ms | $ohne ms (no filter) | $(verhaeltnis "$wenige" "$ohne") | ≤ 1 |"
   local arbeit luecke
   read -r arbeit luecke <<< "$(werte ui_block ui_block)"
   echo "| Longest UI-thread stall during a pass of 5 MB documents | $luecke ms (longest piece of work $arbeit ms) | | | |"

@@ -3,6 +3,11 @@
 // Two variants alternate, so every tick finds all three documents changed.
 // The time includes Tk's idle work (geometry and redisplay) of the visible tab.
 //
+// Then the same tick with the live log filtered, against the tick without a
+// filter: once with a filter that every log line holds, so the log shows as
+// much as without one and only the filter's own work differs, and once with
+// one that a few lines hold.
+//
 // Then hostile swarm documents within the reader's limits (one huge log entry,
 // synthesis or maker text, a long maker city, thousands of makers, junk in the
 // status line): each is drawn after a typical one, then again with only the
@@ -175,6 +180,49 @@ void feindlich_messen(tk::TkLayer& tk, TandrelClient& app, const char* filter) {
   }
 }
 
+void filter_eingeben(tk::TkLayer& tk, TandrelClient& app, const std::string& filter) {
+  const std::string& eintrag = app.schwarm_ansicht().log_filter;
+  tk.rufe({eintrag, "delete", 0, "end"});
+  if (!filter.empty()) tk.rufe({eintrag, "insert", 0, filter});
+  tk.rufe({"update"});
+}
+
+double median(std::vector<double> zeiten) {
+  std::sort(zeiten.begin(), zeiten.end());
+  return zeiten[zeiten.size() / 2];
+}
+
+// Ticks with and without the filter alternate, so both meet the same documents
+// and the same state of the machine; every tick finds its documents changed.
+void filter_messen(tk::TkLayer& tk, TandrelClient& app) {
+  struct Fall {
+    const char* filter;
+    std::vector<double> zeiten;
+  };
+  // Every generated log line holds "Absatz"; about one in twenty "Absatz 11".
+  Fall faelle[] = {{"", {}}, {"ABSATZ", {}}, {"absatz 11", {}}};
+  int v = 0;
+  for (int runde = 0; runde < 30; ++runde) {
+    // Each case comes first, second and third equally often.
+    for (int i = 0; i < 3; ++i) {
+      Fall& f = faelle[(runde + i) % 3];
+      filter_eingeben(tk, app, f.filter);
+      f.zeiten.push_back(messen(tk, app, v++));
+    }
+  }
+  const auto& ohne = faelle[0].zeiten;
+  const auto& alle = faelle[1].zeiten;
+  const auto& wenige = faelle[2].zeiten;
+  filter_eingeben(tk, app, "");
+  const double o = median(ohne), a = median(alle), w = median(wenige);
+  std::printf(
+      "Tick, Tab SCHWARM, 200-Zeilen-Log: ohne Filter %.2f ms, Filter auf alle Zeilen %.2f ms (%.3f), "
+      "Filter auf wenige Zeilen %.2f ms (%.3f)\n",
+      o, a, a / o, w, w / o);
+  std::printf("ERGEBNIS filter %.2f %.2f %.2f\n", o, a, w);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +254,8 @@ int main(int argc, char** argv) {
                 tab, zeiten[zeiten.size() / 2], zeiten.back());
   }
   app->_tab_wechsel("SCHWARM");
+  tk->rufe({"update"});
+  filter_messen(*tk, *app);
   feindlich_messen(*tk, *app, nullptr);
   app.reset();
   return 0;

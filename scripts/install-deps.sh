@@ -17,6 +17,8 @@ PAKETE=(
   g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
   clang libclang-rt-dev  # the fuzz targets: libFuzzer and clang's sanitizer runtimes
   desktop-file-utils appstream  # the test of the desktop entry and the AppStream metadata
+  libglib2.0-dev  # GDBus: the desktop notification is sent through it, loaded on first use
+  dbus-daemon  # a private session bus for the notification tests
   nginx-light  # a real TLS reverse proxy (HTTP/2, gzip, its own error pages) for the service link's tests
 )
 

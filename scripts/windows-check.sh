@@ -28,6 +28,7 @@ dateien=(
   src/settings/browser.cpp
   src/settings/browser_windows.cpp
   src/app/platform_titlebar.cpp
+  src/app/fenster_dringlich.cpp
   src/service/datei_zugriff.cpp
 )
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "service/desktop_meldung.hpp"
 #include "service/uebertragung.hpp"
 #include "settings/browser.hpp"
 #include "settings/neustart.hpp"
@@ -36,6 +37,9 @@ struct Konfiguration {
   // in place before the poller starts.
   std::function<void(TransferAuftrag&)> transfer_beobachter;
 
+  // The session bus for desktop notifications: the user's own by default;
+  // tests give none ("") or a private one, so they never reach a desktop.
+  BusAdresse bus_adresse;
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.
   static Konfiguration aus_build();

@@ -7,6 +7,7 @@ namespace tandrel {
 
 void TandrelClient::_build_schwarm(const std::string& frame) {
   schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, status);
+  schwarm_->arbeit_geben(arbeitspool, lebenszeichen());
   schwarm_->_build_schwarm(frame);
 }
 
@@ -20,7 +21,12 @@ void TandrelClient::_build_belegschaft(const std::string& frame) {
   belegschaft_->_build_belegschaft(frame);
 }
 
-void TandrelClient::_update_schwarm(const Json& d) { schwarm_->anwenden(schwarm_modell(d)); }
+void TandrelClient::_update_schwarm(const Json& d) {
+  SchwarmModell m = schwarm_modell(d);
+  // Before drawing, so that a view that fails to draw costs no notification.
+  lauf_gesehen(d, m.urteil);
+  schwarm_->anwenden(std::move(m));
+}
 
 void TandrelClient::_update_autobahn(const Json& d) { autobahn_->anwenden(autobahn_modell(d)); }
 

@@ -103,6 +103,7 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   tk_.pack(ziel->second, {"-fill", "both", "-expand", 1});
   tk_.konfiguriere(_titel, {"-text", name});
   _tab_stil();
+  angesehen_pruefen();
 }
 
 void TandrelClient::_nav_module(const std::string& eltern, const std::vector<std::string>& namen) {

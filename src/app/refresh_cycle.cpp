@@ -35,7 +35,11 @@ void TandrelClient::_refresh() {
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
   }
-  if (plan.schwarm) aktualisieren("SCHWARM", [&] { aktualisiere_schwarm(plan.schwarm->wert); });
+  if (plan.schwarm) {
+    // The export writes what the view shows.
+    schwarm_->dokument_merken(plan.schwarm);
+    aktualisieren("SCHWARM", [&] { aktualisiere_schwarm(plan.schwarm->wert); });
+  }
   if (plan.autobahn) aktualisieren("AUTOBAHN", [&] { aktualisiere_autobahn(plan.autobahn->wert); });
   if (plan.belegschaft) {
     aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });

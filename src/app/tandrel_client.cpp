@@ -1,6 +1,7 @@
 #include "app/tandrel_client.hpp"
 
 #include "service/token_file.hpp"
+#include "service/vorlieben.hpp"
 
 namespace tandrel {
 namespace {
@@ -21,6 +22,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   zustand = std::make_shared<GeteilterZustand>();
   zustand->token.setzen(std::move(gelesen));
+  vorlieben_->benachrichtigungen = vorlieben_laden(vorlieben_pfad(konfig_.home)).benachrichtigungen;
 
   _fenster_branding();
   schrift = schriften_anlegen(tk_);
@@ -41,11 +43,18 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
       tk_, schrift,
       EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
                             konfig_.neustart ? konfig_.neustart : neustart_starten,
-                            konfig_.browser ? konfig_.browser : im_browser_oeffnen});
+                            konfig_.browser ? konfig_.browser : im_browser_oeffnen,
+                            [this] { return benachrichtigungen(); },
+                            [this](bool an) { benachrichtigungen_setzen(an); }});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };
   _build();
+  // The focus coming back to any widget of the main window.
+  tk_.binde(root, "<FocusIn>", [this](const tk::Ereignis&) {
+    angesehen_pruefen();
+    return tk::Folge::weiter;
+  });
 
   // The poller holds its own share of the state and the service link, so it
   // never reaches anything that the window's end destroys.

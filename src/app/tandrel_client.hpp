@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "gemeinsam/arbeits_pool.hpp"
+#include "service/desktop_meldung.hpp"
 #include "gemeinsam/theme.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_kontext.hpp"
@@ -27,6 +30,7 @@
 #include "tk/tk_layer.hpp"
 #include "views/autobahn_view.hpp"
 #include "views/belegschaft_view.hpp"
+#include "views/lauf_waechter.hpp"
 #include "views/schwarm_view.hpp"
 
 namespace tandrel {
@@ -36,6 +40,16 @@ namespace tandrel {
 // fixed-width sidebar beside the settings button.
 inline constexpr const char* STATUS_VERBINDE = "● verbinde…";
 inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel eintragen";
+
+// Follows SCHWARM in the sidebar while a decided run waits to be seen.
+inline constexpr const char* SCHWARM_MARKE = "●";
+
+// The preferences while the program runs; the settings window switches them
+// on the UI thread, workers write them to the file.
+struct GeteilteVorlieben {
+  std::atomic<bool> benachrichtigungen{true};
+  std::mutex schreiben;  // one write of the file at a time
+};
 
 // The three widgets of one sidebar entry.
 struct NavEintrag {
@@ -69,7 +83,8 @@ class TandrelClient {
   void _tab_wechsel(const std::string& name);
 
   // Keys of the main window: Ctrl+1 … Ctrl+9 switch to the tab of that
-  // number, Ctrl+L goes to the order entry, Ctrl+, presses the gear button.
+  // number, Ctrl+L goes to the order entry, Ctrl+, presses the gear button,
+  // Ctrl+S in SCHWARM presses the export button.
   void _tasten_binden();
   void _auftrag_fokus();
 
@@ -78,6 +93,22 @@ class TandrelClient {
   // Without a token the status line asks for one; with a new one it waits for
   // the service again, unless an answer has been shown since.
   void _status_nach_token(const std::string& token);
+
+  // Runs decided in the background. lauf_gesehen takes each new status
+  // document with its verdict; a run decided while the window has no focus
+  // gets a desktop notification and the urgency hint (when the user allows
+  // them), and SCHWARM its mark until seen; angesehen_pruefen takes them back
+  // once the window has the focus (with SCHWARM shown, for the mark).
+  void lauf_gesehen(const Json& dokument, const std::optional<std::string>& urteil);
+  void angesehen_pruefen();
+  void schwarm_markieren(bool an);
+  bool schwarm_markiert() const { return schwarm_markiert_; }
+  bool dringlich() const { return dringlich_; }
+  // The switch "Benachrichtigungen": takes effect at once, the file follows.
+  void benachrichtigungen_setzen(bool an);
+  bool benachrichtigungen() const { return vorlieben_->benachrichtigungen.load(); }
+  // Whether the main window has the keyboard; tests replace it.
+  std::function<bool()> fenster_hat_fokus = [this] { return standard_fokus(); };
 
   // Refresh cycle: every 2500 ms after the end of the previous tick.
   void _refresh();
@@ -167,6 +198,7 @@ class TandrelClient {
   void inhalt_bauen(const std::string& body);
 
   void aktualisieren(const char* ansicht, const std::function<void()>& schritt);
+  bool standard_fokus();
 
   tk::TkLayer& tk_;
   Konfiguration konfig_;
@@ -188,6 +220,11 @@ class TandrelClient {
   std::shared_ptr<StopSignal> poller_frei_ = std::make_shared<StopSignal>();
   std::set<std::string> gemeldete_fehler_;
   bool schliesst_ = false;
+  LaufWaechter waechter_;
+  std::shared_ptr<GeteilteVorlieben> vorlieben_ = std::make_shared<GeteilteVorlieben>();
+  bool meldung_unterwegs_ = false;
+  bool schwarm_markiert_ = false;
+  bool dringlich_ = false;
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

@@ -32,6 +32,14 @@ void TandrelClient::_tasten_binden() {
     tk_.rufe({_zahnrad, "invoke"});
     return Folge::abbrechen;
   });
+  // The run's export belongs to SCHWARM; in the other tabs the key is left to them.
+  for (const char* taste : {"<Control-Key-s>", "<Control-Key-S>"}) {
+    tk_.binde(root, taste, [this](const Ereignis&) {
+      if (_aktiver_tab != "SCHWARM") return Folge::weiter;
+      tk_.rufe({schwarm_->export_knopf, "invoke"});
+      return Folge::abbrechen;
+    });
+  }
 }
 
 void TandrelClient::_auftrag_fokus() {

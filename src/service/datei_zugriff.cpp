@@ -162,7 +162,7 @@ std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& dat
 }
 
 bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
-                            std::optional<std::filesystem::perms> rechte) {
+                            std::optional<std::filesystem::perms> rechte, std::error_code* grund) {
   std::filesystem::path temporaer;
   try {
     std::random_device zufall;
@@ -172,6 +172,7 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
       aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       aus.flush();
       if (!aus) {
+        if (grund) *grund = std::make_error_code(std::errc::io_error);
         throw std::runtime_error("write");
       }
     }
@@ -179,9 +180,15 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
       std::filesystem::permissions(temporaer, *rechte);
     }
     if (!::MoveFileExW(temporaer.c_str(), ziel.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (grund) *grund = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
       throw std::runtime_error("move");
     }
     return true;
+  } catch (const std::filesystem::filesystem_error& e) {
+    if (grund) *grund = e.code();
+    std::error_code fehler;
+    std::filesystem::remove(temporaer, fehler);
+    return false;
   } catch (...) {
     std::error_code fehler;
     if (!temporaer.empty()) {
@@ -370,7 +377,12 @@ std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& dat
 }
 
 bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
-                            std::optional<std::filesystem::perms> rechte) {
+                            std::optional<std::filesystem::perms> rechte, std::error_code* grund) {
+  // errno of the failing step, taken before any clean-up can change it.
+  const auto scheitern = [grund](int nummer) {
+    if (grund) *grund = std::error_code(nummer, std::generic_category());
+    return false;
+  };
   // Everything that may throw happens before the temporary file exists, so no exception
   // can leave it behind.
   std::vector<char> vorlage;
@@ -381,7 +393,7 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
     vorlage.assign(name.begin(), name.end());
     vorlage.push_back('\0');
   } catch (...) {
-    return false;
+    return scheitern(ENOMEM);
   }
   // mkostemp creates the file with 0600 whatever the umask, so the wanted bits are set
   // explicitly, the default ones as open(O_CREAT, 0666) would give them.
@@ -389,19 +401,22 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
 
   const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return scheitern(errno);
   }
   const char* temporaer = vorlage.data();
   bool erfolg = ::fchmod(fd, modus) == 0 && alles_schreiben(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0) {
+  int nummer = erfolg ? 0 : errno;
+  if (::close(fd) != 0 && erfolg) {
     erfolg = false;
+    nummer = errno;
   }
   if (erfolg && std::rename(temporaer, ziel.c_str()) == 0) {
     ordner_sichern(ordner);
     return true;
   }
+  if (erfolg) nummer = errno;
   ::unlink(temporaer);
-  return false;
+  return scheitern(nummer);
 }
 
 UmbenennenErgebnis umbenennen_ohne_ersetzen(const std::filesystem::path& alt, const std::filesystem::path& neu) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tandrel {
 
@@ -34,9 +35,10 @@ std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& dat
 // flushed to disk and renamed over ziel, so a reader sees the old or the new file, never a
 // part. With rechte the file gets those permission bits; without, the default ones of a
 // newly created file (0666 reduced by the umask). On failure the temporary file is removed,
-// ziel stays as it was and the result is false.
+// ziel stays as it was and the result is false; with grund, it then holds the system's
+// reason for the failing step.
 bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
-                            std::optional<std::filesystem::perms> rechte);
+                            std::optional<std::filesystem::perms> rechte, std::error_code* grund = nullptr);
 
 enum class EndpfadFehler { keiner, kreis, ziel_ordner_fehlt, unlesbar };
 

@@ -39,6 +39,10 @@ struct EinstellungenUmgebung {
   std::function<void(const NeustartDateien&)> neustart = neustart_starten;
   // Opens a provider's sign-up address in the browser; tests replace it.
   BrowserStarter browser = im_browser_oeffnen;
+  // The switch "Benachrichtigungen": its value, and the change, which the
+  // application keeps and saves (then reports back through vorlieben_gespeichert).
+  std::function<bool()> benachrichtigungen = [] { return true; };
+  std::function<void(bool)> benachrichtigungen_setzen = [](bool) {};
 };
 
 class Einstellungen {
@@ -64,11 +68,15 @@ class Einstellungen {
   void _update_laden();
   void _update_laden_thread();
 
+  // The outcome of saving the preferences; a failure shows under the switch.
+  void vorlieben_gespeichert(bool gespeichert);
+
   std::string erwarteter_hash() const { return _erwarteter_hash->lesen(); }
 
   // The widgets of the window opened last.
   std::optional<std::string> _win;
   std::string keys_box, prov_var, prov_menu, key_entry, key_msg, update_btn, upd_msg;
+  std::string benachrichtigungen_knopf, benachrichtigungen_var, vorlieben_msg;
 
  private:
   void fenster_bauen();

@@ -89,10 +89,35 @@ void Einstellungen::fenster_bauen() {
   upd_msg = label(tk_, w, "", schrift_.c8, INK, FAINT, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
                   {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
 
+  rahmen(tk_, w, PANEL2, {"-fill", "x", "-padx", 16, "-pady", 12}, {"-height", 1});
+  label(tk_, w, "MELDUNGEN", schrift_.c9_fett, INK, SIGNAL, {"-anchor", "w", "-padx", 16});
+  benachrichtigungen_var = "::tandrel_benachrichtigungen";
+  tk_.rufe({"set", benachrichtigungen_var, umgebung_.benachrichtigungen() ? 1 : 0});
+  benachrichtigungen_knopf = tk_.widget(
+      "checkbutton", w,
+      {"-text", "Benachrichtigungen", "-variable", benachrichtigungen_var, "-font", schrift_.c9, "-background", INK,
+       "-foreground", BONE, "-activebackground", INK, "-activeforeground", BONE, "-selectcolor", PANEL,
+       "-highlightthickness", 0, "-borderwidth", 0, "-anchor", "w"});
+  tk_.konfiguriere(benachrichtigungen_knopf, {"-command", tk_.befehl(benachrichtigungen_knopf, [this] {
+                     umgebung_.benachrichtigungen_setzen(tk_.rufe({"set", benachrichtigungen_var}) == "1");
+                   })});
+  tk_.pack(benachrichtigungen_knopf, {"-anchor", "w", "-padx", 12, "-pady", paar(4, 0)});
+  label(tk_, w, "Desktop-Meldung, wenn ein Lauf sein Urteil hat, während das Fenster im Hintergrund ist.", schrift_.c8,
+        INK, DIM, {"-anchor", "w", "-padx", paar(38, 16)}, {"-wraplength", 560, "-justify", "left"});
+  vorlieben_msg = label(tk_, w, "", schrift_.c8, INK, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
+                        {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
+
   fokus_rand_ueberall(tk_, w);
   // The key is what the window is opened for; the focus waits there until
   // the window is shown.
   tk_.rufe({"focus", key_entry});
+}
+
+void Einstellungen::vorlieben_gespeichert(bool gespeichert) {
+  _ui([&] {
+    tk_.konfiguriere(vorlieben_msg,
+                     {"-text", gespeichert ? "" : "Einstellung nicht gespeichert: gilt nur bis zum Beenden"});
+  });
 }
 
 void Einstellungen::fenster_schliessen() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "text/utf8.hpp"
 
@@ -134,6 +135,44 @@ std::string fuer_textfeld(std::string_view text, std::size_t zeichen, std::size_
     i += laenge;
   }
   return aus;
+}
+
+}  // namespace tandrel
+
+namespace tandrel {
+
+std::string in_der_mitte_kuerzen(std::string_view praefix, std::string_view kern, std::string_view suffix,
+                                 const std::function<bool(std::string_view)>& passt) {
+  std::string ganz = std::string(praefix) + std::string(kern) + std::string(suffix);
+  if (kern.empty() || passt(ganz)) return ganz;
+  const std::size_t zahl = zeichenzahl(kern);
+  // Byte offsets of each code point, so that a cut never splits a character.
+  std::vector<std::size_t> grenzen;
+  grenzen.reserve(zahl + 1);
+  for (std::size_t i = 0; i < kern.size();) {
+    grenzen.push_back(i);
+    const std::size_t n = utf8_sequenzlaenge(kern, i);
+    i += n == 0 ? 1 : n;
+  }
+  grenzen.push_back(kern.size());
+  const std::size_t punkte = grenzen.size() - 1;
+  const auto mit = [&](std::size_t behalten) {
+    const std::size_t vorn = (behalten + 1) / 2;
+    const std::size_t hinten = behalten - vorn;
+    return std::string(praefix) + std::string(kern.substr(0, grenzen[vorn])) + "…" +
+           std::string(kern.substr(grenzen[punkte - hinten])) + std::string(suffix);
+  };
+  // The most code points that still fit, found by halving: each try is one measurement.
+  std::size_t gut = 0, schlecht = punkte;
+  while (schlecht - gut > 1) {
+    const std::size_t probe = gut + (schlecht - gut) / 2;
+    if (passt(mit(probe))) {
+      gut = probe;
+    } else {
+      schlecht = probe;
+    }
+  }
+  return mit(gut);
 }
 
 }  // namespace tandrel

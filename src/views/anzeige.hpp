@@ -5,6 +5,7 @@
 // lines Tk can lay out quickly.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,12 @@ inline constexpr std::size_t TEXTFELD_ZEILE = 2000;
 // wrap), else exactly there. What the widget shows is thereby bounded; the
 // whole text stays with the caller.
 std::string fuer_textfeld(std::string_view text, std::size_t zeichen, std::size_t zeilen);
+
+// praefix + kern + suffix when `passt` accepts it; otherwise the kern loses
+// code points from its middle, marked by "…", until the whole fits (a file
+// name keeps its start and its extension). When not even an empty kern fits,
+// the shortest form (praefix + "…" + suffix) comes back; an empty kern stays empty.
+std::string in_der_mitte_kuerzen(std::string_view praefix, std::string_view kern, std::string_view suffix,
+                                 const std::function<bool(std::string_view)>& passt);
 
 }  // namespace tandrel

@@ -92,10 +92,10 @@ std::string timing_zeile(const Json* timing) {
 }
 
 // One line "[{ts}] {text}" per entry that is an object, for the newest
-// LOG_EINTRAEGE of them; other entries are skipped.
-std::string log_text(const Json* log) {
-  std::string text;
-  if (!log || !log->is_array()) return text;
+// LOG_EINTRAEGE of them; other entries are skipped. The lines go into zeilen
+// for the log's filter and, joined, into text.
+void log_text(const Json* log, std::string& text, std::vector<std::string>& zeilen) {
+  if (!log || !log->is_array()) return;
   auto anfang = log->end();
   for (std::size_t gezaehlt = 0; anfang != log->begin() && gezaehlt < LOG_EINTRAEGE;) {
     --anfang;
@@ -108,10 +108,11 @@ std::string log_text(const Json* log) {
     if (!erste) text += '\n';
     erste = false;
     std::string puffer;
-    text += "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
-            fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
+    zeilen.push_back(
+        "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
+        fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN));
+    text += zeilen.back();
   }
-  return text;
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ SchwarmModell schwarm_modell(const Json& d) {
   const Json* timing = feld(d, "timing");
   if (!ist_leer(feld(timing, "total_s"))) m.timing = timing_zeile(timing);
 
-  m.log = log_text(feld(d, "log"));
+  log_text(feld(d, "log"), m.log, m.log_zeilen);
   return m;
 }
 

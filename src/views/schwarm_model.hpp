@@ -42,7 +42,8 @@ struct SchwarmModell {
   std::string synth_text;  // the result as shown, cut for display
   std::string werk;        // the whole result, for the copy button
   std::optional<std::string> timing;  // only when total_s is not blank
-  std::string log;
+  std::string log;                    // every line of log_zeilen, joined by line breaks
+  std::vector<std::string> log_zeilen;  // one line "[{ts}] {text}" per shown log entry
 };
 
 SchwarmModell schwarm_modell(const Json& d);

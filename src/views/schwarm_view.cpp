@@ -26,18 +26,41 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
 
   const std::string box = rahmen(tk_, p, PANEL2, {"-fill", "x", "-padx", 16, "-pady", 4},
                                  {"-highlightthickness", 1, "-highlightbackground", SIGNAL, "-highlightcolor", SIGNAL});
-  const std::string kopf = rahmen(tk_, box, PANEL2, {"-fill", "x", "-padx", 8, "-pady", paar(4, 0)});
+  const std::string kopf = werk_kopf_ = rahmen(tk_, box, PANEL2, {"-fill", "x", "-padx", 8, "-pady", paar(4, 0)});
   synth_head = label(tk_, kopf, "★ DAS WERK", s.c9_fett, PANEL2, SIGNAL, {"-side", "left"});
-  const std::string kopieren = tk::knopf(tk_, kopf, "kopieren", s.c8, PANEL2, FAINT,
+  const std::string kopieren = kopier_knopf_ = tk::knopf(tk_, kopf, "kopieren", s.c8, PANEL2, FAINT,
                                          {"-activebackground", PANEL2, "-activeforeground", BONE},
                                          [this] { _werk_kopieren(); });
   tk_.pack(kopieren, {"-side", "right"});
+  export_knopf = tk::knopf(tk_, kopf, "exportieren", s.c8, PANEL2, FAINT,
+                           {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _exportieren(); });
+  // Right of "kopieren", so that Tab, which follows creation order, also reads left to right.
+  tk_.pack(export_knopf, {"-side", "right", "-padx", paar(8, 0), "-before", kopieren});
+  // Packed last, so it only gets the room the heading and the buttons leave; export_meldung fits its text to that.
+  export_msg = label(tk_, kopf, "", s.c8, PANEL2, FAINT, {"-side", "right", "-padx", paar(0, 8)}, {"-anchor", "e"});
   synth = tk_.widget("text", box, {"-height", 6, "-wrap", "word", "-borderwidth", 0, "-font", s.MONO,
                                    "-background", PANEL2, "-foreground", BONE, "-state", "disabled"});
   tk_.pack(synth, {"-fill", "x", "-padx", 6, "-pady", 4});
 
   timing = label(tk_, p, "", s.c8, INK, FAINT, {"-pady", 2});
-  label(tk_, p, "LIVE-LOG", s.c8_fett, INK, DIM, {"-anchor", "w", "-padx", 18});
+  // The heading row holds the filter at its right end, so the log loses no height to it.
+  const std::string log_kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
+  label(tk_, log_kopf, "LIVE-LOG", s.c8_fett, INK, DIM, {"-side", "left", "-padx", 2});
+  log_filter = tk_.widget("entry", log_kopf,
+                          {"-font", s.c8, "-background", "#0b0b0e", "-foreground", BONE, "-insertbackground", BONE,
+                           "-relief", "flat", "-width", 24});
+  tk_.pack(log_filter, {"-side", "right", "-pady", paar(0, 2)});
+  label(tk_, log_kopf, "filtern", s.c8, INK, DIM, {"-side", "right", "-padx", 6});
+  // A variable trace sees every change: typing, pasting, deleting a selection.
+  const std::string variable = "::tandrel_log_filter" + log_filter;
+  tk_.rufe({"set", variable, ""});
+  tk_.konfiguriere(log_filter, {"-textvariable", variable});
+  const std::string geaendert = tk_.befehl(log_filter, [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
+  tk_.rufe({"trace", "add", "variable", variable, "write", geaendert});
+  tk_.binde(log_filter, "<Escape>", [this](const tk::Ereignis&) {
+    tk_.rufe({log_filter, "delete", 0, "end"});
+    return tk::Folge::abbrechen;
+  });
   const std::string log_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 10)});
   log = tk_.widget("text", log_rahmen, {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
                                         "-background", "#0b0b0e", "-foreground", "#cfcabf", "-state", "disabled"});
@@ -103,8 +126,61 @@ void SchwarmAnsicht::anwenden(SchwarmModell m) {
   setzer_._set(synth, m.synth_text);
   werk_ = std::move(m.werk);
   if (m.timing) tk_.konfiguriere(timing, {"-text", *m.timing});
-  setzer_._set(log, m.log);
-  tk_.rufe({log, "see", "end"});
+  if (!filter_.aktiv()) {
+    // Without a filter the log follows its end at every update.
+    log_zeilen_ = std::move(m.log_zeilen);
+    gezeigt_ = {};
+    setzer_._set(log, m.log);
+    tk_.rufe({log, "see", "end"});
+    return;
+  }
+  // With a filter the user is looking for something: a line they scrolled to
+  // stays, found among the new lines by its text.
+  const std::optional<LogAnker> anker = log_anker();
+  log_zeilen_ = std::move(m.log_zeilen);
+  log_zeigen(log_auswahl(log_zeilen_, filter_), anker);
+}
+
+void SchwarmAnsicht::log_filtern(const std::string& eingabe) {
+  LogFilter neu(eingabe);
+  if (!neu.aktiv() && !filter_.aktiv()) return;
+  const std::optional<LogAnker> anker = log_anker();
+  filter_ = std::move(neu);
+  log_zeigen(log_auswahl(log_zeilen_, filter_), anker);
+}
+
+std::optional<SchwarmAnsicht::LogAnker> SchwarmAnsicht::log_anker() {
+  if (tk_.rufe_liste({log, "yview"}).at(1) == "1.0") return std::nullopt;
+  // What is shown now came from the current lines and filter; without a
+  // filter it was not kept, so it is worked out again here.
+  if (!filter_.aktiv()) gezeigt_ = log_auswahl(log_zeilen_, filter_);
+  if (gezeigt_.eintraege.empty()) return std::nullopt;
+  const std::string oben = tk_.rufe({log, "index", "@0,0"});
+  const std::size_t punkt = oben.find('.');
+  const auto zeile = static_cast<std::size_t>(tk::als_zahl(oben.substr(0, punkt)));
+  const auto nach = std::upper_bound(gezeigt_.anfang.begin(), gezeigt_.anfang.end(), zeile);
+  const std::size_t k =
+      nach == gezeigt_.anfang.begin() ? 0 : static_cast<std::size_t>(nach - gezeigt_.anfang.begin()) - 1;
+  LogAnker anker;
+  anker.eintrag = gezeigt_.eintraege[k];
+  anker.zeile = log_zeilen_[anker.eintrag];
+  anker.tiefer = zeile - std::min(zeile, gezeigt_.anfang[k]);
+  anker.zeichen = punkt == std::string::npos ? "0" : oben.substr(punkt + 1);
+  return anker;
+}
+
+void SchwarmAnsicht::log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker) {
+  gezeigt_ = std::move(neu);
+  setzer_._set(log, gezeigt_.text);
+  const std::size_t k =
+      anker ? log_wiederfinden(log_zeilen_, gezeigt_, anker->zeile, anker->eintrag) : gezeigt_.eintraege.size();
+  if (k >= gezeigt_.eintraege.size()) {
+    tk_.rufe({log, "see", "end"});
+    return;
+  }
+  const bool gleiche = log_zeilen_[gezeigt_.eintraege[k]] == anker->zeile;
+  const std::size_t zeile = gezeigt_.anfang[k] + (gleiche ? anker->tiefer : 0);
+  tk_.rufe({log, "yview", std::to_string(zeile) + "." + (gleiche ? anker->zeichen : "0")});
 }
 
 void SchwarmAnsicht::weitere_zeigen(const std::optional<std::string>& text) {

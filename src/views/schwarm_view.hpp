@@ -2,12 +2,17 @@
 // The swarm view's widgets (tab SCHWARM): built once, then rewritten from a
 // SchwarmModell at each update. Maker cards persist while their number stays.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gemeinsam/arbeits_pool.hpp"
 #include "gemeinsam/theme.hpp"
+#include "service/poll_snapshot.hpp"
 #include "tk/tk_layer.hpp"
+#include "views/log_filter.hpp"
 #include "views/schwarm_model.hpp"
 #include "views/text_setzer.hpp"
 
@@ -30,13 +35,35 @@ class SchwarmAnsicht {
   void anwenden(SchwarmModell m);
   void _baue_karten(std::size_t n);
   void _werk_kopieren();
+
+  // The export of the run last drawn. pool writes the file; its outcome is
+  // shown only while besitzer lives.
+  void arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer);
+  // The document that the last update drew; the refresh tick hands it over.
+  void dokument_merken(DokumentPtr dokument) { dokument_ = std::move(dokument); }
+  // The export button's command and Ctrl+S: asks where to write, then writes
+  // Markdown or (for a name ending in ".json") the document as JSON.
+  void _exportieren();
+  // Shows a short outcome beside the buttons, cleared after EXPORT_MELDUNG_MS.
+  // Where the row has no room for all of it, the kern (a file name, a reason)
+  // is shortened in its middle, so the heading beside it stays readable.
+  void export_meldung(const char* farbe, std::string_view praefix, std::string_view kern = {},
+                      std::string_view suffix = {});
+  // Asks the user for the file, offering vorschlag; nothing when cancelled.
+  // The save dialog by default; tests replace it.
+  std::function<std::optional<std::string>(const std::string& vorschlag)> speicherort;
   // Shows, changes or removes the label for the makers without a card.
   void weitere_zeigen(const std::optional<std::string>& text);
+  // Shows only the log lines that hold this text (all for an empty one).
+  void log_filtern(const std::string& eingabe);
 
   std::string mission, strateg, grid, synth_head, synth, timing, log;
   std::vector<Karte> cards;
   // The label "+{n} weitere Macher" beside the last card; empty while every maker has a card.
   std::string weitere;
+  std::string export_knopf, export_msg;
+  // The entry above the log that filters its lines as the user types.
+  std::string log_filter;
 
  private:
   tk::TkLayer& tk_;
@@ -45,6 +72,30 @@ class SchwarmAnsicht {
   TextSetzer setzer_;
   // The whole result text; the result widget may show only its beginning.
   std::string werk_;
+  DokumentPtr dokument_;
+  std::string export_ordner_;
+  std::string werk_kopf_, kopier_knopf_;  // the result's heading row and its copy button  // the folder of the last chosen file, for the dialog
+  std::shared_ptr<ArbeitsPool> pool_;
+  std::weak_ptr<const void> besitzer_;
+  std::optional<tk::TimerId> meldung_timer_;
+  // Counts the exports started, so that only the latest one's outcome is shown.
+  std::uint64_t export_nummer_ = 0;
+
+  // The log line at the top of the log's window, to be shown there again after a rewrite.
+  struct LogAnker {
+    std::string zeile;
+    std::size_t eintrag = 0;  // its index among all lines
+    std::size_t tiefer = 0;   // text lines of the entry above the window's top
+    std::string zeichen;      // the character at the top left, within its text line
+  };
+  // Nothing while the log shows its end, which it keeps doing then.
+  std::optional<LogAnker> log_anker();
+  void log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker);
+
+  // The lines of the last document and what of them the log shows.
+  std::vector<std::string> log_zeilen_;
+  LogFilter filter_;
+  LogAuswahl gezeigt_;
 };
 
 }  // namespace tandrel

@@ -30,6 +30,9 @@ pid_t programm_starten(const std::filesystem::path& home) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home.c_str(), 1);
+    // No session bus: a run decided meanwhile never notifies the tester's desktop.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
     execl(TANDREL_CLIENT_EXE, TANDREL_CLIENT_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -155,9 +155,18 @@ TEST_F(TastaturTest, TabFolgtDerLesereihenfolge) {
     folge.push_back(naechster);
   }
   const std::vector<std::string> erwartet = {
-      start,          eintrag("AUTOBAHN").lbl, eintrag("BELEGSCHAFT").lbl, eintrag("CHAT").lbl, app->_zahnrad,
-      app->auftrag,   app->send_btn,           app->tok_entry,             speichern(),
+      start,
+      eintrag("AUTOBAHN").lbl,
+      eintrag("BELEGSCHAFT").lbl,
+      eintrag("CHAT").lbl,
+      app->_zahnrad,
+      app->auftrag,
+      app->send_btn,
+      app->tok_entry,
+      speichern(),
       knopf_mit_text(app->_tab_frames.at("SCHWARM"), "kopieren"),
+      knopf_mit_text(app->_tab_frames.at("SCHWARM"), "exportieren"),
+      app->schwarm_ansicht().log_filter,
   };
   EXPECT_EQ(folge, erwartet);
 
@@ -179,8 +188,12 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
     const char* umgebung;
   };
   const Fall faelle[] = {
-      {app->auftrag, INK},         {app->send_btn, INK},           {app->tok_entry, INK},
-      {speichern(), INK},          {app->_zahnrad, SIDEBAR_BG},   {eintrag("AUTOBAHN").lbl, SIDEBAR_BG},
+      {app->auftrag, INK},
+      {app->send_btn, INK},
+      {app->tok_entry, INK},
+      {speichern(), INK},
+      {app->_zahnrad, SIDEBAR_BG},
+      {eintrag("AUTOBAHN").lbl, SIDEBAR_BG},
       {app->chat_ansicht()._chat_entry, INK},
   };
   for (const Fall& f : faelle) {

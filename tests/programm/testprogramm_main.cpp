@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   k.ca_datei = argv[3];
   k.home = argv[4];
   k.ressourcen = argv[4];
+  // Never the desktop's notifications; tests that want them bring a private bus.
+  k.bus_adresse = std::string();
   if (last) {
     // The download replaces this file, which it never reaches: the answer hangs.
     k.verteilt = true;

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   k.ca_datei = argv[3];
   k.home = argv[4];
   k.ressourcen = argv[4];
+  // Never the desktop's notifications; tests that want them bring a private bus.
+  k.bus_adresse = std::string();
   k.verteilt = true;
   auto tk = tandrel::tk::TkLayer::starten("tandrelprobe");
   auto* app = new tandrel::TandrelClient(*tk, k);

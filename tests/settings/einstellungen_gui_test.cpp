@@ -296,9 +296,10 @@ TEST_F(EinstellungenTest, TabUndFokusImFenster) {
     if (fokus() == verweis) break;
     folge.push_back(fokus());
   }
-  EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen}));
+  EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen,
+                                             e().benachrichtigungen_knopf}));
 
-  for (const std::string& w : {verweis, e().key_entry, speichern, pruefen, e().update_btn}) {
+  for (const std::string& w : {verweis, e().key_entry, speichern, pruefen, e().update_btn, e().benachrichtigungen_knopf}) {
     EXPECT_EQ(cget(w, "-highlightcolor"), SIGNAL) << w;
     EXPECT_EQ(cget(w, "-highlightbackground"), INK) << w;
   }

@@ -35,6 +35,8 @@ void ClientTest::SetUp() {
   konfig.basis = "https://127.0.0.1:9/tandrel";
   konfig.home = home.pfad();
   konfig.ressourcen = home.pfad();
+  // Never the desktop's notifications; tests that want them bring a private bus.
+  konfig.bus_adresse = std::string();
 }
 
 void ClientTest::TearDown() {

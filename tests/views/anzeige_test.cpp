@@ -95,5 +95,33 @@ TEST(AnzeigeTest, FuerTextfeldBegrenztZeichenZeilenUndZeilenlaenge) {
   }
 }
 
+TEST(AnzeigeTest, InDerMitteKuerzenBehaeltAnfangEndeUndGanzeZeichen) {
+  // "Fits" here means at most that many code points, as a font of fixed width would measure.
+  struct Fall {
+    std::string kern;
+    std::size_t hoechstens;
+    std::string erwartet;
+  };
+  const Fall faelle[] = {
+      {"lauf.md", 100, "[lauf.md]"},
+      {"abcdefghij", 9, "[abc…hij]"},
+      {"abcdefghij", 8, "[abc…ij]"},
+      {"äöüßäöüß", 7, "[äö…üß]"},
+      {"😀😀😀😀😀😀", 7, "[😀😀…😀😀]"},
+      {"abcdefghij", 3, "[…]"},  // not even the mark fits: the shortest form
+      {"", 1, "[]"},
+  };
+  for (const Fall& f : faelle) {
+    int messungen = 0;
+    const std::string aus = in_der_mitte_kuerzen("[", f.kern, "]", [&](std::string_view probe) {
+      ++messungen;
+      return zeichenzahl(probe) <= f.hoechstens;
+    });
+    EXPECT_EQ(aus, f.erwartet) << f.kern << " " << f.hoechstens;
+    EXPECT_TRUE(ist_gueltiges_utf8(aus)) << aus;
+    EXPECT_LE(messungen, 1 + 8) << "halving, not one measurement per character";
+  }
+}
+
 }  // namespace
 }  // namespace tandrel

@@ -8,10 +8,10 @@
 namespace tandrel {
 namespace {
 
-SchwarmModell modell(const char* json) { return schwarm_modell(Json::parse(json)); }
+SchwarmModell schwarm_aus(const char* json) { return schwarm_modell(Json::parse(json)); }
 
 TEST(SchwarmModellTest, DokumentMitPhaseUndLaufAllein) {
-  const SchwarmModell m = modell(R"({"phase": "plan", "lauf": 7, "status": "idle"})");
+  const SchwarmModell m = schwarm_aus(R"({"phase": "plan", "lauf": 7, "status": "idle"})");
   EXPECT_EQ(m.status_text, "● plan · Lauf 7");
   EXPECT_EQ(m.status_farbe, DIM);
   EXPECT_EQ(m.mission, "MISSION:  ");
@@ -45,7 +45,7 @@ TEST(SchwarmModellTest, StatuszeileUndFarbe) {
       {R"({"phase": null, "lauf": null})", "● ? · Lauf ?", DIM},
   };
   for (const auto& f : faelle) {
-    const SchwarmModell m = modell(f.json);
+    const SchwarmModell m = schwarm_aus(f.json);
     EXPECT_EQ(m.status_text, f.text) << f.json;
     EXPECT_EQ(m.status_farbe, f.farbe) << f.json;
   }
@@ -102,13 +102,13 @@ TEST(SchwarmModellTest, UnerwarteteTypenWerfenNicht) {
       {R"({"macher": [{"text": {"a": 1}}]})", 1, "—  ·  —", ""},
   };
   for (const auto& f : faelle) {
-    const SchwarmModell m = modell(f.json);
+    const SchwarmModell m = schwarm_aus(f.json);
     ASSERT_EQ(m.karten.size(), f.karten) << f.json;
     EXPECT_EQ(m.karten[0].city_zeile, f.city_zeile) << f.json;
     EXPECT_EQ(m.karten[0].safety_zeile, f.safety_zeile) << f.json;
   }
   // Everything else of odd type still yields texts.
-  const SchwarmModell m = modell(
+  const SchwarmModell m = schwarm_aus(
       R"({"mission": 5, "strateg": "x", "synthese": [1], "timing": "t", "log": "l", "macher": [{"text": 3}]})");
   EXPECT_EQ(m.mission, "MISSION:  5");
   EXPECT_EQ(m.karten[0].text, "3");
@@ -132,30 +132,30 @@ TEST(SchwarmModellTest, ErgebnisKopfUndUrteil) {
       {R"({"synthese": {"text": "kein Urteil"}})", "★ DAS WERK", "kein Urteil"},
   };
   for (const auto& f : faelle) {
-    const SchwarmModell m = modell(f.json);
+    const SchwarmModell m = schwarm_aus(f.json);
     EXPECT_EQ(m.synth_head, f.kopf) << f.json;
     EXPECT_EQ(m.synth_text, f.text) << f.json;
   }
 }
 
 TEST(SchwarmModellTest, ZeitzeileNurMitGesamtzeit) {
-  const SchwarmModell m = modell(
+  const SchwarmModell m = schwarm_aus(
       R"({"timing": {"strateg_s": 2.5, "macher_parallel_s": 12.0, "synthese_s": 3, "total_s": 17.5}})");
   ASSERT_TRUE(m.timing);
   EXPECT_EQ(*m.timing, "Strateg 2.5s · Macher parallel 12.0s · Synthese 3s · gesamt 17.5s");
-  EXPECT_EQ(*modell(R"({"timing": {"total_s": 4}})").timing,
+  EXPECT_EQ(*schwarm_aus(R"({"timing": {"total_s": 4}})").timing,
             "Strateg ?s · Macher parallel ?s · Synthese ?s · gesamt 4s");
   for (const char* ohne : {R"({"x": 1})", R"({"timing": {"total_s": 0}})", R"({"timing": {"total_s": null}})",
                            R"({"timing": {"strateg_s": 1}})"}) {
-    EXPECT_FALSE(modell(ohne).timing) << ohne;
+    EXPECT_FALSE(schwarm_aus(ohne).timing) << ohne;
   }
 }
 
 TEST(SchwarmModellTest, Log) {
-  EXPECT_EQ(modell(R"({"log": [{"ts": "10:00", "text": "a"}, {"text": "b"}, {"ts": "10:02", "text": "c"}]})").log,
+  EXPECT_EQ(schwarm_aus(R"({"log": [{"ts": "10:00", "text": "a"}, {"text": "b"}, {"ts": "10:02", "text": "c"}]})").log,
             "[10:00] a\n[] b\n[10:02] c");
-  EXPECT_EQ(modell(R"({"log": [{"ts": "1"}, 5, "x", {"text": "z"}]})").log, "[1] \n[] z");
-  EXPECT_EQ(modell(R"({"log": null})").log, "");
+  EXPECT_EQ(schwarm_aus(R"({"log": [{"ts": "1"}, 5, "x", {"text": "z"}]})").log, "[1] \n[] z");
+  EXPECT_EQ(schwarm_aus(R"({"log": null})").log, "");
 }
 
 // Every text from the document that reaches a label is cut, so no label can

@@ -1,7 +1,7 @@
 // Takes the README's screenshots: runs the console against a running service
 // on the current display, first without a key (the first-run state), then
 // types in the key as a new user would, waits for live data, and saves each
-// core tab and the settings window as a PNG (ImageMagick's import).
+// core tab, the run's export and the settings window as a PNG (ImageMagick's import).
 // Arguments: api basis ca-file home resources out-folder key-file; home must
 // hold no token file, the key file holds the service's key.
 
@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   k.ca_datei = argv[3];
   k.home = argv[4];
   k.ressourcen = argv[5];
+  // The screenshots never notify the desktop they are made on.
+  k.bus_adresse = std::string();
   const std::string ziel = argv[6];
   std::ifstream schluessel_datei(argv[7]);
   const std::string schluessel{std::istreambuf_iterator<char>(schluessel_datei), {}};
@@ -92,7 +94,23 @@ int main(int argc, char** argv) {
     alles_gut &= foto(ziel + "/" + name + ".png");
   }
 
+  // The live log filtered to the makers' lines.
   app->_tab_wechsel("SCHWARM");
+  tk->rufe({app->schwarm_ansicht().log_filter, "insert", 0, "macher"});
+  laufen_lassen(*tk, 800ms);
+  alles_gut &= foto(ziel + "/log-filter.png");
+  tk->rufe({app->schwarm_ansicht().log_filter, "delete", 0, "end"});
+
+  // The run exported as Markdown into the home folder, its outcome beside the buttons.
+  app->_tab_wechsel("SCHWARM");
+  tandrel::SchwarmAnsicht& schwarm = app->schwarm_ansicht();
+  schwarm.speicherort = [&k](const std::string& vorschlag) -> std::optional<std::string> {
+    return (k.home / vorschlag).string();
+  };
+  tk->rufe({schwarm.export_knopf, "invoke"});
+  laufen_lassen(*tk, 1500ms);
+  alles_gut &= foto(ziel + "/export.png");
+
   app->_einstellungen();
   tandrel::Einstellungen& e = app->einstellungen();
   e._update_pruefen();

@@ -1,0 +1,70 @@
+// Telling the user that a run was decided while they looked elsewhere: a
+// desktop notification, the window's urgency hint and a mark on SCHWARM in
+// the sidebar, which stays until SCHWARM is seen with the window in front.
+
+#include "app/fenster_dringlich.hpp"
+#include "app/tandrel_client.hpp"
+#include "gemeinsam/hintergrund.hpp"
+#include "service/vorlieben.hpp"
+
+namespace tandrel {
+
+void TandrelClient::lauf_gesehen(const Json& dokument, const std::optional<std::string>& urteil) {
+  const std::optional<LaufAnlass> anlass = waechter_.sehen(dokument, urteil);
+  if (!anlass) return;
+  const bool fokus = fenster_hat_fokus();
+  if (!fokus || _aktiver_tab != "SCHWARM") schwarm_markieren(true);
+  if (fokus || !vorlieben_->benachrichtigungen.load()) return;
+  if (!dringlich_) dringlich_ = fenster_dringlich(tk_, root, true);
+  // One notification on its way at a time: a bus that hangs holds one worker
+  // until its deadline, never one per run.
+  if (meldung_unterwegs_) return;
+  meldung_unterwegs_ = true;
+  DesktopMeldung meldung{anlass->titel, anlass->text, anlass->fehlgeschlagen};
+  const bool angenommen = im_hintergrund<bool>(
+      *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
+      [meldung = std::move(meldung), bus = konfig_.bus_adresse] { return desktop_melden(meldung, bus); },
+      [this](bool) { meldung_unterwegs_ = false; });
+  if (!angenommen) meldung_unterwegs_ = false;
+}
+
+bool TandrelClient::standard_fokus() {
+  // Empty while the application has no keyboard focus; a focus in the
+  // settings window is not the main window's.
+  const std::string f = tk_.rufe({"focus"});
+  return !f.empty() && tk_.rufe({"winfo", "toplevel", f}) == root;
+}
+
+void TandrelClient::schwarm_markieren(bool an) {
+  if (an == schwarm_markiert_) return;
+  NavEintrag* e = nav_eintrag("SCHWARM");
+  if (!e) return;
+  schwarm_markiert_ = an;
+  tk_.konfiguriere(e->lbl, {"-text", an ? "  SCHWARM  " + std::string(SCHWARM_MARKE) : std::string("  SCHWARM")});
+}
+
+void TandrelClient::angesehen_pruefen() {
+  if (!schwarm_markiert_ && !dringlich_) return;
+  if (!fenster_hat_fokus()) return;
+  if (dringlich_) {
+    fenster_dringlich(tk_, root, false);
+    dringlich_ = false;
+  }
+  if (_aktiver_tab == "SCHWARM") schwarm_markieren(false);
+}
+
+void TandrelClient::benachrichtigungen_setzen(bool an) {
+  vorlieben_->benachrichtigungen.store(an);
+  // Written on a worker, as the value is when the write begins, so the last
+  // switch wins even when two writes overtake each other.
+  const bool angenommen = im_hintergrund<bool>(
+      *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
+      [v = vorlieben_, datei = vorlieben_pfad(konfig_.home)] {
+        std::lock_guard<std::mutex> sperre(v->schreiben);
+        return vorlieben_speichern(datei, Vorlieben{v->benachrichtigungen.load()});
+      },
+      [this](bool gespeichert) { einstellungen_->vorlieben_gespeichert(gespeichert); });
+  if (!angenommen) einstellungen_->vorlieben_gespeichert(false);
+}
+
+}  // namespace tandrel

@@ -1,0 +1,69 @@
+#include "service/vorlieben.hpp"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include "support/dateien.hpp"
+#include "support/temp_home.hpp"
+
+namespace tandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VorliebenTest, KaputteDateiGiltAlsVoreinstellung) {
+  struct Fall {
+    const char* name;
+    std::string inhalt;
+    bool erwartet;
+  };
+  const Fall faelle[] = {
+      {"aus", R"({"benachrichtigungen": false})", false},
+      {"an", R"({"benachrichtigungen": true, "neu": 1})", true},
+      {"falscher Typ", R"({"benachrichtigungen": "false"})", true},
+      {"kein Objekt", R"([false])", true},
+      {"abgeschnitten", R"({"benachrichtigungen": fal)", true},
+      {"leer", "", true},
+      {"kein UTF-8", "{\"benachrichtigungen\": false, \"x\": \"\xff\"}", true},
+      {"zu groß", R"({"benachrichtigungen": false, "x": ")" + std::string(VORLIEBEN_DATEI_MAX_BYTES, 'x') + "\"}",
+       true},
+  };
+  TempHome home;
+  const fs::path datei = vorlieben_pfad(home.pfad());
+  EXPECT_TRUE(vorlieben_laden(datei).benachrichtigungen) << "no file";
+  for (const Fall& f : faelle) {
+    datei_schreiben(datei, f.inhalt);
+    EXPECT_EQ(vorlieben_laden(datei).benachrichtigungen, f.erwartet) << f.name;
+  }
+  fs::remove(datei);
+  fs::create_directory(datei);
+  EXPECT_TRUE(vorlieben_laden(datei).benachrichtigungen) << "a folder";
+  ASSERT_EQ(::mkfifo((home.pfad() / "fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(vorlieben_laden(home.pfad() / "fifo").benachrichtigungen) << "a FIFO, without blocking";
+}
+
+TEST(VorliebenTest, SpeichernNurFuerDenBesitzerUndBehaeltUnbekannteEintraege) {
+  TempHome home;
+  const fs::path datei = vorlieben_pfad(home.pfad());
+  EXPECT_EQ(datei.parent_path(), home.pfad());
+  datei_schreiben(datei, R"({"fenster": {"breite": 1200}, "benachrichtigungen": true})");
+  fs::permissions(datei, fs::perms::all);
+  ASSERT_TRUE(vorlieben_speichern(datei, Vorlieben{false}));
+  EXPECT_FALSE(vorlieben_laden(datei).benachrichtigungen);
+  EXPECT_NE(datei_inhalt(datei).find("\"breite\""), std::string::npos) << datei_inhalt(datei);
+  EXPECT_EQ(fs::status(datei).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  // A broken file is replaced by a sound one.
+  datei_schreiben(datei, "{kaputt");
+  ASSERT_TRUE(vorlieben_speichern(datei, Vorlieben{false}));
+  EXPECT_FALSE(vorlieben_laden(datei).benachrichtigungen);
+
+  // A folder that is missing fails without leaving anything behind.
+  EXPECT_FALSE(vorlieben_speichern(home.pfad() / "fehlt" / "x.json", Vorlieben{}));
+  EXPECT_FALSE(fs::exists(home.pfad() / "fehlt"));
+}
+
+}  // namespace
+}  // namespace tandrel::test
