@@ -51,7 +51,7 @@ void fokus_rand_rekursiv(tk::TkLayer& tk, const std::string& eltern) {
   const std::string umgebung = hintergrund_von(tk, eltern);
   for (const std::string& kind : tk.rufe_liste({"winfo", "children", eltern})) {
     const std::string klasse = tk.rufe({"winfo", "class", kind});
-    const bool art = klasse == "Button" || klasse == "Entry" ||
+    const bool art = klasse == "Button" || klasse == "Checkbutton" || klasse == "Entry" ||
                      (klasse == "Text" && tk.cget(kind, "-state") == "normal");
     if (art && tk.cget(kind, "-highlightthickness") == "0") fokus_rand(tk, kind, umgebung);
     // A window of its own (a dialog a plug-in opened) has its own surroundings.

@@ -91,3 +91,17 @@ bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds w
 }
 
 }  // namespace tandrel::test
+
+namespace tandrel::test {
+
+bool fenster_dringlich_gesetzt(tk::TkLayer& tk, const std::string& fenster) {
+  Display* anzeige = Tk_Display(Tk_MainWindow(tk.interp()));
+  const Window wrapper = std::stoul(tk.rufe({"wm", "frame", fenster}), nullptr, 16);
+  XWMHints* hinweise = XGetWMHints(anzeige, wrapper);
+  if (!hinweise) return false;
+  const bool gesetzt = (hinweise->flags & XUrgencyHint) != 0;
+  XFree(hinweise);
+  return gesetzt;
+}
+
+}  // namespace tandrel::test

@@ -26,3 +26,10 @@ namespace tandrel::test {
 bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds warten, const std::string& name = "");
 
 }  // namespace tandrel::test
+
+namespace tandrel::test {
+
+// Whether the urgency hint is set on the window that the window manager sees.
+bool fenster_dringlich_gesetzt(tk::TkLayer& tk, const std::string& fenster);
+
+}  // namespace tandrel::test
