@@ -40,7 +40,7 @@ void Einstellungen::fenster_bauen() {
       tk_.widget("toplevel", ".", {"-class", tk_.rufe({"winfo", "class", "."}), "-background", INK});
   _win = w;
   tk_.rufe({"wm", "title", w, EINSTELLUNGEN_TITEL});
-  tk_.rufe({"wm", "geometry", w, "640x580"});
+  tk_.rufe({"wm", "geometry", w, "640x610"});
   tk_.rufe({"wm", "protocol", w, "WM_DELETE_WINDOW", tk_.befehl(w, [this] { fenster_schliessen(); })});
   // Bound to the window's own tag, so it works wherever the focus is inside
   // it; an open drop-down list is a window of its own and closes first.

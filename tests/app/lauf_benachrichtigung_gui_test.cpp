@@ -153,6 +153,10 @@ TEST_F(LaufBenachrichtigungTest, NichtGespeicherterSchalterSagtEsUndGiltBisZumEn
   rufe({e.benachrichtigungen_knopf, "invoke"});
   ASSERT_TRUE(arbeit_abwarten());
   EXPECT_EQ(cget(e.vorlieben_msg, "-text"), "Einstellung nicht gespeichert: gilt nur bis zum Beenden");
+  tk->rufe({"update"});
+  EXPECT_LE(std::stoi(rufe({"winfo", "y", e.vorlieben_msg})) + std::stoi(rufe({"winfo", "height", e.vorlieben_msg})),
+            std::stoi(rufe({"winfo", "height", *e._win})))
+      << "the message is inside the window, not cut off below it";
   EXPECT_FALSE(app->benachrichtigungen());
   zeige(lauf_dokument(1, "URTEIL: GO"));
   ASSERT_TRUE(arbeit_abwarten());
