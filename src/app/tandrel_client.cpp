@@ -51,8 +51,10 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };
   _build();
   // The focus coming back to any widget of the main window.
-  tk_.binde(root, "<FocusIn>", [this](const tk::Ereignis&) {
-    angesehen_pruefen();
+  // The binding outlives an instance that tests end while the window stays,
+  // and the focus may still move after that.
+  tk_.binde(root, "<FocusIn>", [this, lebt = lebenszeichen()](const tk::Ereignis&) {
+    if (!lebt.expired()) angesehen_pruefen();
     return tk::Folge::weiter;
   });
 

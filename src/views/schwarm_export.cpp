@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
+#include <utility>
 
 #include "gemeinsam/hintergrund.hpp"
 #include "views/anzeige.hpp"
@@ -35,6 +36,13 @@ std::filesystem::path pfad_aus_utf8(const std::string& text) {
 }
 
 }  // namespace
+
+void SchwarmAnsicht::dokument_merken(DokumentPtr dokument) {
+  DokumentPtr alt = std::exchange(dokument_, std::move(dokument));
+  if (!alt || alt.use_count() != 1 || !pool_) return;
+  // Rejected by a full queue, the task and with it the document end here.
+  pool_->einreihen(Auftraggeber::nutzer, [alt = std::move(alt)]() mutable { alt.reset(); });
+}
 
 void SchwarmAnsicht::arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer) {
   pool_ = std::move(pool);

@@ -40,7 +40,9 @@ class SchwarmAnsicht {
   // shown only while besitzer lives.
   void arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer);
   // The document that the last update drew; the refresh tick hands it over.
-  void dokument_merken(DokumentPtr dokument) { dokument_ = std::move(dokument); }
+  // The one it replaces is released on a worker when this held its last
+  // reference: freeing a large document costs the UI thread a visible stall.
+  void dokument_merken(DokumentPtr dokument);
   // The export button's command and Ctrl+S: asks where to write, then writes
   // Markdown or (for a name ending in ".json") the document as JSON.
   void _exportieren();

@@ -172,3 +172,19 @@ TEST_F(LaufBenachrichtigungTest, NichtGespeicherterSchalterSagtEsUndGiltBisZumEn
 
 }  // namespace
 }  // namespace tandrel::test
+
+namespace tandrel::test {
+namespace {
+
+TEST_F(LaufBenachrichtigungTest, FokusNachDemEndeDerInstanzBleibtFolgenlos) {
+  starten_ohne_fokus();
+  zeige(lauf_dokument(1, "URTEIL: GO"));
+  ASSERT_TRUE(arbeit_abwarten());
+  app.reset();
+  // The main window stays with the test; its focus binding must not reach the ended instance.
+  rufe({"event", "generate", ".", "<FocusIn>", "-detail", "NotifyAncestor"});
+  tk->rufe({"update"});
+}
+
+}  // namespace
+}  // namespace tandrel::test
