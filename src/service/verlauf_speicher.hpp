@@ -1,0 +1,111 @@
+#pragma once
+// The run history: every run the console has seen, kept in one SQLite
+// database (WAL, owner-only) with a full-text index over its texts. One
+// VerlaufSpeicher is one connection and belongs to one thread at a time: the
+// writer thread has its own, each read opens its own on a worker.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tandrel {
+
+// Kept at most; beyond either bound the oldest runs go first.
+inline constexpr std::int64_t VERLAUF_MAX_LAEUFE = 20'000;
+inline constexpr std::int64_t VERLAUF_MAX_BYTES = 500ll << 20;
+
+// One run as the writer stores it: the columns the list and the search need,
+// and the status document itself (its JSON text) for the detail view.
+struct VerlaufLauf {
+  std::string dienst;    // the service's address: runs of two services never mix
+  std::string lauf;      // the run's number as the document gives it
+  std::string signatur;  // the document's signature; an equal one changes nothing
+  std::string mission;
+  std::string strateg;
+  std::string macher_texte;  // every maker's text, one after the other
+  std::string synthese;
+  std::optional<std::string> urteil;  // "GO", "NACHBESSERN"
+  std::optional<double> dauer_s;      // timing.total_s
+  std::int64_t macher = 0;
+  std::string dokument;  // the raw status document (JSON text)
+  std::int64_t zeit = 0;  // when this state was seen, in seconds since 1970
+};
+
+// A row of the list: a run, newest first; with a search, the matching part of
+// its texts.
+struct VerlaufZeile {
+  std::int64_t id = 0;
+  std::string dienst;
+  std::string lauf;
+  std::int64_t beginn = 0;  // first seen, seconds since 1970
+  std::string mission;
+  std::optional<std::string> urteil;
+  std::optional<double> dauer_s;
+  std::int64_t macher = 0;
+  // With a search: a piece of the text that matched, the match marked by
+  // AUSSCHNITT_AN / AUSSCHNITT_AUS; empty otherwise.
+  std::string ausschnitt;
+};
+
+// The marks around a match in VerlaufZeile::ausschnitt (control characters
+// that no stored text holds: the texts are cleaned of them when stored).
+inline constexpr char AUSSCHNITT_AN = '\x02';
+inline constexpr char AUSSCHNITT_AUS = '\x03';
+
+// How much the history holds: runs and bytes of the database file.
+struct VerlaufStand {
+  std::int64_t laeufe = 0;
+  std::int64_t bytes = 0;
+};
+
+// What opening found. A database that was corrupt or no database at all was
+// moved aside (beiseite names where) and a new one begun.
+struct VerlaufOeffnung {
+  std::unique_ptr<class VerlaufSpeicher> speicher;  // null when it cannot be opened at all
+  std::optional<std::filesystem::path> beiseite;
+  std::string fehler;  // why not, when speicher is null
+};
+
+class VerlaufSpeicher {
+ public:
+  // Opens or creates the database (folder 0700, file 0600, WAL, busy timeout)
+  // and its tables.
+  static VerlaufOeffnung oeffnen(const std::filesystem::path& datei);
+  ~VerlaufSpeicher();
+  VerlaufSpeicher(const VerlaufSpeicher&) = delete;
+  VerlaufSpeicher& operator=(const VerlaufSpeicher&) = delete;
+
+  // Inserts or updates the run (dienst, lauf) and its index entry in one
+  // transaction, then keeps the bounds. Returns an empty text on success,
+  // else the reason ("database or disk is full", "attempt to write a
+  // readonly database", …). A corrupt database reports SPEICHER_KAPUTT.
+  std::string speichern(const VerlaufLauf& lauf);
+
+  // The newest runs, at most n.
+  std::vector<VerlaufZeile> neueste(std::size_t n);
+  // Runs whose texts hold every word of the input (the last word also as the
+  // beginning of a word), best matches first, at most n. Any input is taken
+  // literally, never as query syntax.
+  std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n);
+  // The stored status document of a run; nullopt when it is gone.
+  std::optional<std::string> dokument(std::int64_t id);
+  VerlaufStand stand();
+
+  struct Innen;
+
+ private:
+  explicit VerlaufSpeicher(std::unique_ptr<Innen> innen);
+  std::unique_ptr<Innen> innen_;
+};
+
+inline constexpr const char* SPEICHER_KAPUTT = "database disk image is malformed";
+
+// Where the history lives: $XDG_DATA_HOME/tandrel-client/verlauf.sqlite3,
+// else ~/.local/share/tandrel-client/…; on Windows under %LOCALAPPDATA%.
+std::filesystem::path verlauf_pfad(const std::filesystem::path& home);
+
+}  // namespace tandrel
