@@ -8,6 +8,7 @@
 
 #include "build_config.hpp"
 #include "plugins/ressourcen_pfad.hpp"
+#include "service/verlauf_speicher.hpp"
 
 namespace tandrel {
 namespace {
@@ -32,6 +33,7 @@ Konfiguration Konfiguration::aus_build() {
   k.home = home_ordner();
   k.ressourcen = _ressourcen_pfad();
   k.verteilt = build::DISTRIBUTED;
+  k.verlauf_datei = verlauf_pfad(k.home);
   return k;
 }
 

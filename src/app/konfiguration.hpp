@@ -40,6 +40,9 @@ struct Konfiguration {
   // The session bus for desktop notifications: the user's own by default;
   // tests give none ("") or a private one, so they never reach a desktop.
   BusAdresse bus_adresse;
+  // The run history's database; an empty path keeps no history (tests that
+  // want one give a file in their own folder).
+  std::filesystem::path verlauf_datei;
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.
   static Konfiguration aus_build();

@@ -22,7 +22,7 @@ using tk::rahmen;
 using tk::Woerter;
 using tk::Wort;
 
-const std::vector<std::string> KERN_TABS = {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"};
+const std::vector<std::string> KERN_TABS = {"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT", "VERLAUF"};
 
 }  // namespace
 
@@ -61,6 +61,7 @@ void TandrelClient::_build() {
   _build_autobahn(_tab_frames.at("AUTOBAHN"));
   _build_belegschaft(_tab_frames.at("BELEGSCHAFT"));
   _build_chat(_tab_frames.at("CHAT"));
+  _build_verlauf(_tab_frames.at("VERLAUF"));
 
   _plugin_tabs_bauen();
 

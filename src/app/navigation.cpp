@@ -104,6 +104,8 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   tk_.konfiguriere(_titel, {"-text", name});
   _tab_stil();
   angesehen_pruefen();
+  // The history may have grown while another tab was shown.
+  if (name == "VERLAUF") verlauf_->neu_laden();
 }
 
 void TandrelClient::_nav_module(const std::string& eltern, const std::vector<std::string>& namen) {

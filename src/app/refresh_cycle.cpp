@@ -39,6 +39,7 @@ void TandrelClient::_refresh() {
     // The export writes what the view shows.
     schwarm_->dokument_merken(plan.schwarm);
     aktualisieren("SCHWARM", [&] { aktualisiere_schwarm(plan.schwarm->wert); });
+    verlauf_aufnehmen(plan.schwarm);
   }
   if (plan.autobahn) aktualisieren("AUTOBAHN", [&] { aktualisiere_autobahn(plan.autobahn->wert); });
   if (plan.belegschaft) {

@@ -32,6 +32,8 @@
 #include "views/belegschaft_view.hpp"
 #include "views/lauf_waechter.hpp"
 #include "views/schwarm_view.hpp"
+#include "views/verlauf_view.hpp"
+#include "service/verlauf_schreiber.hpp"
 
 namespace tandrel {
 
@@ -113,6 +115,11 @@ class TandrelClient {
   // Refresh cycle: every 2500 ms after the end of the previous tick.
   void _refresh();
   void _update_schwarm(const Json& dokument);
+  // The run history: the tab, and each new state of the run for the writer.
+  void _build_verlauf(const std::string& frame);
+  void verlauf_aufnehmen(const DokumentPtr& dokument);
+  VerlaufAnsicht& verlauf_ansicht() { return *verlauf_; }
+  VerlaufSchreiber* verlauf_schreiber() { return verlauf_schreiber_.get(); }
   void _update_autobahn(const Json& dokument);
   void _update_belegschaft(const Json& dokument, const Json& macher);
 
@@ -221,6 +228,8 @@ class TandrelClient {
   std::set<std::string> gemeldete_fehler_;
   bool schliesst_ = false;
   LaufWaechter waechter_;
+  std::unique_ptr<VerlaufAnsicht> verlauf_;
+  std::unique_ptr<VerlaufSchreiber> verlauf_schreiber_;
   std::shared_ptr<GeteilteVorlieben> vorlieben_ = std::make_shared<GeteilteVorlieben>();
   bool meldung_unterwegs_ = false;
   bool schwarm_markiert_ = false;

@@ -32,11 +32,17 @@ void TandrelClient::_tasten_binden() {
     tk_.rufe({_zahnrad, "invoke"});
     return Folge::abbrechen;
   });
-  // The run's export belongs to SCHWARM; in the other tabs the key is left to them.
+  // The run's export belongs to SCHWARM and to the run selected in VERLAUF;
+  // in the other tabs the key is left to them.
   for (const char* taste : {"<Control-Key-s>", "<Control-Key-S>"}) {
     tk_.binde(root, taste, [this](const Ereignis&) {
-      if (_aktiver_tab != "SCHWARM") return Folge::weiter;
-      tk_.rufe({schwarm_->export_knopf, "invoke"});
+      if (_aktiver_tab == "SCHWARM") {
+        tk_.rufe({schwarm_->export_knopf, "invoke"});
+      } else if (_aktiver_tab == "VERLAUF" && verlauf_->ausgewaehlt() && !verlauf_->detail().export_knopf.empty()) {
+        tk_.rufe({verlauf_->detail().export_knopf, "invoke"});
+      } else {
+        return Folge::weiter;
+      }
       return Folge::abbrechen;
     });
   }

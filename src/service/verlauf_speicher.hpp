@@ -75,6 +75,9 @@ class VerlaufSpeicher {
   // Opens or creates the database (folder 0700, file 0600, WAL, busy timeout)
   // and its tables.
   static VerlaufOeffnung oeffnen(const std::filesystem::path& datei);
+  // Opens an existing database for reading only: never creates, changes or
+  // moves it. nullptr when there is none or it cannot be read.
+  static std::unique_ptr<VerlaufSpeicher> oeffnen_lesend(const std::filesystem::path& datei);
   ~VerlaufSpeicher();
   VerlaufSpeicher(const VerlaufSpeicher&) = delete;
   VerlaufSpeicher& operator=(const VerlaufSpeicher&) = delete;

@@ -108,7 +108,8 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
 }
 
 void SchwarmAnsicht::anwenden(SchwarmModell m) {
-  tk_.konfiguriere(status_, {"-text", m.status_text, "-foreground", m.status_farbe});
+  // A view of a stored run has no status line to write.
+  if (!status_.empty()) tk_.konfiguriere(status_, {"-text", m.status_text, "-foreground", m.status_farbe});
   tk_.konfiguriere(mission, {"-text", m.mission});
   tk_.konfiguriere(strateg, {"-text", m.strateg});
 

@@ -33,6 +33,8 @@ pid_t programm_starten(const std::filesystem::path& home) {
     // No session bus: a run decided meanwhile never notifies the tester's desktop.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     unsetenv("XDG_RUNTIME_DIR");
+    // The run history goes under HOME, never into the tester's data folder.
+    unsetenv("XDG_DATA_HOME");
     execl(TANDREL_CLIENT_EXE, TANDREL_CLIENT_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }

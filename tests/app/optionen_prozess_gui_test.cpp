@@ -41,6 +41,7 @@ Lauf ausfuehren(const std::vector<std::string>& argumente, const std::filesystem
     unsetenv("TANDREL_BASIS_URL");
     unsetenv("TANDREL_CA_FILE");
     setenv("HOME", ordner.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
     int a = open(aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int f = open(fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (a < 0 || f < 0 || dup2(a, 1) < 0 || dup2(f, 2) < 0) _exit(126);

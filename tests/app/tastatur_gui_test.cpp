@@ -47,11 +47,12 @@ TEST_F(TastaturTest, StrgZifferWechseltDenTabVonUeberallHer) {
   };
   const Fall faelle[] = {
       {"<Control-Key-2>", app->auftrag, "AUTOBAHN"},
-      {"<Control-Key-5>", app->tok_entry, "MODUL 0"},
+      {"<Control-Key-6>", app->tok_entry, "MODUL 0"},
       {"<Control-Key-3>", eintrag("CHAT").lbl, "BELEGSCHAFT"},
-      {"<Control-Key-6>", app->send_btn, "MODUL 1"},
+      {"<Control-Key-7>", app->send_btn, "MODUL 1"},
       // Beyond the last plug-in a key does nothing.
-      {"<Control-Key-7>", app->auftrag, "MODUL 1"},
+      {"<Control-Key-8>", app->auftrag, "MODUL 1"},
+      {"<Control-Key-5>", app->auftrag, "VERLAUF"},
       {"<Control-Key-4>", app->_zahnrad, "CHAT"},
       {"<Control-Key-9>", app->chat_ansicht()._chat_entry, "CHAT"},
       {"<Control-Key-1>", app->chat_ansicht()._chat_entry, "SCHWARM"},

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   k.ressourcen = argv[5];
   // The screenshots never notify the desktop they are made on.
   k.bus_adresse = std::string();
+  k.verlauf_datei = k.home / "verlauf.sqlite3";
   const std::string ziel = argv[6];
   std::ifstream schluessel_datei(argv[7]);
   const std::string schluessel{std::istreambuf_iterator<char>(schluessel_datei), {}};

@@ -1,0 +1,49 @@
+// The run history in the console: every new state of the swarm's run goes to
+// the history's writer, and the VERLAUF tab reads what it wrote.
+
+#include <chrono>
+
+#include "app/tandrel_client.hpp"
+#include "views/verlauf_aufnahme.hpp"
+
+namespace tandrel {
+
+void TandrelClient::_build_verlauf(const std::string& frame) {
+  verlauf_ = std::make_unique<VerlaufAnsicht>(tk_, schrift, arbeitspool, lebenszeichen(), konfig_.verlauf_datei);
+  verlauf_->_build_verlauf(frame);
+  if (konfig_.verlauf_datei.empty()) {
+    verlauf_->hinweis_zeigen("Verlauf wird nicht aufgezeichnet");
+    return;
+  }
+  // The writer reports on its own thread; the news crosses to the UI thread
+  // and is dropped once the window is gone.
+  std::shared_ptr<tk::UiWarteschlange> ui = tk_.ui();
+  std::weak_ptr<const void> lebt = lebenszeichen();
+  VerlaufSchreiber::Rueckmeldung r;
+  r.hinweis = [this, ui, lebt](const std::string& text) {
+    ui->post([this, lebt, text] {
+      if (lebt.lock()) verlauf_->hinweis_zeigen(text);
+    });
+  };
+  r.geschrieben = [this, ui, lebt] {
+    ui->post([this, lebt] {
+      if (lebt.lock() && _aktiver_tab == "VERLAUF") verlauf_->neu_laden();
+    });
+  };
+  verlauf_schreiber_ = std::make_unique<VerlaufSchreiber>(konfig_.verlauf_datei, std::move(r));
+}
+
+void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
+  if (!verlauf_schreiber_ || !dokument) return;
+  const std::optional<std::string> lauf = verlauf_schluessel(dokument->wert);
+  if (!lauf) return;
+  const std::int64_t zeit =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // Only the key is read here; the rest, the document's text above all, is
+  // made on the writer's thread.
+  verlauf_schreiber_->aufnehmen(konfig_.api, *lauf, [dokument, dienst = konfig_.api, zeit] {
+    return verlauf_lauf(dokument->wert, dienst, dokument->signatur, zeit);
+  });
+}
+
+}  // namespace tandrel

@@ -1,0 +1,101 @@
+#include "views/verlauf_model.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/theme.hpp"
+#include "text/utf8.hpp"
+#include "views/anzeige.hpp"
+
+namespace tandrel {
+namespace {
+
+std::string dauer_text(const std::optional<double>& s) {
+  if (!s || !(*s >= 0) || *s > 1e9) return {};
+  char puffer[32];
+  std::snprintf(puffer, sizeof puffer, "%.1f s", *s);
+  return puffer;
+}
+
+// Splits a snippet at its marks (before anything else: a line of its own
+// would turn them into blanks), then makes each part fit for one line, all
+// parts together at most VERLAUF_AUSSCHNITT_ZEICHEN characters.
+std::vector<std::pair<std::string, bool>> ausschnitt_teile(const std::string& roh) {
+  std::vector<std::pair<std::string, bool>> teile;
+  std::size_t rest = VERLAUF_AUSSCHNITT_ZEICHEN;
+  bool treffer = false;
+  std::size_t anfang = 0;
+  for (std::size_t i = 0; i <= roh.size() && rest > 0; ++i) {
+    if (i < roh.size() && roh[i] != AUSSCHNITT_AN && roh[i] != AUSSCHNITT_AUS) continue;
+    std::string teil = einzeilig(std::string_view(roh).substr(anfang, i - anfang), rest);
+    if (!teil.empty()) {
+      rest -= std::min(rest, zeichenzahl(teil));
+      teile.emplace_back(std::move(teil), treffer);
+    }
+    if (i < roh.size()) treffer = roh[i] == AUSSCHNITT_AN;
+    anfang = i + 1;
+  }
+  return teile;
+}
+
+}  // namespace
+
+std::string verlauf_zeit(std::int64_t sekunden) {
+  const std::time_t t = static_cast<std::time_t>(sekunden);
+  std::tm ortszeit{};
+#ifdef _WIN32
+  if (localtime_s(&ortszeit, &t) != 0) return "?";
+#else
+  if (!localtime_r(&t, &ortszeit)) return "?";
+#endif
+  char puffer[32];
+  std::strftime(puffer, sizeof puffer, "%d.%m.%Y %H:%M", &ortszeit);
+  return puffer;
+}
+
+VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche) {
+  VerlaufListenModell m;
+  for (const VerlaufZeile& z : zeilen) {
+    VerlaufZeilenModell r;
+    r.id = z.id;
+    r.zeit = verlauf_zeit(z.beginn);
+    r.lauf = "Lauf " + einzeilig(z.lauf, ZAHL_ZEICHEN);
+    r.mission = einzeilig(z.mission, VERLAUF_MISSION_ZEICHEN);
+    if (r.mission.empty()) r.mission = "(ohne Mission)";
+    if (z.urteil == "GO") {
+      r.urteil = "GO";
+      r.urteil_farbe = SIGNAL;
+    } else if (z.urteil == "NACHBESSERN") {
+      r.urteil = "NACHBESSERN";
+      r.urteil_farbe = ALARM;
+    } else {
+      r.urteil = "—";
+      r.urteil_farbe = DIM;
+    }
+    r.dauer = dauer_text(z.dauer_s);
+    r.macher = std::to_string(z.macher) + " Macher";
+    if (!z.ausschnitt.empty()) r.ausschnitt = ausschnitt_teile(z.ausschnitt);
+    m.zeilen.push_back(std::move(r));
+  }
+  if (m.zeilen.empty()) {
+    m.leer = ohne_rand(suche).empty() ? "Noch keine Läufe gesehen: jeder Lauf, den die Konsole zeigt, kommt hierher."
+                                      : "Kein Lauf enthält „" + einzeilig(suche, 40) + "“.";
+  }
+  return m;
+}
+
+std::string verlauf_stand_text(const VerlaufStand& stand) {
+  const double mb = static_cast<double>(stand.bytes) / (1024.0 * 1024.0);
+  char groesse[32];
+  std::snprintf(groesse, sizeof groesse, "%.1f MB", mb);
+  std::string g = groesse;
+  for (char& c : g) {
+    if (c == '.') c = ',';
+  }
+  const std::string laeufe = stand.laeufe == 1 ? "1 Lauf" : std::to_string(stand.laeufe) + " Läufe";
+  return laeufe + " gespeichert · " + g;
+}
+
+}  // namespace tandrel

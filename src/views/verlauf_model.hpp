@@ -1,0 +1,48 @@
+#pragma once
+// What the VERLAUF tab's list shows for the runs the history returned,
+// decided without any widget: one row per run with its time, number,
+// mission, verdict, duration and makers, and under it, for a search, the
+// matching piece of text with the match marked.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/verlauf_speicher.hpp"
+
+namespace tandrel {
+
+// Runs the list asks the history for; older ones are found by searching.
+inline constexpr std::size_t VERLAUF_LISTE = 200;
+inline constexpr std::size_t VERLAUF_MISSION_ZEICHEN = 70;
+inline constexpr std::size_t VERLAUF_AUSSCHNITT_ZEICHEN = 160;
+
+struct VerlaufZeilenModell {
+  std::int64_t id = 0;
+  std::string zeit;     // "16.12.2026 08:03"
+  std::string lauf;     // "Lauf 12"
+  std::string mission;  // on one line, cut
+  std::string urteil;   // "GO", "NACHBESSERN" or "—"
+  std::string urteil_farbe;
+  std::string dauer;   // "15.7 s", empty without a total time
+  std::string macher;  // "4 Macher"
+  // The matching piece of a searched text, in parts; true marks the match.
+  std::vector<std::pair<std::string, bool>> ausschnitt;
+};
+
+struct VerlaufListenModell {
+  std::vector<VerlaufZeilenModell> zeilen;
+  std::string leer;  // shown instead of rows when there are none
+};
+
+// suche is the text in the search field, as the list was asked for.
+VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche);
+
+// The line under the list: "12 Läufe gespeichert · 3,4 MB".
+std::string verlauf_stand_text(const VerlaufStand& stand);
+
+// A time in seconds since 1970 in local time, "16.12.2026 08:03".
+std::string verlauf_zeit(std::int64_t sekunden);
+
+}  // namespace tandrel

@@ -1,0 +1,319 @@
+#include "views/verlauf_view.hpp"
+
+#include <algorithm>
+
+#include "gemeinsam/dokument.hpp"
+#include "gemeinsam/hintergrund.hpp"
+#include "service/poll_snapshot.hpp"
+#include "service/verlauf_speicher.hpp"
+#include "text/utf8.hpp"
+#include "tk/bausteine.hpp"
+#include "tk/tcl_text.hpp"
+
+namespace tandrel {
+
+using tk::Ereignis;
+using tk::Folge;
+using tk::label;
+using tk::paar;
+using tk::rahmen;
+
+namespace {
+
+std::string neuer_klick_befehl() {
+  static unsigned long naechster = 0;
+  return "::tandrel_verlauf_klick_" + std::to_string(++naechster);
+}
+
+// Pads to a column of n characters (the list's font is fixed-width).
+std::string spalte(const std::string& text, std::size_t n, bool rechts = false) {
+  const std::size_t z = zeichenzahl(text);
+  if (z >= n) return text;
+  const std::string luecke(n - z, ' ');
+  return rechts ? luecke + text : text + luecke;
+}
+
+struct ListenErgebnis {
+  VerlaufListenModell modell;
+  VerlaufStand stand;
+};
+
+struct DetailErgebnis {
+  std::optional<SchwarmModell> modell;
+  DokumentPtr dokument;
+};
+
+}  // namespace
+
+VerlaufAnsicht::VerlaufAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<ArbeitsPool> pool,
+                               std::weak_ptr<const void> besitzer, std::filesystem::path datei)
+    : tk_(tk), schrift_(schrift), pool_(std::move(pool)), besitzer_(std::move(besitzer)), datei_(std::move(datei)) {}
+
+void VerlaufAnsicht::_build_verlauf(const std::string& p) {
+  const Schriften& s = schrift_;
+  const std::string kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(10, 4)});
+  label(tk_, kopf, "SUCHEN", s.c8_fett, INK, DIM, {"-side", "left", "-padx", paar(2, 8)});
+  suche = tk_.widget("entry", kopf,
+                     {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
+                      "-relief", "flat"});
+  tk_.pack(suche, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
+  // A variable trace sees every change: typing, pasting, deleting a selection.
+  const std::string variable = "::tandrel_verlauf_suche" + suche;
+  tk_.rufe({"set", variable, ""});
+  tk_.konfiguriere(suche, {"-textvariable", variable});
+  tk_.rufe({"trace", "add", "variable", variable, "write", tk_.befehl(suche, [this] { suche_vormerken(); })});
+  tk_.binde(suche, "<Escape>", [this](const Ereignis&) {
+    tk_.rufe({suche, "delete", 0, "end"});
+    return Folge::abbrechen;
+  });
+
+  const std::string listen_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
+  liste = tk_.widget("text", listen_rahmen,
+                     {"-height", 10, "-wrap", "none", "-borderwidth", 0, "-font", s.c8, "-background", PANEL,
+                      "-foreground", BONE, "-state", "disabled", "-cursor", "hand2", "-padx", 6, "-pady", 4,
+                      "-spacing1", 2, "-spacing3", 2, "-highlightthickness", 0});
+  const std::string leiste = tk_.widget("ttk::scrollbar", listen_rahmen,
+                                        {"-orient", "vertical", "-command", tk::Wort::liste({liste, "yview"})});
+  tk_.konfiguriere(liste, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+  tk_.pack(liste, {"-side", "left", "-fill", "both", "-expand", 1});
+  tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.rufe({liste, "tag", "configure", "zeit", "-foreground", DIM});
+  tk_.rufe({liste, "tag", "configure", "blass", "-foreground", FAINT});
+  tk_.rufe({liste, "tag", "configure", "urteil_go", "-foreground", SIGNAL});
+  tk_.rufe({liste, "tag", "configure", "urteil_nachbessern", "-foreground", ALARM});
+  tk_.rufe({liste, "tag", "configure", "urteil_ohne", "-foreground", DIM});
+  tk_.rufe({liste, "tag", "configure", "ausschnitt", "-foreground", DIM, "-font", s.c8});
+  tk_.rufe({liste, "tag", "configure", "treffer", "-foreground", SIGNAL, "-font", s.c8_fett});
+  tk_.rufe({liste, "tag", "configure", "leer", "-foreground", DIM});
+  tk_.rufe({liste, "tag", "configure", "auswahl", "-background", HAIRLINE});
+  const std::string klick = neuer_klick_befehl();
+  tk_.befehl_anlegen(klick, [this](const tk::Argumente& a) {
+    if (!a.empty()) zeile_geklickt(tk::als_zahl(tk::von_tcl(a[0].obj())));
+    return tk::Wort("");
+  });
+  tk_.rufe({"bind", liste, "<Button-1>", klick + " %y"});
+  const auto bewegen = [this](int richtung) {
+    return [this, richtung](const Ereignis&) {
+      if (ids_.empty()) return Folge::abbrechen;
+      std::size_t i = 0;
+      if (ausgewaehlt_) {
+        const auto pos = std::find(ids_.begin(), ids_.end(), *ausgewaehlt_);
+        const std::size_t jetzt = static_cast<std::size_t>(pos - ids_.begin());
+        if (pos == ids_.end()) {
+          i = 0;
+        } else if (richtung < 0) {
+          i = jetzt == 0 ? 0 : jetzt - 1;
+        } else {
+          i = std::min(jetzt + 1, ids_.size() - 1);
+        }
+      }
+      auswaehlen(i);
+      return Folge::abbrechen;
+    };
+  };
+  for (const std::string& w : {suche, liste}) {
+    tk_.binde(w, "<Down>", bewegen(1));
+    tk_.binde(w, "<Up>", bewegen(-1));
+  }
+
+  const std::string fuss = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 18, "-pady", paar(4, 6)});
+  stand = label(tk_, fuss, "", s.c8, INK, FAINT, {"-side", "left"});
+  hinweis = label(tk_, fuss, "", s.c8, INK, ALARM, {"-side", "right"});
+
+  // The run selected, in a canvas that scrolls: it takes as much height as SCHWARM.
+  const std::string unten = rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-pady", paar(2, 0)});
+  detail_leinwand = tk_.widget("canvas", unten, {"-background", INK, "-highlightthickness", 0, "-borderwidth", 0});
+  const std::string detail_leiste =
+      tk_.widget("ttk::scrollbar", unten, {"-orient", "vertical", "-command", tk::Wort::liste({detail_leinwand, "yview"})});
+  tk_.konfiguriere(detail_leinwand, {"-yscrollcommand", tk::Wort::liste({detail_leiste, "set"})});
+  tk_.pack(detail_leinwand, {"-side", "left", "-fill", "both", "-expand", 1});
+  tk_.pack(detail_leiste, {"-side", "right", "-fill", "y"});
+  detail_innen = tk_.widget("frame", detail_leinwand, {"-background", INK});
+  detail_fenster_ = tk_.rufe({detail_leinwand, "create", "window", 0, 0, "-window", detail_innen, "-anchor", "nw"});
+  tk_.binde(detail_innen, "<Configure>", [this](const Ereignis&) {
+    detail_anpassen();
+    return Folge::weiter;
+  });
+  tk_.binde(detail_leinwand, "<Configure>", [this](const Ereignis& e) {
+    detail_breite(e.breite);
+    return Folge::weiter;
+  });
+  auto rad = [this](const Ereignis& e) {
+    const int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
+    tk_.rufe({detail_leinwand, "yview", "scroll", richtung * 3, "units"});
+    return Folge::abbrechen;
+  };
+  for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
+    for (const std::string& w : {detail_leinwand, detail_innen, detail_leiste}) tk_.binde(w, ereignis, rad);
+  }
+  leer_hinweis = label(tk_, detail_innen, "Einen Lauf in der Liste wählen, um ihn hier zu sehen.", s.c9, INK, DIM,
+                       {"-anchor", "w", "-padx", 18, "-pady", 12});
+  detail_ = std::make_unique<SchwarmAnsicht>(tk_, schrift_, std::string());
+  detail_->arbeit_geben(pool_, besitzer_);
+}
+
+void VerlaufAnsicht::detail_breite(int breite) {
+  tk_.rufe({detail_leinwand, "itemconfigure", detail_fenster_, "-width", breite});
+}
+
+void VerlaufAnsicht::detail_anpassen() {
+  tk_.konfiguriere(detail_leinwand, {"-scrollregion", tk_.rufe({detail_leinwand, "bbox", "all"})});
+}
+
+void VerlaufAnsicht::suche_vormerken() {
+  if (suche_timer_) tk_.abbrechen(*suche_timer_);
+  suche_timer_ = tk_.nach(VERLAUF_SUCHE_PAUSE, [this] {
+    suche_timer_.reset();
+    neu_laden();
+  });
+}
+
+void VerlaufAnsicht::neu_laden() {
+  if (laedt_) {
+    nochmal_ = true;
+    return;
+  }
+  const std::string text = tk_.rufe({suche, "get"});
+  laedt_ = true;
+  const bool angenommen = im_hintergrund<ListenErgebnis>(
+      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      [datei = datei_, text] {
+        ListenErgebnis e;
+        std::unique_ptr<VerlaufSpeicher> s = VerlaufSpeicher::oeffnen_lesend(datei);
+        std::vector<VerlaufZeile> zeilen;
+        if (s) {
+          zeilen = ohne_rand(text).empty() ? s->neueste(VERLAUF_LISTE) : s->suchen(text, VERLAUF_LISTE);
+          e.stand = s->stand();
+        }
+        e.modell = verlauf_liste(zeilen, text);
+        return e;
+      },
+      [this](ListenErgebnis e) {
+        laedt_ = false;
+        liste_anwenden(std::move(e.modell), e.stand);
+        if (nochmal_) {
+          nochmal_ = false;
+          neu_laden();
+        }
+      });
+  if (!angenommen) laedt_ = false;
+}
+
+void VerlaufAnsicht::hinweis_zeigen(const std::string& text) { tk_.konfiguriere(hinweis, {"-text", text}); }
+
+void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const VerlaufStand& s) {
+  liste_zeichnen(m);
+  tk_.konfiguriere(stand, {"-text", verlauf_stand_text(s)});
+  if (nach_liste) nach_liste();
+}
+
+void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
+  ids_.clear();
+  erste_zeile_.clear();
+  tk::Woerter einfuegen{liste, "insert", "end"};
+  std::size_t zeile = 1;
+  for (const VerlaufZeilenModell& r : m.zeilen) {
+    ids_.push_back(r.id);
+    erste_zeile_.push_back(zeile);
+    const char* urteil_tag = r.urteil_farbe == SIGNAL  ? "urteil_go"
+                             : r.urteil_farbe == ALARM ? "urteil_nachbessern"
+                                                       : "urteil_ohne";
+    const std::string ende = (&r == &m.zeilen.back() && r.ausschnitt.empty()) ? "" : "\n";
+    for (const auto& [text, tag] : std::initializer_list<std::pair<std::string, const char*>>{
+             {r.zeit + "  ", "zeit"},
+             {spalte(r.lauf, 11), ""},
+             {spalte(r.urteil, 13), urteil_tag},
+             {spalte(r.dauer, 8, true) + "  ", "blass"},
+             {spalte(r.macher, 10), "blass"},
+             {r.mission + ende, ""}}) {
+      einfuegen.emplace_back(text);
+      einfuegen.emplace_back(tag);
+    }
+    ++zeile;
+    if (!r.ausschnitt.empty()) {
+      einfuegen.emplace_back("      ");
+      einfuegen.emplace_back("ausschnitt");
+      for (const auto& [teil, treffer] : r.ausschnitt) {
+        einfuegen.emplace_back(teil);
+        einfuegen.emplace_back(treffer ? "treffer" : "ausschnitt");
+      }
+      einfuegen.emplace_back(&r == &m.zeilen.back() ? "" : "\n");
+      einfuegen.emplace_back("ausschnitt");
+      ++zeile;
+    }
+  }
+  if (m.zeilen.empty()) {
+    einfuegen.emplace_back(m.leer);
+    einfuegen.emplace_back("leer");
+  }
+  erste_zeile_.push_back(zeile);
+  tk_.konfiguriere(liste, {"-state", "normal"});
+  tk_.rufe({liste, "delete", "1.0", "end"});
+  if (einfuegen.size() > 3) tk_.rufe(einfuegen);
+  tk_.konfiguriere(liste, {"-state", "disabled"});
+  auswahl_zeigen();
+}
+
+void VerlaufAnsicht::auswahl_zeigen() {
+  tk_.rufe({liste, "tag", "remove", "auswahl", "1.0", "end"});
+  if (!ausgewaehlt_) return;
+  const auto pos = std::find(ids_.begin(), ids_.end(), *ausgewaehlt_);
+  if (pos == ids_.end()) return;
+  const std::size_t i = static_cast<std::size_t>(pos - ids_.begin());
+  const std::string von = std::to_string(erste_zeile_[i]) + ".0";
+  const std::string bis = std::to_string(erste_zeile_[i + 1]) + ".0";
+  tk_.rufe({liste, "tag", "add", "auswahl", von, bis == von ? von + " lineend" : bis});
+  tk_.rufe({liste, "see", von});
+}
+
+void VerlaufAnsicht::zeile_geklickt(int y) {
+  const std::string index = tk_.rufe({liste, "index", "@0," + std::to_string(y)});
+  const std::size_t zeile = static_cast<std::size_t>(tk::als_zahl(index.substr(0, index.find('.'))));
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    if (zeile >= erste_zeile_[i] && zeile < erste_zeile_[i + 1]) {
+      auswaehlen(i);
+      return;
+    }
+  }
+}
+
+void VerlaufAnsicht::auswaehlen(std::size_t i) {
+  if (i >= ids_.size()) return;
+  const std::int64_t id = ids_[i];
+  ausgewaehlt_ = id;
+  auswahl_zeigen();
+  const std::uint64_t nummer = ++detail_nummer_;
+  im_hintergrund<DetailErgebnis>(
+      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      [datei = datei_, id] {
+        DetailErgebnis e;
+        std::unique_ptr<VerlaufSpeicher> s = VerlaufSpeicher::oeffnen_lesend(datei);
+        const std::optional<std::string> text = s ? s->dokument(id) : std::nullopt;
+        std::optional<Json> wert = text ? json_lesen(*text) : std::nullopt;
+        if (!wert) return e;
+        e.modell = schwarm_modell(*wert);
+        e.dokument = dokument_vorbereiten(std::move(*wert));
+        return e;
+      },
+      [this, nummer](DetailErgebnis e) {
+        if (nummer != detail_nummer_) return;
+        if (!e.modell) {
+          tk_.konfiguriere(leer_hinweis, {"-text", "Dieser Lauf ist nicht mehr gespeichert."});
+          if (!detail_->mission.empty()) tk_.rufe({"pack", "forget", tk_.rufe({"winfo", "parent", detail_->mission})});
+          tk_.pack(leer_hinweis, {"-anchor", "w", "-padx", 18, "-pady", 12});
+        } else {
+          if (detail_->mission.empty()) {
+            const std::string lauf_rahmen = tk_.widget("frame", detail_innen, {"-background", INK});
+            detail_->_build_schwarm(lauf_rahmen);
+          }
+          tk_.rufe({"pack", "forget", leer_hinweis});
+          tk_.pack(tk_.rufe({"winfo", "parent", detail_->mission}), {"-fill", "both", "-expand", 1});
+          detail_->anwenden(std::move(*e.modell));
+          detail_->dokument_merken(std::move(e.dokument));
+          tk_.rufe({detail_leinwand, "yview", "moveto", 0});
+        }
+        if (nach_detail) nach_detail();
+      });
+}
+
+}  // namespace tandrel

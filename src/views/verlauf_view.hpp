@@ -1,0 +1,82 @@
+#pragma once
+// The VERLAUF tab: a search field, the list of the runs the history holds,
+// a line on its size, and below, read-only, the run selected, drawn as
+// SCHWARM draws a run (with "kopieren" and "exportieren"). Every read of the
+// database runs on a worker; the list, the search and the selected run come
+// back through the UI queue.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gemeinsam/arbeits_pool.hpp"
+#include "gemeinsam/theme.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_view.hpp"
+#include "views/verlauf_model.hpp"
+
+namespace tandrel {
+
+// The search waits for a pause in typing this long.
+inline constexpr std::chrono::milliseconds VERLAUF_SUCHE_PAUSE{200};
+
+class VerlaufAnsicht {
+ public:
+  // datei is the history's database, read here and written by the writer.
+  VerlaufAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<ArbeitsPool> pool,
+                 std::weak_ptr<const void> besitzer, std::filesystem::path datei);
+
+  void _build_verlauf(const std::string& p);
+  // Reads the list again for the text in the search field. One read at a
+  // time; asked again meanwhile, one more follows with the newest text.
+  void neu_laden();
+  // The writer's notice ("" clears it).
+  void hinweis_zeigen(const std::string& text);
+  // Draws a list the worker read.
+  void liste_anwenden(VerlaufListenModell m, const VerlaufStand& stand);
+  // Selects row i of the list and reads its run.
+  void auswaehlen(std::size_t i);
+  // The run the detail shows, when one is selected.
+  std::optional<std::int64_t> ausgewaehlt() const { return ausgewaehlt_; }
+  SchwarmAnsicht& detail() { return *detail_; }
+  // Calls after each drawn list (tests).
+  std::function<void()> nach_liste;
+  // Calls after each drawn run (tests).
+  std::function<void()> nach_detail;
+
+  std::string suche, liste, stand, hinweis, detail_leinwand, detail_innen, leer_hinweis;
+
+ private:
+  void suche_vormerken();
+  void zeile_geklickt(int y);
+  void liste_zeichnen(const VerlaufListenModell& m);
+  void auswahl_zeigen();
+  void detail_breite(int breite);
+  void detail_anpassen();
+
+  tk::TkLayer& tk_;
+  const Schriften& schrift_;
+  std::shared_ptr<ArbeitsPool> pool_;
+  std::weak_ptr<const void> besitzer_;
+  std::filesystem::path datei_;
+  std::unique_ptr<SchwarmAnsicht> detail_;
+  std::string detail_fenster_;
+
+  std::optional<tk::TimerId> suche_timer_;
+  bool laedt_ = false;
+  bool nochmal_ = false;
+  // Per row of the list: the run's id and the text lines (from 1) it takes.
+  std::vector<std::int64_t> ids_;
+  std::vector<std::size_t> erste_zeile_;
+  std::size_t zeilen_je_lauf_ = 1;
+  std::optional<std::int64_t> ausgewaehlt_;
+  // Counts the runs asked for, so that only the latest one's answer is drawn.
+  std::uint64_t detail_nummer_ = 0;
+};
+
+}  // namespace tandrel

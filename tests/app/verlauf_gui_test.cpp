@@ -1,0 +1,133 @@
+// The VERLAUF tab in the whole console: runs drawn by the refresh tick reach
+// the history, the list shows them, the search finds words of maker texts,
+// a selected run opens read-only and exports, and a broken database is put
+// aside with a notice.
+
+#include <chrono>
+
+#include "support/dateien.hpp"
+#include "support/gui_fixture.hpp"
+
+namespace tandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+Json lauf(int nummer, const char* mission, const char* macher_text, const char* synthese) {
+  return Json{{"lauf", nummer},
+              {"status", "running"},
+              {"mission", mission},
+              {"strateg", "Plan für " + std::string(mission)},
+              {"macher", Json::array({{{"city", "qwen"}, {"provider", "groq"}, {"status", "fertig"}, {"text", macher_text}},
+                                      {{"city", "glm"}, {"provider", "nvidia"}, {"status", "fertig"}, {"text", "Zweiter"}}})},
+              {"synthese", {{"city", "kimi"}, {"text", synthese}}},
+              {"timing", {{"total_s", 12.5}}},
+              {"log", Json::array({{{"ts", "08:00:01"}, {"text", "Lauf gestartet"}}})}};
+}
+
+class VerlaufTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    konfig.verlauf_datei = home.pfad() / "daten" / "verlauf.sqlite3";
+  }
+  VerlaufAnsicht& v() { return app->verlauf_ansicht(); }
+  // Draws the document as the refresh tick does, which also records it.
+  void zeige(const Json& d) {
+    {
+      std::lock_guard<std::mutex> sperre(app->zustand->lock);
+      app->zustand->snapshot.schwarm_data = dokument_vorbereiten(d);
+    }
+    if (app->_after_id) tk->abbrechen(*app->_after_id);
+    app->_refresh();
+  }
+  // Waits until the writer has stored all, then for the list drawn after.
+  void liste_abwarten(const std::function<void()>& ausloeser) {
+    app->verlauf_schreiber()->abwarten();
+    bool gezeichnet = false;
+    v().nach_liste = [&] { gezeichnet = true; };
+    ausloeser();
+    ASSERT_TRUE(warte_bis(*tk, [&] { return gezeichnet; }));
+    v().nach_liste = nullptr;
+  }
+  void suchen(const std::string& text) {
+    liste_abwarten([&] {
+      rufe({v().suche, "delete", 0, "end"});
+      rufe({v().suche, "insert", 0, text});
+    });
+  }
+  std::string liste() { return rufe({v().liste, "get", "1.0", "end-1c"}); }
+};
+
+TEST_F(VerlaufTest, LaeufeKommenInDieListeUndDieSucheFindetMacherTexte) {
+  starten();
+  zeige(lauf(1, "Plane ein Straßenfest", "Die Bühne steht am Marktplatz.", "läuft"));
+  zeige(lauf(1, "Plane ein Straßenfest", "Die Bühne steht am Marktplatz.", "Fertig.\nURTEIL: GO"));
+  zeige(lauf(2, "Prüfe die Wärmepumpe", "Der Kältekreis braucht Wartung.", "URTEIL: NACHBESSERN"));
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  const std::string text = liste();
+  EXPECT_LT(text.find("Lauf 2"), text.find("Lauf 1")) << "newest first: " << text;
+  EXPECT_NE(text.find("Prüfe die Wärmepumpe"), std::string::npos);
+  EXPECT_NE(text.find("NACHBESSERN"), std::string::npos);
+  EXPECT_NE(text.find("12.5 s"), std::string::npos);
+  EXPECT_EQ(cget(v().stand, "-text").rfind("2 Läufe gespeichert · ", 0), 0u) << cget(v().stand, "-text");
+
+  suchen("bühne");
+  EXPECT_EQ(liste().find("Lauf 2"), std::string::npos) << liste();
+  EXPECT_NE(liste().find("Lauf 1"), std::string::npos);
+  EXPECT_EQ(rufe({v().liste, "get", "treffer.first", "treffer.last"}), "Bühne");
+
+  // Query syntax is searched for as text, and finds nothing here.
+  for (const char* feindlich : {"\"", "NEAR(a b)", "*", "(", "a OR", "x:y"}) {
+    suchen(feindlich);
+    EXPECT_NE(liste().find("Kein Lauf enthält"), std::string::npos) << feindlich;
+  }
+  suchen("");
+  rufe({"event", "generate", v().suche, "<Escape>"});
+  EXPECT_NE(liste().find("Lauf 2"), std::string::npos);
+}
+
+TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {
+  starten();
+  zeige(lauf(5, "Entwirf einen Wochenplan", "Montag: Planung.", "Der Plan.\nURTEIL: GO"));
+  zeige(lauf(6, "Neuer Lauf", "", ""));
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  bool gezeigt = false;
+  v().nach_detail = [&] { gezeigt = true; };
+  v().auswaehlen(1);
+  ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
+  SchwarmAnsicht& d = v().detail();
+  EXPECT_NE(cget(d.mission, "-text").find("Entwirf einen Wochenplan"), std::string::npos);
+  EXPECT_EQ(cget(d.synth_head, "-text"), "★ DAS WERK  (kimi)   —  URTEIL: GO");
+  EXPECT_EQ(rufe({d.cards.at(0).txt, "get", "1.0", "end-1c"}), "Montag: Planung.");
+  EXPECT_EQ(rufe({"winfo", "ismapped", d.mission}), "1");
+
+  const fs::path ziel = home.pfad() / "lauf5.json";
+  d.speicherort = [&](const std::string&) -> std::optional<std::string> { return ziel.string(); };
+  rufe({"event", "generate", ".", "<Control-Key-s>"});
+  tk->rufe({"update"});
+  ASSERT_TRUE(arbeit_abwarten());
+  ASSERT_TRUE(fs::exists(ziel));
+  EXPECT_EQ(Json::parse(datei_inhalt(ziel))["lauf"], 5);
+
+  // Down moves to the run above it in time, the newer one.
+  gezeigt = false;
+  rufe({"event", "generate", v().liste, "<Up>"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
+  EXPECT_NE(cget(d.mission, "-text").find("Neuer Lauf"), std::string::npos);
+}
+
+TEST_F(VerlaufTest, KaputteDateiWirdBeiseitegelegtUndDerVerlaufGehtWeiter) {
+  fs::create_directories(konfig.verlauf_datei.parent_path());
+  datei_schreiben(konfig.verlauf_datei, std::string(4096, 'x'));
+  starten();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !cget(v().hinweis, "-text").empty(); }));
+  EXPECT_EQ(cget(v().hinweis, "-text").rfind("Verlauf beschädigt: beiseitegelegt als verlauf.sqlite3.kaputt-", 0), 0u)
+      << cget(v().hinweis, "-text");
+  zeige(lauf(1, "Nach dem Schaden", "x", ""));
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  EXPECT_NE(liste().find("Nach dem Schaden"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tandrel::test
