@@ -112,6 +112,16 @@ int main(int argc, char** argv) {
   laufen_lassen(*tk, 1500ms);
   alles_gut &= foto(ziel + "/export.png");
 
+  // Runs that ended meanwhile, kept in the history: the list searched, one run opened.
+  laufen_lassen(*tk, 45s);
+  app->_tab_wechsel("VERLAUF");
+  tandrel::VerlaufAnsicht& verlauf = app->verlauf_ansicht();
+  tk->rufe({verlauf.suche, "insert", 0, "Sicherung"});
+  laufen_lassen(*tk, 1500ms);
+  verlauf.auswaehlen(0);
+  laufen_lassen(*tk, 1500ms);
+  alles_gut &= foto(ziel + "/verlauf.png");
+
   app->_einstellungen();
   tandrel::Einstellungen& e = app->einstellungen();
   e._update_pruefen();
