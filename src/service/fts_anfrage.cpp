@@ -52,12 +52,19 @@ std::string fts_anfrage(std::string_view eingabe) {
   const std::string text = utf8_ersetzen(eingabe);
 
   std::vector<std::string_view> woerter;
+  // Whether the last word taken was a repeat: then it is asked for whole
+  // already, and no word becomes a prefix.
+  bool letztes_doppelt = false;
   std::size_t anfang = std::string::npos;
   const auto wort_ende = [&](std::size_t ende) {
     if (anfang == std::string::npos) return;
     const std::string_view wort(text.data() + anfang, ende - anfang);
-    if (hat_fts_zeichen(wort) && woerter.size() < FTS_ANFRAGE_MAX_WOERTER) woerter.push_back(wort);
     anfang = std::string::npos;
+    if (!hat_fts_zeichen(wort) || woerter.size() >= FTS_ANFRAGE_MAX_WOERTER) return;
+    // A repeated word adds nothing to the query but would multiply the
+    // matches that snippet() weighs against each other.
+    letztes_doppelt = std::find(woerter.begin(), woerter.end(), wort) != woerter.end();
+    if (!letztes_doppelt) woerter.push_back(wort);
   };
   for (std::size_t i = 0; i < text.size();) {
     // After utf8_ersetzen every position starts a valid sequence; the guard
@@ -83,7 +90,7 @@ std::string fts_anfrage(std::string_view eingabe) {
     }
     anfrage += '"';
   }
-  if (!anfrage.empty()) anfrage += '*';
+  if (!anfrage.empty() && !letztes_doppelt) anfrage += '*';
   return anfrage;
 }
 

@@ -17,7 +17,8 @@ inline constexpr std::size_t FTS_ANFRAGE_MAX_WOERTER = 32;
 // as the beginning of a word ("wor"*), so that the list follows typing. Words
 // are separated by white space and control characters; invalid UTF-8 is
 // replaced; a word of ASCII punctuation only is dropped, as the index holds no
-// such word. Empty when no word is left. The query goes in as a bound
+// such word, and so is a repeated word (a repeated last word is then no
+// prefix: it is asked for whole). Empty when no word is left. The query goes in as a bound
 // parameter, never into the SQL text.
 std::string fts_anfrage(std::string_view eingabe);
 

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "service/datei_zugriff.hpp"
+#include "service/fts_treffer.hpp"
 #include "service/verlauf_intern.hpp"
 
 namespace tandrel {
@@ -122,7 +123,9 @@ int schema_anlegen(sqlite3* db, std::string& grund) {
 int probelesen(sqlite3* db) {
   for (const char* sql : {"SELECT laeufe + bytes FROM summe WHERE id = 1",
                           "SELECT count(*) FROM (SELECT id FROM laeufe ORDER BY beginn DESC, id DESC LIMIT 8)",
-                          "SELECT count(*) FROM (SELECT rowid FROM laeufe_index ORDER BY rowid DESC LIMIT 8)"}) {
+                          // A scan of the index would read laeufe (external content): a
+                          // query reads the index's own tables.
+                          "SELECT count(*) FROM laeufe_index WHERE laeufe_index MATCH '\"tandrelprobe\"'"}) {
     std::int64_t wert = 0;
     const int rc = eine_zahl(db, sql, wert);
     if (rc != SQLITE_OK) return rc;
@@ -220,6 +223,10 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
   // holds for a whole row too, which has five texts of at most
   // VERLAUF_MAX_TEXT_BYTES each.
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+  if (!fts_treffer_anmelden(db)) {
+    grund = "SQLite without FTS5";
+    return SQLITE_ERROR;
+  }
   for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
     rc = sqlite::ausfuehren(db, sql);
     if (rc != SQLITE_OK) {

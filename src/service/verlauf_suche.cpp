@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "service/fts_anfrage.hpp"
+#include "service/fts_treffer.hpp"
 #include "service/verlauf_intern.hpp"
 
 namespace tandrel {
@@ -90,9 +91,12 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
     sqlite3* db = innen_->db.get();
     LeseFrist frist(db);
     // The index picks and ranks (bm25) the best n first; only they are joined
-    // with their rows. snippet() takes the column whose piece matches best.
+    // with their rows. snippet() takes the column whose piece matches best,
+    // unless the row holds too many matches to place one in time.
     sqlite::Anweisung anweisung(db, "SELECT " VERLAUF_ZEILEN_SPALTEN R"sql(, t.ausschnitt
-      FROM (SELECT rowid, rank, snippet(laeufe_index, -1, ?3, ?4, ?5, ?6) AS ausschnitt
+      FROM (SELECT rowid, rank,
+                   CASE WHEN treffer_zahl(laeufe_index) <= ?7
+                        THEN snippet(laeufe_index, -1, ?3, ?4, ?5, ?6) ELSE '' END AS ausschnitt
               FROM laeufe_index WHERE laeufe_index MATCH ?2 ORDER BY rank LIMIT ?1) AS t
       JOIN laeufe AS l ON l.id = t.rowid
       ORDER BY t.rank, l.id)sql");
@@ -104,6 +108,7 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
     anweisung.text(4, aus);
     anweisung.text(5, "…");
     anweisung.zahl(6, 12);
+    anweisung.zahl(7, AUSSCHNITT_MAX_TREFFER);
     anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
     return zeilen_lesen(anweisung, true);
   } catch (...) {

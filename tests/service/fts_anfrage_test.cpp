@@ -25,6 +25,8 @@ TEST(FtsAnfrageTest, JedesWortWoertlichDasLetzteAlsAnfang) {
       {"Unicode-Leerraum trennt", "a\u00a0b\u3000c\u2003d", R"q("a" "b" "c" "d"*)q"},
       {"ungültiges UTF-8 ersetzt", "gr\xfc\xdf", "\"gr\xef\xbf\xbd\xef\xbf\xbd\"*"},
       {"abgeschnittene Folge", "ab\xc3", "\"ab\xef\xbf\xbd\"*"},
+      {"Wiederholung einmal", "wort x wort y", R"q("wort" "x" "y"*)q"},
+      {"wiederholtes letztes Wort ganz", "wort x wort", R"q("wort" "x")q"},
   };
   for (const Fall& f : faelle) EXPECT_EQ(fts_anfrage(f.eingabe), f.erwartet) << f.name;
 }

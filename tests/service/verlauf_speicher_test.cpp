@@ -230,6 +230,22 @@ TEST_F(VerlaufSpeicherTest, FeindlicheEingabenSuchenWoertlich) {
   }
 }
 
+TEST_F(VerlaufSpeicherTest, VieleTrefferInEinemLaufOhneAusschnittStattMinuten) {
+  // snippet() weighs every match against every other: over this text, with
+  // case variants of one word, that would take minutes.
+  auto speicher = oeffnen();
+  ASSERT_TRUE(speicher);
+  auto lauf = verlauf_lauf("1", "s", 100);
+  for (int i = 0; i < 50'000; ++i) lauf.macher_texte += "wort ";
+  ASSERT_EQ(speicher->speichern(lauf), "");
+  ASSERT_EQ(speicher->speichern(verlauf_lauf("2", "s", 200, "Ein Wort")), "");
+  auto zeilen = speicher->suchen("wort Wort WORT wOrt wört", 10);
+  std::sort(zeilen.begin(), zeilen.end(), [](const auto& a, const auto& b) { return a.lauf < b.lauf; });
+  ASSERT_EQ(laeufe_von(zeilen), (Laeufe{"1", "2"}));
+  EXPECT_EQ(zeilen[0].ausschnitt, "");
+  EXPECT_EQ(zeilen[1].ausschnitt, "Ein \x02Wort\x03");
+}
+
 TEST_F(VerlaufSpeicherTest, GrenzenLoeschenDieAeltestenMitIhremIndex) {
   auto speicher = oeffnen();
   ASSERT_TRUE(speicher);
