@@ -9,7 +9,8 @@ bash scripts/install-deps.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null 2>&1 ||
   { rm -rf build-bench && cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null; }
 cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench \
-  plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench start_bench dauerlauf_bench
+  plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench start_bench dauerlauf_bench \
+  verlauf_bench
 
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 ausgaben="$(mktemp -d)"
@@ -38,6 +39,7 @@ messen leerlauf "Poller-Thread: Anteil eines Kerns bei unveränderten und bei we
   build-bench/bench/poller_leerlauf_bench
 messen schliessen "Schließen, während Abruf, Auftrag, Chat, Plug-in-Aufruf und Update-Download hängen" \
   "${xvfb[@]}" build-bench/bench/schliessen_bench
+messen verlauf "Verlauf: Aufzeichnen, Liste und Suche über 20000 Läufe (SQLite, FTS5)" build-bench/bench/verlauf_bench
 messen dauerlauf "Dauerlauf: 2000 Poll-Durchgänge gegen den Demo-Dienst" "${xvfb[@]}" build-bench/bench/dauerlauf_bench
 
 # The values of a benchmark's line "ERGEBNIS <key> <values...>".
@@ -80,6 +82,17 @@ tabelle() {
   local median laengstes
   read -r median laengstes <<< "$(werte schliessen schliessen)"
   echo "| Close under full load | $median ms (longest $laengstes ms) | | | < 500 ms |"
+  local a_median a_max schreiben_ms s_median s_p90 s_max n_median n_max v_bytes v_laeufe
+  read -r a_median a_max <<< "$(werte verlauf verlauf_aufnehmen)"
+  read -r schreiben_ms <<< "$(werte verlauf verlauf_schreiben)"
+  read -r s_median s_p90 s_max <<< "$(werte verlauf verlauf_suche)"
+  read -r n_median n_max <<< "$(werte verlauf verlauf_neueste)"
+  read -r v_bytes v_laeufe <<< "$(werte verlauf verlauf_bytes)"
+  echo "| History: recording a run on the UI thread (aufnehmen) | $a_median ms (worst $a_max ms) | | | < 0.05 ms |"
+  echo "| History: the writer's cost per stored update | $schreiben_ms ms | | | |"
+  echo "| History: search over $v_laeufe runs, first page of 50 | $s_median ms (90 % $s_p90 ms, worst $s_max ms) | | | < 50 ms |"
+  echo "| History: the newest 200 of $v_laeufe runs | $n_median ms (worst $n_max ms) | | | < 20 ms |"
+  echo "| History: database bytes per run | $((${v_bytes%.*} / 1024)) KiB | | | |"
   local rss_w rss_e
   rss_w="$(awk '$1 == "aufgewärmt" { print $3 }' "$ausgaben/dauerlauf.txt")"
   rss_e="$(awk '$1 == "Ende" { print $3 }' "$ausgaben/dauerlauf.txt")"

@@ -4,6 +4,7 @@
 // VerlaufSpeicher is one connection and belongs to one thread at a time: the
 // writer thread has its own, each read opens its own on a worker.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,11 @@ namespace tandrel {
 // Kept at most; beyond either bound the oldest runs go first.
 inline constexpr std::int64_t VERLAUF_MAX_LAEUFE = 20'000;
 inline constexpr std::int64_t VERLAUF_MAX_BYTES = 500ll << 20;
+// Each text of a run is cut to this many bytes; a larger document is not kept
+// (its run keeps its columns, its document is stored empty).
+inline constexpr std::size_t VERLAUF_MAX_TEXT_BYTES = 16u << 20;
+// A row of the list carries at most this many characters of the mission.
+inline constexpr std::size_t VERLAUF_MISSION_ZEICHEN = 2000;
 
 // One run as the writer stores it: the columns the list and the search need,
 // and the status document itself (its JSON text) for the detail view.
@@ -98,6 +104,10 @@ class VerlaufSpeicher {
   std::optional<std::string> dokument(std::int64_t id);
   VerlaufStand stand();
 
+  // Lower bounds than VERLAUF_MAX_LAEUFE / VERLAUF_MAX_BYTES, for tests and
+  // benchmarks; they hold from the next speichern on.
+  void grenzen_setzen(std::int64_t max_laeufe, std::int64_t max_bytes);
+
   struct Innen;
 
  private:
@@ -106,6 +116,12 @@ class VerlaufSpeicher {
 };
 
 inline constexpr const char* SPEICHER_KAPUTT = "database disk image is malformed";
+
+// Moves a damaged database aside as "<name>.kaputt-YYYYMMDD-HHMMSS" (local
+// time), its -wal and -shm files with it under the same stamp; no connection
+// to it may be open in this process. The new name, or nullopt when the file
+// cannot be moved.
+std::optional<std::filesystem::path> verlauf_beiseitelegen(const std::filesystem::path& datei);
 
 // Where the history lives: $XDG_DATA_HOME/tandrel-client/verlauf.sqlite3,
 // else ~/.local/share/tandrel-client/…; on Windows under %LOCALAPPDATA%.

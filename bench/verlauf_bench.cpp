@@ -1,0 +1,219 @@
+// The run history: what recording costs the UI thread and the writer, and how
+// fast the VERLAUF tab's list and search answer over 20,000 runs of realistic
+// size (mission ~200 characters, strategist ~1500, four makers of ~3000 each,
+// synthesis ~2000, a status document of ~20 KB).
+//
+//   verlauf_bench [RUNS]   # default 20000
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "service/verlauf_schreiber.hpp"
+#include "service/verlauf_speicher.hpp"
+
+using namespace tandrel;
+using Uhr = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+double ms_seit(Uhr::time_point anfang) { return std::chrono::duration<double, std::milli>(Uhr::now() - anfang).count(); }
+
+struct Verteilung {
+  double median = 0;
+  double p90 = 0;
+  double hoechstens = 0;
+};
+
+Verteilung verteilung(std::vector<double> werte) {
+  std::sort(werte.begin(), werte.end());
+  Verteilung v;
+  if (werte.empty()) return v;
+  v.median = werte[werte.size() / 2];
+  v.p90 = werte[werte.size() * 9 / 10];
+  v.hoechstens = werte.back();
+  return v;
+}
+
+// German-looking words from syllables; a few are common, most are rare, as in
+// real texts, so that a search meets both long and short lists of matches.
+class Woerter {
+ public:
+  Woerter() : zufall_(4711) {
+    const char* silben[] = {"ber", "schl", "ung", "keit", "ver", "ge", "stra", "ße", "brü", "cke", "tra", "fä",
+                            "hig", "prü", "fen", "an", "lage", "mo", "dell", "wer", "tung", "über", "sicht", "zu",
+                            "kunft", "ent", "wurf", "bau", "plan", "ös", "ter", "reich", "lö", "sung", "mit", "tel"};
+    std::uniform_int_distribution<int> anzahl(1, 4);
+    std::uniform_int_distribution<std::size_t> silbe(0, std::size(silben) - 1);
+    for (int i = 0; i < 6000; ++i) {
+      std::string wort;
+      for (int k = anzahl(zufall_); k > 0; --k) wort += silben[silbe(zufall_)];
+      if (i % 7 == 0) wort[0] = static_cast<char>(wort[0] - 32 * (wort[0] >= 'a' && wort[0] <= 'z'));
+      liste_.push_back(std::move(wort));
+    }
+  }
+
+  std::string text(std::size_t zeichen) {
+    std::string t;
+    std::uniform_real_distribution<double> gleich(0.0, 1.0);
+    while (t.size() < zeichen) {
+      const double u = gleich(zufall_);
+      t += liste_[static_cast<std::size_t>(u * u * u * static_cast<double>(liste_.size()))];
+      t += (t.size() % 97 < 3) ? ". " : " ";
+    }
+    return t;
+  }
+
+ private:
+  std::mt19937 zufall_;
+  std::vector<std::string> liste_;
+};
+
+VerlaufLauf lauf_erzeugen(Woerter& woerter, int nummer, int stand) {
+  VerlaufLauf lauf;
+  lauf.dienst = "https://schwarm.example";
+  lauf.lauf = std::to_string(nummer);
+  lauf.signatur = std::to_string(nummer) + "/" + std::to_string(stand);
+  lauf.zeit = 1'700'000'000 + nummer * 60 + stand;
+  lauf.mission = woerter.text(200);
+  lauf.strateg = woerter.text(1500);
+  for (int m = 0; m < 4; ++m) lauf.macher_texte += woerter.text(3000) + "\n";
+  lauf.synthese = woerter.text(2000);
+  lauf.urteil = nummer % 3 ? "GO" : "NACHBESSERN";
+  lauf.dauer_s = 42.5;
+  lauf.macher = 4;
+  lauf.dokument = "{\"lauf\":" + lauf.lauf + ",\"log\":[";
+  while (lauf.dokument.size() < 20'000) lauf.dokument += "\"" + woerter.text(120) + "\",";
+  lauf.dokument += "\"ende\"]}";
+  return lauf;
+}
+
+std::unique_ptr<VerlaufSpeicher> oeffnen(const fs::path& datei) {
+  VerlaufOeffnung o = VerlaufSpeicher::oeffnen(datei);
+  if (!o.speicher) {
+    std::fprintf(stderr, "Verlauf lässt sich nicht öffnen: %s\n", o.fehler.c_str());
+    std::exit(1);
+  }
+  return std::move(o.speicher);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int laeufe = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20'000;
+  char vorlage[] = "/tmp/tandrel-verlauf-bench-XXXXXX";
+  if (!::mkdtemp(vorlage)) return 1;
+  const fs::path ordner = vorlage;
+  Woerter woerter;
+
+  // (a) The caller's side of recording: aufnehmen with the writer busy, and
+  // the writer's cost per stored update, in a history of its own.
+  {
+    std::atomic<int> geschrieben{0};
+    std::vector<double> aufnehmen_ms;
+    std::vector<VerlaufLauf> vorrat;
+    for (int i = 0; i < 200; ++i) vorrat.push_back(lauf_erzeugen(woerter, i, 0));
+    const auto anfang = Uhr::now();
+    {
+      VerlaufSchreiber schreiber(ordner / "a" / "verlauf.sqlite3", {{}, [&] { ++geschrieben; }});
+      // Rounds of 50 states, some of runs still waiting: no state is dropped
+      // by the queue bound, so every one is written or replaced.
+      for (int runde = 0; runde < 40; ++runde) {
+        for (int k = 0; k < 50; ++k) {
+          VerlaufLauf lauf = vorrat[static_cast<std::size_t>((runde * 50 + k) % 200)];
+          lauf.signatur += "/" + std::to_string(runde);
+          lauf.zeit += runde;
+          const auto t = Uhr::now();
+          schreiber.aufnehmen(std::move(lauf));
+          aufnehmen_ms.push_back(ms_seit(t));
+        }
+        schreiber.abwarten();
+      }
+    }
+    const double gesamt_ms = ms_seit(anfang);
+    const Verteilung a = verteilung(aufnehmen_ms);
+    std::printf("aufnehmen (Aufrufer): Median %.4f ms, 90 %% %.4f ms, höchstens %.4f ms (%zu Aufrufe)\n", a.median, a.p90,
+                a.hoechstens, aufnehmen_ms.size());
+    std::printf("Schreiber: %d Stände gespeichert, %.2f ms je Stand\n", geschrieben.load(),
+                gesamt_ms / std::max(1, geschrieben.load()));
+    std::printf("ERGEBNIS verlauf_aufnehmen %.4f %.4f\n", a.median, a.hoechstens);
+    std::printf("ERGEBNIS verlauf_schreiben %.2f\n", gesamt_ms / std::max(1, geschrieben.load()));
+  }
+
+  // (b)-(d) A history of `laeufe` runs, built through speichern as the writer
+  // does, one transaction per run. The byte bound is raised: 20,000 runs of
+  // this size hold ~700 MB of text, above VERLAUF_MAX_BYTES.
+  const fs::path datei = ordner / "b" / "verlauf.sqlite3";
+  {
+    auto speicher = oeffnen(datei);
+    speicher->grenzen_setzen(VERLAUF_MAX_LAEUFE, std::int64_t{1} << 40);
+    std::vector<double> speichern_ms;
+    const auto anfang = Uhr::now();
+    for (int i = 0; i < laeufe; ++i) {
+      const VerlaufLauf lauf = lauf_erzeugen(woerter, i, 1);
+      const auto t = Uhr::now();
+      const std::string fehler = speicher->speichern(lauf);
+      speichern_ms.push_back(ms_seit(t));
+      if (!fehler.empty()) {
+        std::fprintf(stderr, "speichern: %s\n", fehler.c_str());
+        return 1;
+      }
+    }
+    const Verteilung s = verteilung(speichern_ms);
+    std::printf("Aufbau: %d Läufe in %.1f s (speichern: Median %.2f ms, 90 %% %.2f ms, höchstens %.1f ms)\n", laeufe,
+                ms_seit(anfang) / 1000, s.median, s.p90, s.hoechstens);
+    std::printf("ERGEBNIS verlauf_aufbau %d %.1f %.2f\n", laeufe, ms_seit(anfang) / 1000, s.median);
+  }
+
+  // A fresh connection, as the tab's worker opens one.
+  auto speicher = oeffnen(datei);
+  const VerlaufStand stand = speicher->stand();
+  std::printf("Datenbank: %lld Läufe, %.1f MiB, %.1f KiB je Lauf\n", static_cast<long long>(stand.laeufe),
+              static_cast<double>(stand.bytes) / 1048576, static_cast<double>(stand.bytes) / 1024 / std::max<std::int64_t>(1, stand.laeufe));
+  std::printf("ERGEBNIS verlauf_bytes %.0f %lld\n",
+              static_cast<double>(stand.bytes) / std::max<std::int64_t>(1, stand.laeufe),
+              static_cast<long long>(stand.laeufe));
+
+  const char* anfragen[] = {"ber", "Straße", "brücke prüfung", "stra", "überlösung", "ent wurf plan", "nichtvorhanden"};
+  std::vector<double> suche_ms;
+  for (const char* anfrage : anfragen) {
+    std::vector<double> diese;
+    std::size_t gefunden = 0;
+    for (int i = 0; i < 15; ++i) {
+      const auto t = Uhr::now();
+      gefunden = speicher->suchen(anfrage, 50).size();
+      diese.push_back(ms_seit(t));
+    }
+    const Verteilung v = verteilung(diese);
+    std::printf("suchen(\"%s\", 50): %zu Treffer, Median %.2f ms, höchstens %.2f ms\n", anfrage, gefunden, v.median,
+                v.hoechstens);
+    suche_ms.insert(suche_ms.end(), diese.begin(), diese.end());
+  }
+  const Verteilung su = verteilung(suche_ms);
+  std::printf("suchen, alle Anfragen: Median %.2f ms, 90 %% %.2f ms, höchstens %.2f ms\n", su.median, su.p90,
+              su.hoechstens);
+  std::printf("ERGEBNIS verlauf_suche %.2f %.2f %.2f\n", su.median, su.p90, su.hoechstens);
+
+  std::vector<double> neueste_ms;
+  for (int i = 0; i < 30; ++i) {
+    const auto t = Uhr::now();
+    if (speicher->neueste(200).size() != 200 && laeufe >= 200) return 1;
+    neueste_ms.push_back(ms_seit(t));
+  }
+  const Verteilung ne = verteilung(neueste_ms);
+  std::printf("neueste(200): Median %.2f ms, höchstens %.2f ms\n", ne.median, ne.hoechstens);
+  std::printf("ERGEBNIS verlauf_neueste %.2f %.2f\n", ne.median, ne.hoechstens);
+
+  speicher.reset();
+  std::error_code fehler;
+  fs::remove_all(ordner, fehler);
+  return 0;
+}

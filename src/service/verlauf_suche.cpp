@@ -1,0 +1,119 @@
+// Reading the history: the newest runs, and the full-text search over them.
+
+#include <chrono>
+#include <limits>
+
+#include "service/fts_anfrage.hpp"
+#include "service/fts_treffer.hpp"
+#include "service/verlauf_intern.hpp"
+
+namespace tandrel {
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+// A read that takes longer ends with what it has: a damaged or foreign file
+// far beyond the bounds must not keep a worker for good.
+constexpr auto LESEN_HOECHSTENS = std::chrono::seconds(5);
+
+// Stops the connection's statement once the deadline has passed, and lets it
+// run again when it ends.
+class LeseFrist {
+ public:
+  explicit LeseFrist(sqlite3* db) : db_(db), ende_(Uhr::now() + LESEN_HOECHSTENS) {
+    sqlite3_progress_handler(db_, 10'000, &LeseFrist::pruefen, this);
+  }
+  ~LeseFrist() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  LeseFrist(const LeseFrist&) = delete;
+  LeseFrist& operator=(const LeseFrist&) = delete;
+
+ private:
+  static int pruefen(void* selbst) { return Uhr::now() > static_cast<LeseFrist*>(selbst)->ende_ ? 1 : 0; }
+  sqlite3* db_;
+  Uhr::time_point ende_;
+};
+
+std::int64_t als_grenze(std::size_t n) {
+  return static_cast<std::int64_t>(std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The columns of a row of the list, in the order the queries below give them
+// (a macro, so that each query stays one literal).
+#define VERLAUF_ZEILEN_SPALTEN \
+  "l.id, l.dienst, l.lauf, l.beginn, substr(l.mission, 1, ?9), l.urteil, l.dauer_s, l.macher"
+
+VerlaufZeile zeile_lesen(const sqlite::Anweisung& anweisung) {
+  VerlaufZeile zeile;
+  zeile.id = anweisung.spalte_zahl(0);
+  zeile.dienst = anweisung.spalte_text(1);
+  zeile.lauf = anweisung.spalte_text(2);
+  zeile.beginn = anweisung.spalte_zahl(3);
+  zeile.mission = anweisung.spalte_text(4);
+  zeile.urteil = anweisung.spalte_text_oder_null(5);
+  zeile.dauer_s = anweisung.spalte_kommazahl(6);
+  zeile.macher = anweisung.spalte_zahl(7);
+  return zeile;
+}
+
+// All rows of the statement; an error ends the list empty, as a list with
+// an unknown part missing would mislead.
+std::vector<VerlaufZeile> zeilen_lesen(sqlite::Anweisung& anweisung, bool mit_ausschnitt) {
+  std::vector<VerlaufZeile> zeilen;
+  for (;;) {
+    const int rc = anweisung.schritt();
+    if (rc == SQLITE_DONE) return zeilen;
+    if (rc != SQLITE_ROW) return {};
+    zeilen.push_back(zeile_lesen(anweisung));
+    if (mit_ausschnitt) zeilen.back().ausschnitt = anweisung.spalte_text(8);
+  }
+}
+
+}  // namespace
+
+std::vector<VerlaufZeile> VerlaufSpeicher::neueste(std::size_t n) {
+  try {
+    sqlite3* db = innen_->db.get();
+    LeseFrist frist(db);
+    sqlite::Anweisung anweisung(
+        db, "SELECT " VERLAUF_ZEILEN_SPALTEN " FROM laeufe AS l ORDER BY l.beginn DESC, l.id DESC LIMIT ?1");
+    anweisung.zahl(1, als_grenze(n));
+    anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
+    return zeilen_lesen(anweisung, false);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std::size_t n) {
+  try {
+    const std::string anfrage = fts_anfrage(eingabe);
+    if (anfrage.empty()) return neueste(n);
+    sqlite3* db = innen_->db.get();
+    LeseFrist frist(db);
+    // The index picks and ranks (bm25) the best n first; only they are joined
+    // with their rows. snippet() takes the column whose piece matches best,
+    // unless the row holds too many matches to place one in time.
+    sqlite::Anweisung anweisung(db, "SELECT " VERLAUF_ZEILEN_SPALTEN R"sql(, t.ausschnitt
+      FROM (SELECT rowid, rank,
+                   CASE WHEN treffer_zahl(laeufe_index) <= ?7
+                        THEN snippet(laeufe_index, -1, ?3, ?4, ?5, ?6) ELSE '' END AS ausschnitt
+              FROM laeufe_index WHERE laeufe_index MATCH ?2 ORDER BY rank LIMIT ?1) AS t
+      JOIN laeufe AS l ON l.id = t.rowid
+      ORDER BY t.rank, l.id)sql");
+    const char an[] = {AUSSCHNITT_AN, '\0'};
+    const char aus[] = {AUSSCHNITT_AUS, '\0'};
+    anweisung.zahl(1, als_grenze(n));
+    anweisung.text(2, anfrage);
+    anweisung.text(3, an);
+    anweisung.text(4, aus);
+    anweisung.text(5, "…");
+    anweisung.zahl(6, 12);
+    anweisung.zahl(7, AUSSCHNITT_MAX_TREFFER);
+    anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
+    return zeilen_lesen(anweisung, true);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace tandrel
