@@ -35,5 +35,9 @@ void nebendateien_schuetzen(const std::filesystem::path& datei);
 // when it is not SQLITE_OK.
 int verbinden(const std::filesystem::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund);
 
+// Opens an existing database for reading: never creates, changes or moves
+// it. SQLite's result code.
+int lesend_verbinden(const std::filesystem::path& datei, VerlaufSpeicher::Innen& innen);
+
 }  // namespace verlauf_intern
 }  // namespace tandrel

@@ -240,6 +240,26 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
   return rc;
 }
 
+int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen) {
+  std::error_code fehler;
+  if (!fs::is_regular_file(datei, fehler) || !kopf_passt(datei)) return SQLITE_CANTOPEN;
+  sqlite3* roh = nullptr;
+  // Without SQLITE_OPEN_CREATE: a missing file stays missing. Read-write all the
+  // same, since a reader of a WAL database may have to set up its index.
+  int rc = sqlite3_open_v2(datei.string().c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  innen.db.reset(roh);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3* db = innen.db.get();
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 3000);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+  if (!fts_treffer_anmelden(db)) return SQLITE_ERROR;
+  // Whatever this connection runs, it changes nothing.
+  rc = sqlite::ausfuehren(db, "PRAGMA query_only = 1");
+  if (rc == SQLITE_OK) rc = probelesen(db);
+  return rc;
+}
+
 }  // namespace verlauf_intern
 
 std::optional<fs::path> verlauf_beiseitelegen(const fs::path& datei) {

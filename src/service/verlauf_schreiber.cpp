@@ -34,15 +34,23 @@ VerlaufSchreiber::~VerlaufSchreiber() {
 }
 
 void VerlaufSchreiber::aufnehmen(VerlaufLauf lauf) {
+  auto fertig = std::make_shared<VerlaufLauf>(std::move(lauf));
+  std::string dienst = fertig->dienst;
+  std::string nummer = fertig->lauf;
+  aufnehmen(std::move(dienst), std::move(nummer), [fertig] { return std::move(*fertig); });
+}
+
+void VerlaufSchreiber::aufnehmen(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen) {
+  Auftrag neu{std::move(dienst), std::move(lauf), std::move(bauen)};
   // What leaves the queue is freed after the lock: a large document's memory
   // is no reason for the writer to wait.
-  VerlaufLauf verdraengt;
+  Auftrag verdraengt;
   {
     std::lock_guard<std::mutex> lock(sperre_);
     bool ersetzt = false;
-    for (VerlaufLauf& wartend : warten_) {
-      if (wartend.lauf == lauf.lauf && wartend.dienst == lauf.dienst) {
-        std::swap(wartend, lauf);
+    for (Auftrag& wartend : warten_) {
+      if (wartend.lauf == neu.lauf && wartend.dienst == neu.dienst) {
+        std::swap(wartend, neu);
         ersetzt = true;
         break;
       }
@@ -52,7 +60,7 @@ void VerlaufSchreiber::aufnehmen(VerlaufLauf lauf) {
         verdraengt = std::move(warten_.front());
         warten_.pop_front();
       }
-      warten_.push_back(std::move(lauf));
+      warten_.push_back(std::move(neu));
     }
   }
   neu_.notify_one();
@@ -132,16 +140,16 @@ void VerlaufSchreiber::laufen() {
   for (;;) {
     neu_.wait(lock, [this] { return ende_ || !warten_.empty(); });
     if (warten_.empty()) break;  // ending, and everything written
-    VerlaufLauf lauf = std::move(warten_.front());
+    Auftrag auftrag = std::move(warten_.front());
     warten_.pop_front();
     schreibt_ = true;
     lock.unlock();
     try {
-      schreiben(lauf);
+      schreiben(auftrag.bauen());
     } catch (...) {
-      // Out of memory while writing one run: the next may fit.
+      // Out of memory while making or writing one run: the next may fit.
     }
-    lauf = VerlaufLauf{};
+    auftrag = Auftrag{};
     lock.lock();
     schreibt_ = false;
     if (warten_.empty()) leer_.notify_all();

@@ -38,6 +38,10 @@ class VerlaufSchreiber {
 
   // Never blocks on the database.
   void aufnehmen(VerlaufLauf lauf);
+  // The same for a run that bauen makes on the writer's thread: the caller
+  // names only its key, so writing a large document out as text never costs
+  // the UI thread. A newer state of the same run replaces one still waiting.
+  void aufnehmen(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen);
   // Blocks until everything enqueued before is written (tests, benchmarks).
   void abwarten();
 
@@ -49,7 +53,12 @@ class VerlaufSchreiber {
   std::mutex sperre_;
   std::condition_variable neu_;
   std::condition_variable leer_;
-  std::deque<VerlaufLauf> warten_;
+  struct Auftrag {
+    std::string dienst;
+    std::string lauf;
+    std::function<VerlaufLauf()> bauen;
+  };
+  std::deque<Auftrag> warten_;
   bool schreibt_ = false;
   bool ende_ = false;
   std::thread faden_;

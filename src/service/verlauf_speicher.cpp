@@ -118,6 +118,16 @@ VerlaufOeffnung VerlaufSpeicher::oeffnen(const fs::path& datei) {
   return oeffnung;
 }
 
+std::unique_ptr<VerlaufSpeicher> VerlaufSpeicher::oeffnen_lesend(const fs::path& datei) {
+  try {
+    auto innen = std::make_unique<Innen>();
+    if (verlauf_intern::lesend_verbinden(datei, *innen) != SQLITE_OK) return nullptr;
+    return std::unique_ptr<VerlaufSpeicher>(new VerlaufSpeicher(std::move(innen)));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 std::string VerlaufSpeicher::speichern(const VerlaufLauf& lauf) {
   try {
     sqlite3* db = innen_->db.get();

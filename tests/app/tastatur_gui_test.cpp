@@ -160,6 +160,7 @@ TEST_F(TastaturTest, TabFolgtDerLesereihenfolge) {
       eintrag("AUTOBAHN").lbl,
       eintrag("BELEGSCHAFT").lbl,
       eintrag("CHAT").lbl,
+      eintrag("VERLAUF").lbl,
       app->_zahnrad,
       app->auftrag,
       app->send_btn,
@@ -247,7 +248,7 @@ TEST_F(TastaturTest, SeitenleisteMitTastenBedienbar) {
   EXPECT_EQ(app->_aktiver_tab, "MODUL 29");
   EXPECT_TRUE(sichtbar("MODUL 29"));
   EXPECT_EQ(tab(eintrag("MODUL 29").lbl), app->_zahnrad);
-  EXPECT_EQ(tab(eintrag("CHAT").lbl), eintrag("MODUL 0").lbl);
+  EXPECT_EQ(tab(eintrag("VERLAUF").lbl), eintrag("MODUL 0").lbl);
   EXPECT_TRUE(sichtbar("MODUL 0"));
 }
 

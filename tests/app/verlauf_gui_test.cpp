@@ -77,10 +77,16 @@ TEST_F(VerlaufTest, LaeufeKommenInDieListeUndDieSucheFindetMacherTexte) {
   EXPECT_NE(liste().find("Lauf 1"), std::string::npos);
   EXPECT_EQ(rufe({v().liste, "get", "treffer.first", "treffer.last"}), "Bühne");
 
-  // Query syntax is searched for as text, and finds nothing here.
-  for (const char* feindlich : {"\"", "NEAR(a b)", "*", "(", "a OR", "x:y"}) {
+  // Query syntax is searched for as text: these words occur in no run. Input
+  // without any word searches for nothing and lists every run.
+  for (const char* feindlich : {"NEAR(a b)", "a OR", "x:y", "\"Bühne", "Bühne)"}) {
     suchen(feindlich);
-    EXPECT_NE(liste().find("Kein Lauf enthält"), std::string::npos) << feindlich;
+    const bool nichts = std::string(feindlich).find("Bühne") == std::string::npos;
+    EXPECT_EQ(liste().find("Kein Lauf enthält") != std::string::npos, nichts) << feindlich << ": " << liste();
+  }
+  for (const char* ohne_wort : {"\"", "*", "(", "^"}) {
+    suchen(ohne_wort);
+    EXPECT_NE(liste().find("Lauf 2"), std::string::npos) << ohne_wort;
   }
   suchen("");
   rufe({"event", "generate", v().suche, "<Escape>"});
@@ -110,9 +116,9 @@ TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {
   ASSERT_TRUE(fs::exists(ziel));
   EXPECT_EQ(Json::parse(datei_inhalt(ziel))["lauf"], 5);
 
-  // Down moves to the run above it in time, the newer one.
+  // Up selects the row above: the newer run.
   gezeigt = false;
-  rufe({"event", "generate", v().liste, "<Up>"});
+  taste(v().liste, "<Up>");
   ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
   EXPECT_NE(cget(d.mission, "-text").find("Neuer Lauf"), std::string::npos);
 }
