@@ -74,7 +74,7 @@ TEST_F(ClientTest, SeitenleisteBehaeltIhreBreiteBeimVerkleinern) {
 
 TEST_F(ClientTest, NurDerSchwarmRahmenIstPlatziert) {
   starten();
-  ASSERT_EQ(app->_tab_frames.size(), 4u);
+  ASSERT_EQ(app->_tab_frames.size(), 5u);
   std::vector<std::string> platziert = tk->rufe_liste({"pack", "slaves", app->_content_body});
   ASSERT_EQ(platziert.size(), 1u);
   EXPECT_EQ(platziert[0], app->_tab_frames.at("SCHWARM"));

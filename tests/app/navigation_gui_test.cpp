@@ -76,7 +76,7 @@ TEST_F(NavigationTest, AktiverUndSchwebenderEintragHabenIhrAussehen) {
 
 TEST_F(NavigationTest, OhneModuleBleibtDieUeberschriftUndDasRadTutNichts) {
   starten();
-  EXPECT_EQ(app->_tab_namen, (std::vector<std::string>{"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT"}));
+  EXPECT_EQ(app->_tab_namen, (std::vector<std::string>{"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT", "VERLAUF"}));
   EXPECT_TRUE(tk->rufe_liste({"winfo", "children", app->_modul_innen}).empty());
   rad(app->_modul_canvas, -120);
   EXPECT_EQ(oben(), "0.0");
@@ -131,8 +131,8 @@ TEST_F(NavigationTest, DoppelteTabNamenWerdenAbgewiesen) {
   EXPECT_EQ(ausgabe,
             "[plugin] kern fehlgeschlagen: Tab-Name „CHAT“ ist schon vergeben\n"
             "[plugin] zweit fehlgeschlagen: Tab-Name „MODUL 0“ ist schon vergeben\n");
-  EXPECT_EQ(app->_tab_namen.size(), 5u);
-  EXPECT_EQ(app->_nav.size(), 5u);
+  EXPECT_EQ(app->_tab_namen.size(), 6u);
+  EXPECT_EQ(app->_nav.size(), 6u);
   EXPECT_EQ(rufe({"info", "exists", "::gebaut"}), "0");
 }
 
