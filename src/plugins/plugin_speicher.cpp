@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/datei_zugriff.hpp"
+#include "text/ortszeit.hpp"
 
 namespace tandrel {
 
@@ -153,18 +154,8 @@ Bestand bestand_lesen(const fs::path& pfad, const std::string& schluessel) {
 }
 
 std::string zeitstempel() {
-  const std::time_t jetzt = std::time(nullptr);
-  std::tm ortszeit{};
-#ifdef _WIN32
-  const bool ok = ::localtime_s(&ortszeit, &jetzt) == 0;
-#else
-  const bool ok = ::localtime_r(&jetzt, &ortszeit) != nullptr;
-#endif
-  char text[32] = "00000000_000000";
-  if (ok) {
-    std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &ortszeit);
-  }
-  return text;
+  const std::string text = ortszeit_text(std::time(nullptr), "%Y%m%d_%H%M%S");
+  return text.empty() ? "00000000_000000" : text;
 }
 
 // Keeps a broken store under a name of its own in the same folder, so that the new store

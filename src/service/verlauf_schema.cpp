@@ -16,6 +16,7 @@
 #include "service/datei_zugriff.hpp"
 #include "service/fts_treffer.hpp"
 #include "service/verlauf_intern.hpp"
+#include "text/ortszeit.hpp"
 
 namespace tandrel {
 namespace fs = std::filesystem;
@@ -264,15 +265,7 @@ int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen) {
 
 std::optional<fs::path> verlauf_beiseitelegen(const fs::path& datei) {
   try {
-    char stempel[32] = {};
-    const std::time_t jetzt = std::time(nullptr);
-    std::tm ortszeit{};
-#ifdef _WIN32
-    localtime_s(&ortszeit, &jetzt);
-#else
-    localtime_r(&jetzt, &ortszeit);
-#endif
-    std::strftime(stempel, sizeof stempel, "%Y%m%d-%H%M%S", &ortszeit);
+    const std::string stempel = ortszeit_text(std::time(nullptr), "%Y%m%d-%H%M%S");
     const std::string basis = datei.string() + ".kaputt-" + stempel;
     // Two damaged files within one second keep both.
     std::optional<fs::path> ziel;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gemeinsam/hintergrund.hpp"
+#include "text/ortszeit.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_export.hpp"
 #include "views/schwarm_view.hpp"
@@ -18,18 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds EXPORT_MELDUNG_MS{4000};
 
 // Today's local date as YYYY-MM-DD, for the offered file name.
-std::string heutiges_datum() {
-  const std::time_t jetzt = std::time(nullptr);
-  std::tm ortszeit{};
-#ifdef _WIN32
-  localtime_s(&ortszeit, &jetzt);
-#else
-  localtime_r(&jetzt, &ortszeit);
-#endif
-  char text[16] = {};
-  std::strftime(text, sizeof text, "%Y-%m-%d", &ortszeit);
-  return text;
-}
+std::string heutiges_datum() { return ortszeit_text(std::time(nullptr), "%Y-%m-%d"); }
 
 std::filesystem::path pfad_aus_utf8(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));

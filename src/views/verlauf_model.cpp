@@ -6,6 +6,7 @@
 
 #include "gemeinsam/dokument.hpp"
 #include "gemeinsam/theme.hpp"
+#include "text/ortszeit.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"
 
@@ -43,16 +44,8 @@ std::vector<std::pair<std::string, bool>> ausschnitt_teile(const std::string& ro
 }  // namespace
 
 std::string verlauf_zeit(std::int64_t sekunden) {
-  const std::time_t t = static_cast<std::time_t>(sekunden);
-  std::tm ortszeit{};
-#ifdef _WIN32
-  if (localtime_s(&ortszeit, &t) != 0) return "?";
-#else
-  if (!localtime_r(&t, &ortszeit)) return "?";
-#endif
-  char puffer[32];
-  std::strftime(puffer, sizeof puffer, "%d.%m.%Y %H:%M", &ortszeit);
-  return puffer;
+  const std::string text = ortszeit_text(static_cast<std::time_t>(sekunden), "%d.%m.%Y %H:%M");
+  return text.empty() ? "?" : text;
 }
 
 VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche) {

@@ -15,7 +15,7 @@ namespace tandrel {
 
 // Runs the list asks the history for; older ones are found by searching.
 inline constexpr std::size_t VERLAUF_LISTE = 200;
-inline constexpr std::size_t VERLAUF_LISTE_MISSION_ZEICHEN = 70;
+inline constexpr std::size_t VERLAUF_LISTE_MISSION_ZEICHEN = 48;
 inline constexpr std::size_t VERLAUF_AUSSCHNITT_ZEICHEN = 160;
 
 struct VerlaufZeilenModell {

@@ -69,7 +69,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
 
   const std::string listen_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
   liste = tk_.widget("text", listen_rahmen,
-                     {"-height", 10, "-wrap", "none", "-borderwidth", 0, "-font", s.c8, "-background", PANEL,
+                     {"-height", 8, "-wrap", "none", "-borderwidth", 0, "-font", s.c8, "-background", PANEL,
                       "-foreground", BONE, "-state", "disabled", "-cursor", "hand2", "-padx", 6, "-pady", 4,
                       "-spacing1", 2, "-spacing3", 2, "-highlightthickness", 0});
   const std::string leiste = tk_.widget("ttk::scrollbar", listen_rahmen,
