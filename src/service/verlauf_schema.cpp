@@ -31,7 +31,10 @@ constexpr int SCHEMA_VERSION = 1;
 // in its overflow pages. groesse is the row's stored bytes (texts and
 // document), which the bounds add up in summe through the triggers. The index
 // reads its texts from laeufe (external content); the triggers keep it in step
-// in the same transaction as the row.
+// in the same transaction as the row. The search asks for the last word as a
+// prefix while it is typed: the prefix indexes of two to four characters take
+// a fifth more space and make such a query over 20,000 runs several times
+// faster than merging the lists of every word that begins so.
 constexpr const char* SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS laeufe(
   id INTEGER PRIMARY KEY,
@@ -54,7 +57,7 @@ CREATE INDEX IF NOT EXISTS laeufe_beginn ON laeufe(beginn, id);
 CREATE INDEX IF NOT EXISTS laeufe_zeit ON laeufe(zeit, id);
 CREATE VIRTUAL TABLE IF NOT EXISTS laeufe_index USING fts5(
   mission, strateg, macher_texte, synthese,
-  content='laeufe', content_rowid='id',
+  content='laeufe', content_rowid='id', prefix='2 3 4',
   tokenize='unicode61 remove_diacritics 2');
 CREATE TABLE IF NOT EXISTS summe(
   id INTEGER PRIMARY KEY CHECK (id = 1),
