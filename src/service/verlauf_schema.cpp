@@ -182,9 +182,17 @@ bool datei_anlegen(const fs::path& datei, std::string& grund) {
   (void)grund;
   return true;
 #else
-  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // O_NONBLOCK: a FIFO in the file's place must not stop the writer here or
+  // at the header check.
+  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     grund = datei.filename().string() + ": " + fehlertext(errno);
+    return false;
+  }
+  struct stat art {};
+  if (::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode)) {
+    ::close(fd);
+    grund = datei.filename().string() + ": not a regular file";
     return false;
   }
   // Also an older file of wider mode: the history holds what the service said.
