@@ -102,18 +102,29 @@ int eine_zahl(sqlite3* db, const char* sql, std::int64_t& wert) {
   return SQLITE_OK;
 }
 
-int schema_anlegen(sqlite3* db, std::string& grund) {
-  sqlite::Transaktion transaktion(db);
-  if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
-  std::int64_t version = 0;
-  int rc = eine_zahl(db, "PRAGMA user_version", version);
+// The version of the file's schema; SQLITE_ERROR with the reason for a later one.
+int version_pruefen(sqlite3* db, std::int64_t& version, std::string& grund) {
+  const int rc = eine_zahl(db, "PRAGMA user_version", version);
   if (rc != SQLITE_OK) return rc;
   if (version > SCHEMA_VERSION) {
     // A later program's database: its rows are not this program's to change.
     grund = "database written by a newer version (schema " + std::to_string(version) + ")";
     return SQLITE_ERROR;
   }
-  if (version == SCHEMA_VERSION) return SQLITE_OK;
+  return SQLITE_OK;
+}
+
+int schema_anlegen(sqlite3* db, std::string& grund) {
+  // Read first without the write lock: a reader's connection opened while
+  // the writer writes need not wait for it when the schema is there.
+  std::int64_t version = 0;
+  int rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
+  sqlite::Transaktion transaktion(db);
+  if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
+  // Another connection may have created it meanwhile.
+  rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
   rc = sqlite::ausfuehren(db, SCHEMA);
   if (rc != SQLITE_OK) return rc;
   rc = sqlite::ausfuehren(db, ("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
