@@ -61,6 +61,9 @@ class Woerter {
     }
   }
 
+  // The i-th word; the lower i, the more often it occurs.
+  const std::string& wort(std::size_t i) const { return liste_[i % liste_.size()]; }
+
   std::string text(std::size_t zeichen) {
     std::string t;
     std::uniform_real_distribution<double> gleich(0.0, 1.0);
@@ -182,9 +185,21 @@ int main(int argc, char** argv) {
               static_cast<double>(stand.bytes) / std::max<std::int64_t>(1, stand.laeufe),
               static_cast<long long>(stand.laeufe));
 
-  const char* anfragen[] = {"ber", "Straße", "brücke prüfung", "stra", "überlösung", "ent wurf plan", "nichtvorhanden"};
+  // Words of every frequency, two and three at once, the beginnings of words
+  // as they are typed, and a word that no run holds.
+  const std::string anfragen[] = {woerter.wort(0),
+                                  woerter.wort(30),
+                                  woerter.wort(300),
+                                  woerter.wort(3000),
+                                  woerter.wort(2) + " " + woerter.wort(40),
+                                  woerter.wort(100) + " " + woerter.wort(700) + " " + woerter.wort(5),
+                                  "ve",
+                                  "stra",
+                                  woerter.wort(12).substr(0, 5),
+                                  "nichtvorhanden"};
   std::vector<double> suche_ms;
-  for (const char* anfrage : anfragen) {
+  for (const std::string& anfrage_text : anfragen) {
+    const char* anfrage = anfrage_text.c_str();
     std::vector<double> diese;
     std::size_t gefunden = 0;
     for (int i = 0; i < 15; ++i) {
@@ -213,6 +228,11 @@ int main(int argc, char** argv) {
   std::printf("ERGEBNIS verlauf_neueste %.2f %.2f\n", ne.median, ne.hoechstens);
 
   speicher.reset();
+  // VERLAUF_BENCH_BEHALTEN=1 keeps the database for a look with sqlite3.
+  if (const char* behalten = std::getenv("VERLAUF_BENCH_BEHALTEN"); behalten && *behalten == '1') {
+    std::printf("Datenbank behalten: %s\n", datei.c_str());
+    return 0;
+  }
   std::error_code fehler;
   fs::remove_all(ordner, fehler);
   return 0;

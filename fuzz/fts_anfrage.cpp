@@ -56,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
   FUZZ_PRUEFEN(ist_gueltiges_utf8(anfrage));
   if (anfrage.empty()) return 0;
   FUZZ_PRUEFEN(anfrage.front() == '"' && (anfrage.back() == '*' || anfrage.back() == '"'));
-  FUZZ_PRUEFEN(anfrage.size() <= 2 * FTS_ANFRAGE_MAX_BYTES + 4 * FTS_ANFRAGE_MAX_WOERTER);
+  // Each input byte gives at most three (a replacement character), each word
+  // two quotes and a space, the last one a star.
+  FUZZ_PRUEFEN(anfrage.size() <= 3 * FTS_ANFRAGE_MAX_BYTES + 3 * FTS_ANFRAGE_MAX_WOERTER + 1);
 
   // The input itself as a second row's text: every word the index can hold
   // is in it, so it must be found. A query of words without any letter or

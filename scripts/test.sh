@@ -3,9 +3,9 @@
 # the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer, the fuzz
 # targets of the readers (stored inputs, then a short run of each), and the
 # threaded parts (worker pool, poller, service link, UI-thread queue, refresh
-# cycle, order and chat workers, plug-in calls, settings workers) under
-# ThreadSanitizer. GUI tests run on a virtual display. The Windows-only sources
-# are compiled with a cross compiler first. Every phase prints its duration,
+# cycle, order and chat workers, plug-in calls, settings workers, history
+# writer) under ThreadSanitizer. GUI tests run on a virtual display. The
+# Windows-only sources are compiled with a cross compiler first. Every phase prints its duration,
 # and a table of them ends the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,12 +45,13 @@ trap zusammenfassung EXIT
 # that hold them, which are all that build compiles. The two-process store
 # test checks a lock between processes, which have no threads to race; its 400
 # stores take minutes in this build, so it runs in the two other runs only.
-tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest)\.'
+tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest|VerlaufSchreiberTest)\.'
 tsan_ausnahmen='^PluginSpeicherTest\.TwoProcessesStoringAtOnceLoseNoKey$'
 tsan_dateien="gemeinsam/arbeits_pool_test.cpp;service/poller_test.cpp;service/dienst_test.cpp;service/token_file_test.cpp"
 tsan_dateien+=";app/refresh_cycle_gui_test.cpp;app/close_process_gui_test.cpp;tk/tk_layer_gui_test.cpp;app/branding_gui_test.cpp"
 tsan_dateien+=";commands/auftrag_gui_test.cpp;commands/chat_gui_test.cpp;plugins/plugin_fetch_gui_test.cpp"
 tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test.cpp;settings/update_gui_test.cpp"
+tsan_dateien+=";service/verlauf_schreiber_test.cpp"
 
 # A suite named above but missing from the file list would pass by not running.
 tsan_suiten_vorhanden() {

@@ -32,7 +32,10 @@ constexpr int SCHEMA_VERSION = 1;
 // in its overflow pages. groesse is the row's stored bytes (texts and
 // document), which the bounds add up in summe through the triggers. The index
 // reads its texts from laeufe (external content); the triggers keep it in step
-// in the same transaction as the row.
+// in the same transaction as the row. The search asks for the last word as a
+// prefix while it is typed: the prefix indexes of two to four characters take
+// a fifth more space and make such a query over 20,000 runs several times
+// faster than merging the lists of every word that begins so.
 constexpr const char* SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS laeufe(
   id INTEGER PRIMARY KEY,
@@ -55,7 +58,7 @@ CREATE INDEX IF NOT EXISTS laeufe_beginn ON laeufe(beginn, id);
 CREATE INDEX IF NOT EXISTS laeufe_zeit ON laeufe(zeit, id);
 CREATE VIRTUAL TABLE IF NOT EXISTS laeufe_index USING fts5(
   mission, strateg, macher_texte, synthese,
-  content='laeufe', content_rowid='id',
+  content='laeufe', content_rowid='id', prefix='2 3 4',
   tokenize='unicode61 remove_diacritics 2');
 CREATE TABLE IF NOT EXISTS summe(
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -100,18 +103,29 @@ int eine_zahl(sqlite3* db, const char* sql, std::int64_t& wert) {
   return SQLITE_OK;
 }
 
-int schema_anlegen(sqlite3* db, std::string& grund) {
-  sqlite::Transaktion transaktion(db);
-  if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
-  std::int64_t version = 0;
-  int rc = eine_zahl(db, "PRAGMA user_version", version);
+// The version of the file's schema; SQLITE_ERROR with the reason for a later one.
+int version_pruefen(sqlite3* db, std::int64_t& version, std::string& grund) {
+  const int rc = eine_zahl(db, "PRAGMA user_version", version);
   if (rc != SQLITE_OK) return rc;
   if (version > SCHEMA_VERSION) {
     // A later program's database: its rows are not this program's to change.
     grund = "database written by a newer version (schema " + std::to_string(version) + ")";
     return SQLITE_ERROR;
   }
-  if (version == SCHEMA_VERSION) return SQLITE_OK;
+  return SQLITE_OK;
+}
+
+int schema_anlegen(sqlite3* db, std::string& grund) {
+  // Read first without the write lock: a reader's connection opened while
+  // the writer writes need not wait for it when the schema is there.
+  std::int64_t version = 0;
+  int rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
+  sqlite::Transaktion transaktion(db);
+  if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
+  // Another connection may have created it meanwhile.
+  rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
   rc = sqlite::ausfuehren(db, SCHEMA);
   if (rc != SQLITE_OK) return rc;
   rc = sqlite::ausfuehren(db, ("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
@@ -180,9 +194,17 @@ bool datei_anlegen(const fs::path& datei, std::string& grund) {
   (void)grund;
   return true;
 #else
-  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // O_NONBLOCK: a FIFO in the file's place must not stop the writer here or
+  // at the header check.
+  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     grund = datei.filename().string() + ": " + fehlertext(errno);
+    return false;
+  }
+  struct stat art {};
+  if (::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode)) {
+    ::close(fd);
+    grund = datei.filename().string() + ": not a regular file";
     return false;
   }
   // Also an older file of wider mode: the history holds what the service said.

@@ -360,6 +360,15 @@ TEST_F(VerlaufSpeicherTest, NichtZuOeffnenGibtDenGrund) {
   EXPECT_FALSE(oeffnung.speicher);
   EXPECT_NE(oeffnung.fehler, "");
   EXPECT_TRUE(fs::is_directory(ordner));
+
+  // A FIFO in its place: refused without blocking.
+  const fs::path fifo = home_.pfad() / "fifo" / "verlauf.sqlite3";
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  oeffnung = VerlaufSpeicher::oeffnen(fifo);
+  EXPECT_FALSE(oeffnung.speicher);
+  EXPECT_FALSE(oeffnung.beiseite);
+  EXPECT_NE(oeffnung.fehler, "");
 }
 
 TEST_F(VerlaufSpeicherTest, SchemaEinerNeuerenVersionBleibtUnberuehrt) {
