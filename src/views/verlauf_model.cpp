@@ -55,7 +55,10 @@ VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const
     r.id = z.id;
     r.zeit = verlauf_zeit(z.beginn);
     r.lauf = "Lauf " + einzeilig(z.lauf, ZAHL_ZEICHEN);
-    r.mission = einzeilig(z.mission, VERLAUF_LISTE_MISSION_ZEICHEN);
+    r.mission = einzeilig(z.mission, VERLAUF_LISTE_MISSION_ZEICHEN + 1);
+    if (zeichenzahl(r.mission) > VERLAUF_LISTE_MISSION_ZEICHEN) {
+      r.mission = kuerze(r.mission, VERLAUF_LISTE_MISSION_ZEICHEN - 1) + "…";
+    }
     if (r.mission.empty()) r.mission = "(ohne Mission)";
     if (z.urteil == "GO") {
       r.urteil = "GO";

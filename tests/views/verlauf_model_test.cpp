@@ -63,6 +63,12 @@ TEST_F(VerlaufModellTest, ZeileMitZeitUrteilDauerUndAusschnitt) {
   EXPECT_EQ(m.zeilen[2].urteil, "—");
   EXPECT_EQ(m.zeilen[2].urteil_farbe, DIM);
   EXPECT_TRUE(m.zeilen[1].ausschnitt.empty());
+
+  VerlaufZeile lang = zeile("GO");
+  lang.mission = std::string(VERLAUF_LISTE_MISSION_ZEICHEN, 'a');
+  EXPECT_EQ(verlauf_liste({lang}, "").zeilen[0].mission, lang.mission) << "fits whole";
+  lang.mission += "b";
+  EXPECT_EQ(verlauf_liste({lang}, "").zeilen[0].mission, std::string(VERLAUF_LISTE_MISSION_ZEICHEN - 1, 'a') + "…");
 }
 
 TEST_F(VerlaufModellTest, LeereListeSagtWarum) {

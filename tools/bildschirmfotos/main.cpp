@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   laufen_lassen(*tk, 45s);
   app->_tab_wechsel("VERLAUF");
   tandrel::VerlaufAnsicht& verlauf = app->verlauf_ansicht();
-  tk->rufe({verlauf.suche, "insert", 0, "Sicherung"});
+  tk->rufe({verlauf.suche, "insert", 0, "Puffer"});
   laufen_lassen(*tk, 1500ms);
   verlauf.auswaehlen(0);
   laufen_lassen(*tk, 1500ms);
