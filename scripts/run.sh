@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the console and the local demo service,
 # starts the service and runs the console against it. The console keeps its
-# token in a demo home folder of its own, never in the user's.
+# token and its run history in a demo home folder of its own, never in the user's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,8 @@ mkdir -p "$demo_home"
 ( umask 077 && printf '{"token": "%s"}\n' "$token" > "$demo_home/.tandrel_client.json" )
 
 konsole=("$demo/src/tandrel-client" --api "$api" --basis "$basis" --ca-datei "$ca")
+# The run history goes into the demo home too, never into the user's data folder.
+export XDG_DATA_HOME="$demo_home/.local/share"
 echo "Konsole gegen den Demo-Dienst auf Port $port."
 if [ -z "${DISPLAY:-}" ]; then
   echo "No X display: starting the console on a virtual one." >&2
