@@ -247,14 +247,22 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
     einfuegen.emplace_back("leer");
   }
   erste_zeile_.push_back(zeile);
+  // The list is read again after every stored run: the same rows are not
+  // drawn again, and new ones keep the part of the list the user scrolled to.
+  std::string inhalt;
+  for (std::size_t i = 3; i < einfuegen.size(); ++i) inhalt += tk::von_tcl(einfuegen[i].obj()) + '\x1f';
+  if (inhalt == gezeichnet_) return;
+  gezeichnet_ = std::move(inhalt);
+  const std::string oben = tk_.rufe_liste({liste, "yview"}).at(0);
   tk_.konfiguriere(liste, {"-state", "normal"});
   tk_.rufe({liste, "delete", "1.0", "end"});
   if (einfuegen.size() > 3) tk_.rufe(einfuegen);
   tk_.konfiguriere(liste, {"-state", "disabled"});
-  auswahl_zeigen();
+  tk_.rufe({liste, "yview", "moveto", oben});
+  auswahl_zeigen(false);
 }
 
-void VerlaufAnsicht::auswahl_zeigen() {
+void VerlaufAnsicht::auswahl_zeigen(bool sichtbar_machen) {
   tk_.rufe({liste, "tag", "remove", "auswahl", "1.0", "end"});
   if (!ausgewaehlt_) return;
   const auto pos = std::find(ids_.begin(), ids_.end(), *ausgewaehlt_);
@@ -263,7 +271,7 @@ void VerlaufAnsicht::auswahl_zeigen() {
   const std::string von = std::to_string(erste_zeile_[i]) + ".0";
   const std::string bis = std::to_string(erste_zeile_[i + 1]) + ".0";
   tk_.rufe({liste, "tag", "add", "auswahl", von, bis == von ? von + " lineend" : bis});
-  tk_.rufe({liste, "see", von});
+  if (sichtbar_machen) tk_.rufe({liste, "see", von});
 }
 
 void VerlaufAnsicht::zeile_geklickt(int y) {
@@ -281,7 +289,7 @@ void VerlaufAnsicht::auswaehlen(std::size_t i) {
   if (i >= ids_.size()) return;
   const std::int64_t id = ids_[i];
   ausgewaehlt_ = id;
-  auswahl_zeigen();
+  auswahl_zeigen(true);
   const std::uint64_t nummer = ++detail_nummer_;
   im_hintergrund<DetailErgebnis>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,

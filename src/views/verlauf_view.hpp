@@ -55,7 +55,8 @@ class VerlaufAnsicht {
   void suche_vormerken();
   void zeile_geklickt(int y);
   void liste_zeichnen(const VerlaufListenModell& m);
-  void auswahl_zeigen();
+  // Marks the selected run's rows; sichtbar_machen scrolls them into view.
+  void auswahl_zeigen(bool sichtbar_machen);
   void detail_breite(int breite);
   void detail_anpassen();
 
@@ -73,7 +74,7 @@ class VerlaufAnsicht {
   // Per row of the list: the run's id and the text lines (from 1) it takes.
   std::vector<std::int64_t> ids_;
   std::vector<std::size_t> erste_zeile_;
-  std::size_t zeilen_je_lauf_ = 1;
+  std::string gezeichnet_;  // the texts of the list as drawn last
   std::optional<std::int64_t> ausgewaehlt_;
   // Counts the runs asked for, so that only the latest one's answer is drawn.
   std::uint64_t detail_nummer_ = 0;
