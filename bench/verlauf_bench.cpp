@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
       for (int runde = 0; runde < 40; ++runde) {
         for (int k = 0; k < 50; ++k) {
           VerlaufLauf lauf = vorrat[static_cast<std::size_t>((runde * 50 + k) % 200)];
-          lauf.signatur += "/" + std::to_string(runde);
+          lauf.signatur += '/';
+          lauf.signatur += std::to_string(runde);
           lauf.zeit += runde;
           const auto t = Uhr::now();
           schreiber.aufnehmen(std::move(lauf));
