@@ -210,7 +210,8 @@ void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const VerlaufStand& s
 void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
   ids_.clear();
   erste_zeile_.clear();
-  tk::Woerter einfuegen{liste, "insert", "end"};
+  // The list's text as pieces, each with its tag.
+  std::vector<std::pair<std::string, const char*>> stuecke;
   std::size_t zeile = 1;
   for (const VerlaufZeilenModell& r : m.zeilen) {
     ids_.push_back(r.id);
@@ -218,45 +219,38 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
     const char* urteil_tag = r.urteil_farbe == SIGNAL  ? "urteil_go"
                              : r.urteil_farbe == ALARM ? "urteil_nachbessern"
                                                        : "urteil_ohne";
-    const std::string ende = (&r == &m.zeilen.back() && r.ausschnitt.empty()) ? "" : "\n";
-    for (const auto& [text, tag] : std::initializer_list<std::pair<std::string, const char*>>{
-             {r.zeit + "  ", "zeit"},
-             {spalte(r.lauf, 11), ""},
-             {spalte(r.urteil, 13), urteil_tag},
-             {spalte(r.dauer, 8, true) + "  ", "blass"},
-             {spalte(r.macher, 10), "blass"},
-             {r.mission + ende, ""}}) {
-      einfuegen.emplace_back(text);
-      einfuegen.emplace_back(tag);
-    }
+    const bool letzte = &r == &m.zeilen.back();
+    stuecke.insert(stuecke.end(), {{r.zeit + "  ", "zeit"},
+                                   {spalte(r.lauf, 11), ""},
+                                   {spalte(r.urteil, 13), urteil_tag},
+                                   {spalte(r.dauer, 8, true) + "  ", "blass"},
+                                   {spalte(r.macher, 10), "blass"},
+                                   {r.mission + (letzte && r.ausschnitt.empty() ? "" : "\n"), ""}});
     ++zeile;
     if (!r.ausschnitt.empty()) {
-      einfuegen.emplace_back("      ");
-      einfuegen.emplace_back("ausschnitt");
-      for (const auto& [teil, treffer] : r.ausschnitt) {
-        einfuegen.emplace_back(teil);
-        einfuegen.emplace_back(treffer ? "treffer" : "ausschnitt");
-      }
-      einfuegen.emplace_back(&r == &m.zeilen.back() ? "" : "\n");
-      einfuegen.emplace_back("ausschnitt");
+      stuecke.emplace_back("      ", "ausschnitt");
+      for (const auto& [teil, treffer] : r.ausschnitt) stuecke.emplace_back(teil, treffer ? "treffer" : "ausschnitt");
+      stuecke.emplace_back(letzte ? "" : "\n", "ausschnitt");
       ++zeile;
     }
   }
-  if (m.zeilen.empty()) {
-    einfuegen.emplace_back(m.leer);
-    einfuegen.emplace_back("leer");
-  }
+  if (m.zeilen.empty()) stuecke.emplace_back(m.leer, "leer");
   erste_zeile_.push_back(zeile);
   // The list is read again after every stored run: the same rows are not
   // drawn again, and new ones keep the part of the list the user scrolled to.
   std::string inhalt;
-  for (std::size_t i = 3; i < einfuegen.size(); ++i) inhalt += tk::von_tcl(einfuegen[i].obj()) + '\x1f';
+  for (const auto& [text, tag] : stuecke) inhalt += text + '\x1f' + tag + '\x1f';
   if (inhalt == gezeichnet_) return;
   gezeichnet_ = std::move(inhalt);
+  tk::Woerter einfuegen{liste, "insert", "end"};
+  for (const auto& [text, tag] : stuecke) {
+    einfuegen.emplace_back(text);
+    einfuegen.emplace_back(tag);
+  }
   const std::string oben = tk_.rufe_liste({liste, "yview"}).at(0);
   tk_.konfiguriere(liste, {"-state", "normal"});
   tk_.rufe({liste, "delete", "1.0", "end"});
-  if (einfuegen.size() > 3) tk_.rufe(einfuegen);
+  if (!stuecke.empty()) tk_.rufe(einfuegen);
   tk_.konfiguriere(liste, {"-state", "disabled"});
   tk_.rufe({liste, "yview", "moveto", oben});
   auswahl_zeigen(false);
