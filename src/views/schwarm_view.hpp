@@ -75,8 +75,8 @@ class SchwarmAnsicht {
   // The whole result text; the result widget may show only its beginning.
   std::string werk_;
   DokumentPtr dokument_;
-  std::string export_ordner_;
-  std::string werk_kopf_, kopier_knopf_;  // the result's heading row and its copy button  // the folder of the last chosen file, for the dialog
+  std::string export_ordner_;            // the folder of the last chosen file, for the dialog
+  std::string werk_kopf_, kopier_knopf_;  // the result's heading row and its copy button
   std::shared_ptr<ArbeitsPool> pool_;
   std::weak_ptr<const void> besitzer_;
   std::optional<tk::TimerId> meldung_timer_;
