@@ -22,6 +22,9 @@ class TastaturTest : public ClientTest {
   std::string tab(const std::string& w) {
     taste(w, "<Tab>");
     EXPECT_TRUE(warte_bis(*tk, [&] { return fokus() != w; })) << "Tab bleibt in " << w;
+    // Tk names the new focus before it has handled the FocusIn and FocusOut
+    // events it queued for it; the bindings on them have run after this.
+    tk->rufe({"update"});
     return fokus();
   }
   // The one button among the children of parent whose text is text.
