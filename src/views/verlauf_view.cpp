@@ -34,6 +34,7 @@ std::string spalte(const std::string& text, std::size_t n, bool rechts = false) 
 }
 
 struct ListenErgebnis {
+  std::string suche;  // the search text the list was read for
   VerlaufListenModell modell;
   VerlaufStand stand;
 };
@@ -179,6 +180,7 @@ void VerlaufAnsicht::neu_laden() {
       *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
       [datei = datei_, text] {
         ListenErgebnis e;
+        e.suche = text;
         std::unique_ptr<VerlaufSpeicher> s = VerlaufSpeicher::oeffnen_lesend(datei);
         std::vector<VerlaufZeile> zeilen;
         if (s) {
@@ -191,6 +193,7 @@ void VerlaufAnsicht::neu_laden() {
       [this](ListenErgebnis e) {
         laedt_ = false;
         liste_anwenden(std::move(e.modell), e.stand);
+        if (nach_liste) nach_liste(e.suche);
         if (nochmal_) {
           nochmal_ = false;
           neu_laden();
@@ -204,7 +207,6 @@ void VerlaufAnsicht::hinweis_zeigen(const std::string& text) { tk_.konfiguriere(
 void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const VerlaufStand& s) {
   liste_zeichnen(m);
   tk_.konfiguriere(stand, {"-text", verlauf_stand_text(s)});
-  if (nach_liste) nach_liste();
 }
 
 void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {

@@ -44,8 +44,8 @@ class VerlaufAnsicht {
   // The run the detail shows, when one is selected.
   std::optional<std::int64_t> ausgewaehlt() const { return ausgewaehlt_; }
   SchwarmAnsicht& detail() { return *detail_; }
-  // Calls after each drawn list (tests).
-  std::function<void()> nach_liste;
+  // Calls after each list read and drawn, with the search text it was read for (tests).
+  std::function<void(const std::string& suche)> nach_liste;
   // Calls after each drawn run (tests).
   std::function<void()> nach_detail;
 

@@ -41,11 +41,12 @@ class VerlaufTest : public ClientTest {
     if (app->_after_id) tk->abbrechen(*app->_after_id);
     app->_refresh();
   }
-  // Waits until the writer has stored all, then for the list drawn after.
-  void liste_abwarten(const std::function<void()>& ausloeser) {
+  // Waits until the writer has stored all, then for a list drawn after for
+  // the search text suche (a read begun before may still end first).
+  void liste_abwarten(const std::function<void()>& ausloeser, const std::string& suche = "") {
     app->verlauf_schreiber()->abwarten();
     bool gezeichnet = false;
-    v().nach_liste = [&] { gezeichnet = true; };
+    v().nach_liste = [&](const std::string& gelesen) { gezeichnet = gezeichnet || gelesen == suche; };
     ausloeser();
     ASSERT_TRUE(warte_bis(*tk, [&] { return gezeichnet; }));
     v().nach_liste = nullptr;
@@ -54,7 +55,7 @@ class VerlaufTest : public ClientTest {
     liste_abwarten([&] {
       rufe({v().suche, "delete", 0, "end"});
       rufe({v().suche, "insert", 0, text});
-    });
+    }, text);
   }
   std::string liste() { return rufe({v().liste, "get", "1.0", "end-1c"}); }
 };
