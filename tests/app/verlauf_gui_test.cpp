@@ -111,8 +111,8 @@ TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {
 
   const fs::path ziel = home.pfad() / "lauf5.json";
   d.speicherort = [&](const std::string&) -> std::optional<std::string> { return ziel.string(); };
-  rufe({"event", "generate", ".", "<Control-Key-s>"});
-  tk->rufe({"update"});
+  // A key goes to the focus window, which lags behind under load.
+  taste(v().liste, "<Control-Key-s>");
   ASSERT_TRUE(arbeit_abwarten());
   ASSERT_TRUE(fs::exists(ziel));
   EXPECT_EQ(Json::parse(datei_inhalt(ziel))["lauf"], 5);
