@@ -101,5 +101,8 @@ phase "Fuzz targets (stored inputs, 6 s each)" bash scripts/fuzz.sh 6
 
 phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
   cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'
-phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+# atexit_sleep_ms=0: by default every instrumented process sleeps a second at
+# its exit, which is most of a short test's time; the tests join their threads
+# before they end, so no race waits for that second to show.
+phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 atexit_sleep_ms=0 suppressions=$PWD/tests/tsan.supp" \
   "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_suiten" -E "$tsan_ausnahmen"
