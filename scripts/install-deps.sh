@@ -20,6 +20,7 @@ PAKETE=(
   libglib2.0-dev  # GDBus: the desktop notification is sent through it, loaded on first use
   dbus-daemon  # a private session bus for the notification tests
   libsqlite3-dev  # the run history: one SQLite database with a full-text index (FTS5)
+  procps  # pgrep: the test command ends the builds it began in the background when it stops early
   nginx-light  # a real TLS reverse proxy (HTTP/2, gzip, its own error pages) for the service link's tests
 )
 

@@ -31,6 +31,7 @@ phase() {
 }
 zusammenfassung() {
   local status=$?
+  if declare -F hintergrund_aufraeumen > /dev/null; then hintergrund_aufraeumen; fi
   if [ -n "$laufende_phase" ]; then
     zeiten+=("$(printf '%-44s %4d s  FAILED' "$laufende_phase" $((SECONDS - phase_beginn)))")
   fi
@@ -86,21 +87,71 @@ phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
 # test's backtrace needs, and cost a quarter less to compile than -g.
 phase "Build" eval 'konfigurieren build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" &&
   cmake --build build -j"$jobs"'
+# The sanitizer builds and the fuzz targets are built one after the other in
+# the background, begun beside the tests: much of a GUI test's time goes into
+# waiting (time-outs, the display), and a build at the lowest priority takes
+# only that idle core time. Each build's phase below waits for what is left of
+# it and prints its output.
+bau_asan() {
+  # clang builds the unit suite under ASan in half the time gcc takes, and its
+  # tests run faster too; the fuzz targets below need it anyway.
+  CC=clang CXX=clang++ konfigurieren build-asan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address &&
+    cmake --build build-asan -j"$jobs" --target tandrel_unit_tests
+}
+bau_fuzz() { bash scripts/fuzz.sh --nur-bauen; }
+bau_tsan() {
+  konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
+    cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden
+}
+bau_protokolle="$(mktemp -d)"
+bauen_im_hintergrund() {
+  renice -n 19 -p "$BASHPID" > /dev/null || true
+  local schritt status
+  for schritt in asan fuzz tsan; do
+    status=0
+    "bau_$schritt" > "$bau_protokolle/$schritt.log" 2>&1 || status=$?
+    # Whole or not at all: the other side reads it as soon as it is there.
+    echo "$status" > "$bau_protokolle/$schritt.neu" && mv "$bau_protokolle/$schritt.neu" "$bau_protokolle/$schritt.status"
+    [ "$status" -eq 0 ] || return 0
+  done
+}
+# Waits for a build of the background, prints its output, and ends as it did.
+bau_abwarten() {
+  local status="$bau_protokolle/$1.status"
+  while [ ! -f "$status" ]; do
+    if ! kill -0 "$hintergrund_pid" 2> /dev/null && [ ! -f "$status" ]; then
+      echo "The background builds ended before building $1" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+  cat "$bau_protokolle/$1.log"
+  return "$(cat "$status")"
+}
+# A run that ends early takes its background build with it.
+prozessbaum_beenden() {
+  local kind
+  for kind in $(pgrep -P "$1" || true); do prozessbaum_beenden "$kind"; done
+  kill "$1" 2> /dev/null || true
+}
+hintergrund_aufraeumen() {
+  if [ -n "${hintergrund_pid:-}" ]; then prozessbaum_beenden "$hintergrund_pid"; fi
+  rm -rf "$bau_protokolle"
+}
+bauen_im_hintergrund &
+hintergrund_pid=$!
+
 phase "All tests" "${xvfb[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
 
-# clang builds the unit suite under ASan in half the time gcc takes, and its
-# tests run faster too; the fuzz targets below need it anyway.
-phase "Build under ASan + UBSan (unit tests, clang)" eval 'CC=clang CXX=clang++ konfigurieren build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=address && cmake --build build-asan -j"$jobs" --target tandrel_unit_tests'
+phase "Build under ASan + UBSan (unit tests, clang; rest)" bau_abwarten asan
 phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 
 # The readers meet inputs no test thought of: every stored input of fuzz/korpus
 # once, then each fuzz target for a few seconds, two at a time.
-phase "Build fuzz targets (clang, libFuzzer)" bash scripts/fuzz.sh --nur-bauen
+phase "Build fuzz targets (clang, libFuzzer; rest)" bau_abwarten fuzz
 phase "Fuzz targets (stored inputs, 6 s each)" bash scripts/fuzz.sh 6
 
-phase "Build under TSan (threaded parts)" eval 'konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
-  cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden'
+phase "Build under TSan (threaded parts; rest)" bau_abwarten tsan
 # atexit_sleep_ms=0: by default every instrumented process sleeps a second at
 # its exit, which is most of a short test's time; the tests join their threads
 # before they end, so no race waits for that second to show.
