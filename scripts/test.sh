@@ -25,7 +25,7 @@ phase() {
   phase_beginn=$SECONDS
   "$@"
   local dauer=$((SECONDS - phase_beginn))
-  zeiten+=("$(printf '%-44s %4d s' "$laufende_phase" "$dauer")")
+  zeiten+=("$(printf '%-52s %4d s' "$laufende_phase" "$dauer")")
   echo "-- $laufende_phase: $dauer s"
   laufende_phase=""
 }
@@ -33,11 +33,11 @@ zusammenfassung() {
   local status=$?
   if declare -F hintergrund_aufraeumen > /dev/null; then hintergrund_aufraeumen; fi
   if [ -n "$laufende_phase" ]; then
-    zeiten+=("$(printf '%-44s %4d s  FAILED' "$laufende_phase" $((SECONDS - phase_beginn)))")
+    zeiten+=("$(printf '%-52s %4d s  FAILED' "$laufende_phase" $((SECONDS - phase_beginn)))")
   fi
   echo "== Phase times"
   printf '%s\n' "${zeiten[@]}"
-  printf '%-44s %4d s\n' "total" $((SECONDS - beginn))
+  printf '%-52s %4d s\n' "total" $((SECONDS - beginn))
   [ "$status" -eq 0 ] || echo "FAILED (exit status $status)"
 }
 trap zusammenfassung EXIT

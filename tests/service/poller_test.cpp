@@ -286,7 +286,9 @@ TEST_F(PollerTest, GleicheBytesNachEinemFehlgeschlagenenDurchgang) {
     poller->_fetch_alle();
     PollSnapshot s = schnappschuss();
     const bool geleert = std::string_view(f.name) == "Schnappschuss geleert";
-    if (f.err) EXPECT_EQ(s.err, f.err);
+    if (f.err) {
+      EXPECT_EQ(s.err, f.err);
+    }
     if (!geleert) {
       EXPECT_TRUE(s.err);
       EXPECT_EQ(s.schwarm_data, vorher);  // a failure never takes a document away
