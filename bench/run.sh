@@ -82,15 +82,15 @@ tabelle() {
   local median laengstes
   read -r median laengstes <<< "$(werte schliessen schliessen)"
   echo "| Close under full load | $median ms (longest $laengstes ms) | | | < 500 ms |"
-  local a_median a_max schreiben_ms s_median s_p90 s_max n_median n_max v_bytes v_laeufe
+  local a_median a_max schreiben_ms s_median s_p90 s_max s_alle n_median n_max v_bytes v_laeufe
   read -r a_median a_max <<< "$(werte verlauf verlauf_aufnehmen)"
   read -r schreiben_ms <<< "$(werte verlauf verlauf_schreiben)"
-  read -r s_median s_p90 s_max <<< "$(werte verlauf verlauf_suche)"
+  read -r s_median s_p90 s_max s_alle <<< "$(werte verlauf verlauf_suche)"
   read -r n_median n_max <<< "$(werte verlauf verlauf_neueste)"
   read -r v_bytes v_laeufe <<< "$(werte verlauf verlauf_bytes)"
   echo "| History: recording a run on the UI thread (aufnehmen) | $a_median ms (worst $a_max ms) | | | < 0.05 ms |"
   echo "| History: the writer's cost per stored update | $schreiben_ms ms | | | |"
-  echo "| History: search over $v_laeufe runs, first page of 50 | $s_median ms (90 % $s_p90 ms, worst $s_max ms) | | | < 50 ms |"
+  echo "| History: search over $v_laeufe runs, first page of 50 | $s_median ms (90 % $s_p90 ms, worst $s_max ms) | $s_alle ms (every match ranked) | $(verhaeltnis "$s_median" "$s_alle") | < 50 ms |"
   echo "| History: the newest 200 of $v_laeufe runs | $n_median ms (worst $n_max ms) | | | < 20 ms |"
   echo "| History: database bytes per run | $((${v_bytes%.*} / 1024)) KiB | | | |"
   local rss_w rss_e

@@ -94,7 +94,11 @@ VerlaufLauf lauf_erzeugen(Woerter& woerter, int nummer, int stand) {
   lauf.dauer_s = 42.5;
   lauf.macher = 4;
   lauf.dokument = "{\"lauf\":" + lauf.lauf + ",\"log\":[";
-  while (lauf.dokument.size() < 20'000) lauf.dokument += "\"" + woerter.text(120) + "\",";
+  while (lauf.dokument.size() < 20'000) {
+    lauf.dokument += '"';
+    lauf.dokument += woerter.text(120);
+    lauf.dokument += "\",";
+  }
   lauf.dokument += "\"ende\"]}";
   return lauf;
 }
@@ -198,25 +202,35 @@ int main(int argc, char** argv) {
                                   "stra",
                                   woerter.wort(12).substr(0, 5),
                                   "nichtvorhanden"};
-  std::vector<double> suche_ms;
+  // Each query as the tab asks it, then with every match ranked (no window)
+  // for comparison; alternating, so both see the same state of the caches.
+  std::vector<double> suche_ms, alle_ms;
   for (const std::string& anfrage_text : anfragen) {
     const char* anfrage = anfrage_text.c_str();
-    std::vector<double> diese;
+    std::vector<double> diese, diese_alle;
     std::size_t gefunden = 0;
     for (int i = 0; i < 15; ++i) {
-      const auto t = Uhr::now();
+      auto t = Uhr::now();
       gefunden = speicher->suchen(anfrage, 50).size();
       diese.push_back(ms_seit(t));
+      t = Uhr::now();
+      speicher->suchen(anfrage, 50, 0);
+      diese_alle.push_back(ms_seit(t));
     }
     const Verteilung v = verteilung(diese);
-    std::printf("suchen(\"%s\", 50): %zu Treffer, Median %.2f ms, höchstens %.2f ms\n", anfrage, gefunden, v.median,
-                v.hoechstens);
+    const Verteilung va = verteilung(diese_alle);
+    std::printf("suchen(\"%s\", 50): %zu Treffer, Median %.2f ms, höchstens %.2f ms (alle Treffer gerankt: Median %.2f ms)\n",
+                anfrage, gefunden, v.median, v.hoechstens, va.median);
     suche_ms.insert(suche_ms.end(), diese.begin(), diese.end());
+    alle_ms.insert(alle_ms.end(), diese_alle.begin(), diese_alle.end());
   }
   const Verteilung su = verteilung(suche_ms);
+  const Verteilung sa = verteilung(alle_ms);
   std::printf("suchen, alle Anfragen: Median %.2f ms, 90 %% %.2f ms, höchstens %.2f ms\n", su.median, su.p90,
               su.hoechstens);
-  std::printf("ERGEBNIS verlauf_suche %.2f %.2f %.2f\n", su.median, su.p90, su.hoechstens);
+  std::printf("  alle Treffer gerankt: Median %.2f ms, 90 %% %.2f ms, höchstens %.2f ms\n", sa.median, sa.p90,
+              sa.hoechstens);
+  std::printf("ERGEBNIS verlauf_suche %.2f %.2f %.2f %.2f\n", su.median, su.p90, su.hoechstens, sa.median);
 
   std::vector<double> neueste_ms;
   for (int i = 0; i < 30; ++i) {

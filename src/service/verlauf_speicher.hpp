@@ -23,6 +23,10 @@ inline constexpr std::int64_t VERLAUF_MAX_BYTES = 500ll << 20;
 inline constexpr std::size_t VERLAUF_MAX_TEXT_BYTES = 16u << 20;
 // A row of the list carries at most this many characters of the mission.
 inline constexpr std::size_t VERLAUF_MISSION_ZEICHEN = 2000;
+// A search ranks the newest this many matching runs; a word that nearly
+// every run holds would otherwise have each of them scored before the first
+// page could be shown.
+inline constexpr std::size_t VERLAUF_RANG_FENSTER = 2000;
 
 // One run as the writer stores it: the columns the list and the search need,
 // and the status document itself (its JSON text) for the detail view.
@@ -97,9 +101,11 @@ class VerlaufSpeicher {
   // The newest runs, at most n.
   std::vector<VerlaufZeile> neueste(std::size_t n);
   // Runs whose texts hold every word of the input (the last word also as the
-  // beginning of a word), best matches first, at most n. Any input is taken
-  // literally, never as query syntax.
-  std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n);
+  // beginning of a word), best matches first, at most n, chosen from the
+  // newest rang_fenster matching runs (0: from all). Any input is taken literally, never as
+  // query syntax.
+  std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n,
+                                   std::size_t rang_fenster = VERLAUF_RANG_FENSTER);
   // The stored status document of a run; nullopt when it is gone.
   std::optional<std::string> dokument(std::int64_t id);
   VerlaufStand stand();

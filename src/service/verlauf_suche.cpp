@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <optional>
 
 #include "service/fts_anfrage.hpp"
 #include "service/fts_treffer.hpp"
@@ -68,6 +69,21 @@ std::vector<VerlaufZeile> zeilen_lesen(sqlite::Anweisung& anweisung, bool mit_au
   }
 }
 
+// The lowest row id among the newest `fenster` runs that match: the index
+// walks its list of matches from the newest on without scoring any. 0 when
+// fewer match; nullopt on an error.
+std::optional<std::int64_t> fenster_anfang(sqlite3* db, const std::string& anfrage, std::size_t fenster) {
+  if (fenster == 0) return 0;
+  sqlite::Anweisung anweisung(
+      db, "SELECT rowid FROM laeufe_index WHERE laeufe_index MATCH ?1 ORDER BY rowid DESC LIMIT 1 OFFSET ?2");
+  anweisung.text(1, anfrage);
+  anweisung.zahl(2, als_grenze(fenster - 1));
+  const int rc = anweisung.schritt();
+  if (rc == SQLITE_ROW) return anweisung.spalte_zahl(0);
+  if (rc == SQLITE_DONE) return 0;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<VerlaufZeile> VerlaufSpeicher::neueste(std::size_t n) {
@@ -84,12 +100,16 @@ std::vector<VerlaufZeile> VerlaufSpeicher::neueste(std::size_t n) {
   }
 }
 
-std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std::size_t n) {
+std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std::size_t n, std::size_t rang_fenster) {
   try {
     const std::string anfrage = fts_anfrage(eingabe);
     if (anfrage.empty()) return neueste(n);
     sqlite3* db = innen_->db.get();
     LeseFrist frist(db);
+    // Runs are numbered as they are first stored, so the newest matches are
+    // those from a row id on.
+    const std::optional<std::int64_t> ab_id = fenster_anfang(db, anfrage, rang_fenster);
+    if (!ab_id) return {};
     // The index picks and ranks (bm25) the best n first; only they are joined
     // with their rows. snippet() takes the column whose piece matches best,
     // unless the row holds too many matches to place one in time.
@@ -97,7 +117,7 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
       FROM (SELECT rowid, rank,
                    CASE WHEN treffer_zahl(laeufe_index) <= ?7
                         THEN snippet(laeufe_index, -1, ?3, ?4, ?5, ?6) ELSE '' END AS ausschnitt
-              FROM laeufe_index WHERE laeufe_index MATCH ?2 ORDER BY rank LIMIT ?1) AS t
+              FROM laeufe_index WHERE laeufe_index MATCH ?2 AND rowid >= ?10 ORDER BY rank LIMIT ?1) AS t
       JOIN laeufe AS l ON l.id = t.rowid
       ORDER BY t.rank, l.id)sql");
     const char an[] = {AUSSCHNITT_AN, '\0'};
@@ -110,6 +130,7 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
     anweisung.zahl(6, 12);
     anweisung.zahl(7, AUSSCHNITT_MAX_TREFFER);
     anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
+    anweisung.zahl(10, *ab_id);
     return zeilen_lesen(anweisung, true);
   } catch (...) {
     return {};

@@ -178,6 +178,10 @@ TEST_F(VerlaufSpeicherTest, SucheUeberAlleTexteMitAusschnitt) {
   ASSERT_EQ(speicher->speichern(d), "");
   EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 10)), (Laeufe{"2", "4"}));
   EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 1)), Laeufe{"2"});
+  // Only the newest matches are ranked: with room for one, the run stored
+  // last is all there is.
+  EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 10, 1)), Laeufe{"4"});
+  EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 10, 2)), (Laeufe{"2", "4"}));
 
   // No words: the newest runs, without snippets.
   const auto ohne = speicher->suchen("  ", 2);
