@@ -26,6 +26,12 @@ if(TANDREL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 option(TANDREL_VORKOMPILIERT "Precompile the heavy common headers" ON)
+# clang writes a time stamp into a precompiled header. Without it, equal
+# sources give an equal header, so ccache recognises the files that use it as
+# unchanged, in a fresh clone too.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 # The standard headers and JSON library that most of the code includes. The
 # Tcl/Tk and X11 headers stay out: their macros (None, Status, Bool) would
