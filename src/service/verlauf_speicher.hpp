@@ -102,8 +102,8 @@ class VerlaufSpeicher {
   std::vector<VerlaufZeile> neueste(std::size_t n);
   // Runs whose texts hold every word of the input (the last word also as the
   // beginning of a word), best matches first, at most n, chosen from the
-  // newest rang_fenster matching runs (0: from all). Any input is taken literally, never as
-  // query syntax.
+  // newest rang_fenster matching runs (0: from all). Any input is taken
+  // literally, never as query syntax.
   std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n,
                                    std::size_t rang_fenster = VERLAUF_RANG_FENSTER);
   // The stored status document of a run; nullopt when it is gone.
