@@ -4,13 +4,17 @@
 
 namespace tandrel {
 
-bool desktop_melden(const DesktopMeldung&, const BusAdresse&, std::chrono::milliseconds) { return false; }
+bool desktop_melden(const DesktopMeldung&, const BusAdresse&, std::chrono::milliseconds, std::chrono::milliseconds) {
+  return false;
+}
 
 }  // namespace tandrel
 
 #else
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "service/gio_api.hpp"
 
@@ -51,33 +55,53 @@ gboolean merke_ablauf(gpointer daten) {
   return FALSE;
 }
 
-// A private main context on this worker thread with a deadline for all that
-// runs in it. GDBus delivers each result to the context its operation began in.
-class GioSitzung {
+// A private main context on this worker thread. GDBus delivers each result to
+// the context its operation began in.
+class GioKontext {
  public:
-  GioSitzung(const GioApi& api, std::chrono::milliseconds frist) : api_(api) {
-    kontext_ = api_.kontext_neu();
-    api_.kontext_betreten(kontext_);
-    abbruch_ = api_.abbruch_neu();
-    uhr_ = uhr_stellen(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(frist.count(), 0)), abgelaufen_);
-  }
-  ~GioSitzung() {
-    api_.quelle_entfernen(uhr_);
-    api_.quelle_freigeben(uhr_);
-    api_.objekt_freigeben(abbruch_);
+  explicit GioKontext(const GioApi& api) : api_(api), kontext_(api.kontext_neu()) { api_.kontext_betreten(kontext_); }
+  ~GioKontext() {
     api_.kontext_verlassen(kontext_);
     api_.kontext_freigeben(kontext_);
   }
-  GioSitzung(const GioSitzung&) = delete;
-  GioSitzung& operator=(const GioSitzung&) = delete;
+  GioKontext(const GioKontext&) = delete;
+  GioKontext& operator=(const GioKontext&) = delete;
+  GMainContext* kontext() const { return kontext_; }
+
+ private:
+  const GioApi& api_;
+  GMainContext* kontext_;
+};
+
+// A deadline for operations in the context, spent only while one of them is
+// waited for: the capability question, under a deadline of its own, costs
+// the connection and Notify nothing of theirs.
+class GioFrist {
+ public:
+  using Ms = std::chrono::milliseconds;
+
+  GioFrist(const GioApi& api, const GioKontext& k, std::chrono::milliseconds frist)
+      : api_(api), kontext_(k.kontext()), abbruch_(api.abbruch_neu()), rest_(std::max(frist, Ms(0))) {}
+  ~GioFrist() { api_.objekt_freigeben(abbruch_); }
+  GioFrist(const GioFrist&) = delete;
+  GioFrist& operator=(const GioFrist&) = delete;
 
   GCancellable* abbruch() const { return abbruch_; }
+  // The D-Bus timeout of a call: past our own deadline, so ours always comes
+  // first and abgelaufen() tells a silent peer from an error reply.
+  gint bus_frist() const { return static_cast<gint>((rest_ + Ms(NACHFRIST_MS)).count()); }
+  bool abgelaufen() const { return abgelaufen_; }
 
   // Runs the context until w has its outcome or the deadline passed. Then the
   // operation is cancelled and gets a short grace to end; false when it still
   // has not, and w must then stay alive as the operation may yet write to it.
   bool warten(Warten& w) {
+    const auto beginn = std::chrono::steady_clock::now();
+    GSource* uhr = uhr_stellen(static_cast<guint>(rest_.count()), abgelaufen_);
     while (!w.fertig && !abgelaufen_) api_.kontext_schritt(kontext_, TRUE);
+    api_.quelle_entfernen(uhr);
+    api_.quelle_freigeben(uhr);
+    rest_ = std::max(rest_ - std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - beginn), Ms(0));
     if (w.fertig) return true;
     api_.abbrechen(abbruch_);
     bool vorbei = false;
@@ -97,11 +121,43 @@ class GioSitzung {
   }
 
   const GioApi& api_;
-  GMainContext* kontext_ = nullptr;
-  GCancellable* abbruch_ = nullptr;
-  GSource* uhr_ = nullptr;
+  GMainContext* kontext_;
+  GCancellable* abbruch_;
+  Ms rest_;
   bool abgelaufen_ = false;
 };
+
+// What each bus's notification server said about markup, asked once: the
+// program connects anew for every notification, and a server that leaves the
+// question unanswered would otherwise cost each one the question's deadline.
+// A handful of buses at most (tests use a private one each).
+class FaehigkeitenMerker {
+ public:
+  std::optional<bool> markup(const std::string& bus) {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    const auto it = markup_.find(bus);
+    if (it == markup_.end()) return std::nullopt;
+    return it->second;
+  }
+  void merken(const std::string& bus, bool markup) {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    if (markup_.size() >= 16) markup_.clear();
+    markup_[bus] = markup;
+  }
+  void vergessen(const std::string& bus) {
+    std::lock_guard<std::mutex> sperre(mutex_);
+    markup_.erase(bus);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, bool> markup_;
+};
+
+FaehigkeitenMerker& faehigkeiten_merker() {
+  static FaehigkeitenMerker merker;
+  return merker;
+}
 
 // Frees what an ended operation left; an operation that did not end keeps its
 // record, as it may still write to it.
@@ -125,17 +181,25 @@ class WarteRecord {
   Warten* w_;
 };
 
-void dienst_rufen(const GioApi& api, GioSitzung& s, GDBusConnection* v, const char* methode, GVariant* parameter,
-                  const GVariantType* antworttyp, std::chrono::milliseconds frist, Warten& w) {
-  api.rufen(v, DIENST, PFAD, DIENST, methode, parameter, antworttyp, G_DBUS_CALL_FLAGS_NONE,
-            static_cast<gint>(frist.count()), s.abbruch(), &beantwortet, &w);
+void dienst_rufen(const GioApi& api, const GioFrist& f, GDBusConnection* v, const char* methode, GVariant* parameter,
+                  const GVariantType* antworttyp, Warten& w) {
+  api.rufen(v, DIENST, PFAD, DIENST, methode, parameter, antworttyp, G_DBUS_CALL_FLAGS_NONE, f.bus_frist(), f.abbruch(),
+            &beantwortet, &w);
 }
 
 // Whether the server renders the body as markup, which then needs escaping.
-bool kann_markup(const GioApi& api, GioSitzung& s, GDBusConnection* v, std::chrono::milliseconds frist) {
+// Without an answer in time the text goes plain, and the bus is not asked
+// again; an error reply (no server yet) is not kept.
+bool kann_markup(const GioApi& api, const GioKontext& k, GDBusConnection* v, const std::string& bus,
+                 std::chrono::milliseconds frist) {
+  if (const std::optional<bool> bekannt = faehigkeiten_merker().markup(bus)) return *bekannt;
+  GioFrist f(api, k, frist);
   WarteRecord w(api);
-  dienst_rufen(api, s, v, "GetCapabilities", nullptr, api.wert_typ("(as)"), frist, *w);
-  if (!s.warten(*w) || !w->antwort) return false;
+  dienst_rufen(api, f, v, "GetCapabilities", nullptr, api.wert_typ("(as)"), *w);
+  if (!f.warten(*w) || !w->antwort) {
+    if (f.abgelaufen()) faehigkeiten_merker().merken(bus, false);
+    return false;
+  }
   GVariant* liste = api.wert_kind(w->antwort, 0);
   gsize anzahl = 0;
   const gchar** faehigkeiten = api.wert_als_textliste(liste, &anzahl);
@@ -143,6 +207,7 @@ bool kann_markup(const GioApi& api, GioSitzung& s, GDBusConnection* v, std::chro
   for (gsize i = 0; i < anzahl; ++i) markup = markup || std::string_view(faehigkeiten[i]) == "body-markup";
   api.freigeben(faehigkeiten);
   api.wert_freigeben(liste);
+  faehigkeiten_merker().merken(bus, markup);
   return markup;
 }
 
@@ -168,25 +233,30 @@ GVariant* notify_parameter(const GioApi& api, const DesktopMeldung& m, bool mark
 
 }  // namespace
 
-bool desktop_melden(const DesktopMeldung& meldung, const BusAdresse& bus, std::chrono::milliseconds frist) {
+bool desktop_melden(const DesktopMeldung& meldung, const BusAdresse& bus, std::chrono::milliseconds frist,
+                    std::chrono::milliseconds faehigkeiten_frist) {
   const std::optional<std::string> adresse = bus ? bus : sitzungsbus_adresse();
   if (!adresse || adresse->empty()) return false;
   const GioApi* api = gio();
   if (!api) return false;
-  GioSitzung sitzung(*api, frist);
+  GioKontext kontext(*api);
+  GioFrist zeit(*api, kontext, frist);
   WarteRecord verbindung(*api);
   api->verbindung_neu(
       adresse->c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, sitzung.abbruch(), &verbunden, &*verbindung);
-  if (!sitzung.warten(*verbindung) || !verbindung->verbindung) return false;
+      nullptr, zeit.abbruch(), &verbunden, &*verbindung);
+  if (!zeit.warten(*verbindung) || !verbindung->verbindung) return false;
   GDBusConnection* v = verbindung->verbindung;
-  const bool markup = kann_markup(*api, sitzung, v, frist);
+  const bool markup = kann_markup(*api, kontext, v, *adresse, faehigkeiten_frist);
   WarteRecord antwort(*api);
-  dienst_rufen(*api, sitzung, v, "Notify", notify_parameter(*api, meldung, markup), api->wert_typ("(u)"), frist,
-               *antwort);
-  return sitzung.warten(*antwort) && antwort->antwort != nullptr;
+  dienst_rufen(*api, zeit, v, "Notify", notify_parameter(*api, meldung, markup), api->wert_typ("(u)"), *antwort);
+  const bool angenommen = zeit.warten(*antwort) && antwort->antwort != nullptr;
+  // An error reply may mean the server went and another may come: that one is
+  // asked anew. A silent one stays the same server.
+  if (!angenommen && !zeit.abgelaufen()) faehigkeiten_merker().vergessen(*adresse);
+  return angenommen;
 }
 
 }  // namespace tandrel

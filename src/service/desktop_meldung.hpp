@@ -1,8 +1,10 @@
 #pragma once
 // A desktop notification through the freedesktop notification service on the
-// user's session bus. Sent from a worker thread; bounded in time as a whole,
-// so a bus that hangs costs that worker at most the deadline. Where no bus or
-// no notification service runs, nothing is shown and nothing is reported.
+// user's session bus. Sent from a worker thread and bounded in time: the
+// connection and Notify share one deadline, the question whether the server
+// renders markup has a short one of its own, so a bus that hangs costs that
+// worker at most the two. Where no bus or no notification service runs,
+// nothing is shown and nothing is reported.
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +25,8 @@ struct DesktopMeldung {
 using BusAdresse = std::optional<std::string>;
 
 inline constexpr std::chrono::milliseconds DESKTOP_MELDUNG_FRIST{5000};
+// For GetCapabilities, asked once per bus; without an answer the text goes plain.
+inline constexpr std::chrono::milliseconds DESKTOP_FAEHIGKEITEN_FRIST{1000};
 // What a notification carries at most, in characters; the server cuts further.
 inline constexpr std::size_t MELDUNG_TITEL_ZEICHEN = 120;
 inline constexpr std::size_t MELDUNG_TEXT_ZEICHEN = 400;
@@ -40,6 +44,7 @@ std::optional<std::string> sitzungsbus_adresse();
 
 // Sends the notification; true when the service accepted it.
 bool desktop_melden(const DesktopMeldung& meldung, const BusAdresse& bus,
-                    std::chrono::milliseconds frist = DESKTOP_MELDUNG_FRIST);
+                    std::chrono::milliseconds frist = DESKTOP_MELDUNG_FRIST,
+                    std::chrono::milliseconds faehigkeiten_frist = DESKTOP_FAEHIGKEITEN_FRIST);
 
 }  // namespace tandrel

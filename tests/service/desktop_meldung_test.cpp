@@ -110,9 +110,25 @@ TEST(DesktopMeldungTest, DerDienstErhaeltTitelTextUndDringlichkeit) {
 TEST(DesktopMeldungTest, MarkupWirdMaskiertWoDerDienstEsDarstellt) {
   FalscherMeldungsdienst dienst({FalscherMeldungsdienst::Verhalten::antworten, {"body", "body-markup"}});
   EXPECT_TRUE(desktop_melden({"<i>Titel</i>", "<a href=\"x\">Lauf</a> & 1", false}, dienst.adresse()));
-  ASSERT_TRUE(dienst.warte_auf(1));
+  EXPECT_TRUE(desktop_melden({"t", "a & b", false}, dienst.adresse()));
+  ASSERT_TRUE(dienst.warte_auf(2));
   EXPECT_EQ(dienst.meldungen()[0].titel, "<i>Titel</i>") << "the summary is never markup";
   EXPECT_EQ(dienst.meldungen()[0].text, "&lt;a href=\"x\"&gt;Lauf&lt;/a&gt; &amp; 1");
+  EXPECT_EQ(dienst.meldungen()[1].text, "a &amp; b") << "the answer is kept for the bus";
+  EXPECT_EQ(dienst.faehigkeiten_anfragen(), 1u) << "asked once per bus";
+}
+
+TEST(DesktopMeldungTest, OhneAntwortAufDieFaehigkeitenSchlichterText) {
+  FalscherMeldungsdienst dienst({FalscherMeldungsdienst::Verhalten::faehigkeiten_schweigen, {"body-markup"}});
+  const std::chrono::milliseconds frage(200);
+  EXPECT_TRUE(desktop_melden({"t", "<b>Lauf</b> & 1", false}, dienst.adresse(), frage, frage))
+      << "the question's own deadline leaves Notify its time";
+  EXPECT_TRUE(desktop_melden({"t", "x & y", true}, dienst.adresse(), frage, frage));
+  ASSERT_TRUE(dienst.warte_auf(2));
+  EXPECT_EQ(dienst.meldungen()[0].text, "<b>Lauf</b> & 1") << "without an answer, no markup";
+  EXPECT_EQ(dienst.meldungen()[1].text, "x & y");
+  EXPECT_EQ(dienst.meldungen()[1].dringlichkeit, 2);
+  EXPECT_EQ(dienst.faehigkeiten_anfragen(), 1u) << "a question left unanswered is not asked again";
 }
 
 TEST(DesktopMeldungTest, OhneDienstOderBusStillNichts) {
@@ -126,7 +142,8 @@ TEST(DesktopMeldungTest, OhneDienstOderBusStillNichts) {
 
 TEST(DesktopMeldungTest, EinSchweigenderDienstHaeltNurBisZurFrist) {
   FalscherMeldungsdienst dienst({FalscherMeldungsdienst::Verhalten::schweigen, {}});
-  EXPECT_FALSE(desktop_melden({"t", "x", false}, dienst.adresse(), std::chrono::milliseconds(300)));
+  const std::chrono::milliseconds frist(300);
+  EXPECT_FALSE(desktop_melden({"t", "x", false}, dienst.adresse(), frist, frist));
   // The bus and the library stay usable for the next notification.
   FalscherMeldungsdienst antwortet;
   EXPECT_TRUE(desktop_melden({"t", "x", false}, antwortet.adresse()));

@@ -23,6 +23,7 @@ struct FalscherMeldungsdienst::Innen {
   mutable std::mutex sperre;
   mutable std::condition_variable geaendert;
   std::vector<EmpfangeneMeldung> meldungen;
+  std::size_t faehigkeiten_anfragen = 0;
   std::vector<GDBusMethodInvocation*> unbeantwortet;
   bool bereit = false;
   std::string fehler;
@@ -44,19 +45,24 @@ constexpr const char* SCHNITTSTELLE = R"(<node>
 void methode_gerufen(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methode,
                      GVariant* parameter, GDBusMethodInvocation* aufruf, gpointer daten) {
   auto* innen = static_cast<FalscherMeldungsdienst::Innen*>(daten);
-  const bool schweigen = innen->optionen.verhalten == FalscherMeldungsdienst::Verhalten::schweigen;
+  using Verhalten = FalscherMeldungsdienst::Verhalten;
+  const Verhalten v = innen->optionen.verhalten;
   if (std::string_view(methode) == "GetCapabilities") {
-    if (schweigen) {
+    const bool halten = v == Verhalten::schweigen || v == Verhalten::faehigkeiten_schweigen;
+    {
       std::lock_guard<std::mutex> s(innen->sperre);
-      innen->unbeantwortet.push_back(aufruf);
-      return;
+      ++innen->faehigkeiten_anfragen;
+      if (halten) innen->unbeantwortet.push_back(aufruf);
     }
+    innen->geaendert.notify_all();
+    if (halten) return;
     GVariantBuilder liste;
     g_variant_builder_init(&liste, G_VARIANT_TYPE("as"));
     for (const std::string& f : innen->optionen.faehigkeiten) g_variant_builder_add(&liste, "s", f.c_str());
     g_dbus_method_invocation_return_value(aufruf, g_variant_new("(as)", &liste));
     return;
   }
+  const bool schweigen = v == Verhalten::schweigen || v == Verhalten::notify_schweigen;
   EmpfangeneMeldung m;
   const gchar *programm, *symbol, *titel, *text;
   guint32 ersetzt = 0;
@@ -222,6 +228,11 @@ void FalscherMeldungsdienst::bus_starten() {
 std::vector<EmpfangeneMeldung> FalscherMeldungsdienst::meldungen() const {
   std::lock_guard<std::mutex> s(innen_->sperre);
   return innen_->meldungen;
+}
+
+std::size_t FalscherMeldungsdienst::faehigkeiten_anfragen() const {
+  std::lock_guard<std::mutex> s(innen_->sperre);
+  return innen_->faehigkeiten_anfragen;
 }
 
 bool FalscherMeldungsdienst::warte_auf(std::size_t anzahl, std::chrono::milliseconds wartezeit) const {

@@ -27,7 +27,9 @@ struct EmpfangeneMeldung {
 
 class FalscherMeldungsdienst {
  public:
-  enum class Verhalten { antworten, schweigen, abwesend };
+  // schweigen answers nothing; notify_schweigen answers GetCapabilities only,
+  // faehigkeiten_schweigen Notify only; abwesend owns no name on the bus.
+  enum class Verhalten { antworten, schweigen, notify_schweigen, faehigkeiten_schweigen, abwesend };
   struct Optionen {
     Verhalten verhalten = Verhalten::antworten;
     std::vector<std::string> faehigkeiten{"body"};
@@ -44,6 +46,8 @@ class FalscherMeldungsdienst {
   const std::string& adresse() const { return adresse_; }
 
   std::vector<EmpfangeneMeldung> meldungen() const;
+  // How often GetCapabilities was asked.
+  std::size_t faehigkeiten_anfragen() const;
   // Waits until at least anzahl notifications arrived; false after the wait.
   bool warte_auf(std::size_t anzahl, std::chrono::milliseconds wartezeit = std::chrono::seconds(10)) const;
 
