@@ -40,6 +40,9 @@ struct Konfiguration {
   // The session bus for desktop notifications: the user's own by default;
   // tests give none ("") or a private one, so they never reach a desktop.
   BusAdresse bus_adresse;
+  // How long a notification may take to connect and be accepted; only tests
+  // shorten it (a server that never answers).
+  std::chrono::milliseconds meldung_frist{DESKTOP_MELDUNG_FRIST};
   // The run history's database; an empty path keeps no history (tests that
   // want one give a file in their own folder).
   std::filesystem::path verlauf_datei;

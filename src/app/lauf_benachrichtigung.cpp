@@ -17,15 +17,34 @@ void TandrelClient::lauf_gesehen(const Json& dokument, const std::optional<std::
   if (fokus || !vorlieben_->benachrichtigungen.load()) return;
   if (!dringlich_) dringlich_ = fenster_dringlich(tk_, root, true);
   // One notification on its way at a time: a bus that hangs holds one worker
-  // until its deadline, never one per run.
-  if (meldung_unterwegs_) return;
+  // until its deadline, never one per run. The runs decided meanwhile wait,
+  // the oldest given up when too many do.
+  if (meldungen_wartend_.size() >= MELDUNGEN_WARTEND) meldungen_wartend_.pop_front();
+  meldungen_wartend_.push_back(DesktopMeldung{anlass->titel, anlass->text, anlass->fehlgeschlagen});
+  if (!meldung_unterwegs_) naechste_meldung();
+}
+
+void TandrelClient::naechste_meldung() {
+  // The switch turned off while they waited covers them too.
+  if (!vorlieben_->benachrichtigungen.load()) meldungen_wartend_.clear();
+  if (meldungen_wartend_.empty()) return;
+  DesktopMeldung meldung = std::move(meldungen_wartend_.front());
+  meldungen_wartend_.pop_front();
   meldung_unterwegs_ = true;
-  DesktopMeldung meldung{anlass->titel, anlass->text, anlass->fehlgeschlagen};
   const bool angenommen = im_hintergrund<bool>(
       *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
-      [meldung = std::move(meldung), bus = konfig_.bus_adresse] { return desktop_melden(meldung, bus); },
-      [this](bool) { meldung_unterwegs_ = false; });
-  if (!angenommen) meldung_unterwegs_ = false;
+      [meldung = std::move(meldung), bus = konfig_.bus_adresse, frist = konfig_.meldung_frist] {
+        return desktop_melden(meldung, bus, frist);
+      },
+      [this](bool) {
+        meldung_unterwegs_ = false;
+        naechste_meldung();
+      });
+  // Refused only while the pool ends: nothing more goes out.
+  if (!angenommen) {
+    meldung_unterwegs_ = false;
+    meldungen_wartend_.clear();
+  }
 }
 
 bool TandrelClient::standard_fokus() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -198,6 +199,8 @@ class TandrelClient {
   // event <<TandrelSchliessen>>, in load order, before any widget is destroyed.
   void _plugins_schliessen();
   void plugin_fehler_zeigen(const std::string& frame, const std::string& meldung);
+  // Sends the oldest waiting notification, when none is on its way.
+  void naechste_meldung();
   void sidebar_bauen(const std::string& body);
   // Scrolls the module list so that the entry of a plug-in tab that Tab
   // reached is shown whole.
@@ -231,7 +234,11 @@ class TandrelClient {
   std::unique_ptr<VerlaufAnsicht> verlauf_;
   std::unique_ptr<VerlaufSchreiber> verlauf_schreiber_;
   std::shared_ptr<GeteilteVorlieben> vorlieben_ = std::make_shared<GeteilteVorlieben>();
+  // At most one notification on its way; the runs decided meanwhile wait
+  // here, the newest MELDUNGEN_WARTEND of them.
+  static constexpr std::size_t MELDUNGEN_WARTEND = 4;
   bool meldung_unterwegs_ = false;
+  std::deque<DesktopMeldung> meldungen_wartend_;
   bool schwarm_markiert_ = false;
   bool dringlich_ = false;
 };

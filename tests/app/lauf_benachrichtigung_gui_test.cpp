@@ -22,6 +22,9 @@ Json lauf_dokument(int nummer, const char* synthese, const char* status = "runni
 
 class LaufBenachrichtigungTest : public ClientTest {
  protected:
+  explicit LaufBenachrichtigungTest(
+      FalscherMeldungsdienst::Verhalten verhalten = FalscherMeldungsdienst::Verhalten::antworten)
+      : dienst({verhalten, {"body"}}) {}
   void SetUp() override {
     ClientTest::SetUp();
     konfig.bus_adresse = dienst.adresse();
@@ -184,6 +187,51 @@ TEST_F(LaufBenachrichtigungTest, FokusNachDemEndeDerInstanzBleibtFolgenlos) {
   // The main window stays with the test; its focus binding must not reach the ended instance.
   rufe({"event", "generate", ".", "<FocusIn>", "-detail", "NotifyAncestor"});
   tk->rufe({"update"});
+}
+
+}  // namespace
+}  // namespace tandrel::test
+
+namespace tandrel::test {
+namespace {
+
+// A server that takes each notification and never answers it.
+class NotifyOhneAntwortTest : public LaufBenachrichtigungTest {
+ protected:
+  NotifyOhneAntwortTest() : LaufBenachrichtigungTest(FalscherMeldungsdienst::Verhalten::notify_schweigen) {}
+  void SetUp() override {
+    LaufBenachrichtigungTest::SetUp();
+    konfig.meldung_frist = std::chrono::milliseconds(200);
+  }
+};
+
+TEST_F(NotifyOhneAntwortTest, WaehrendEineUnterwegsIstWartenDieNeuestenInDerReihe) {
+  starten_ohne_fokus();
+  // Run 2's notification stays in flight while six more runs are decided; of
+  // those the four newest wait their turn.
+  for (int lauf = 2; lauf <= 8; ++lauf) zeige(lauf_dokument(lauf, "URTEIL: GO"));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return dienst.meldungen().size() >= 5; })) << dienst.meldungen().size();
+  ASSERT_TRUE(arbeit_abwarten());
+  std::vector<std::string> texte;
+  for (const EmpfangeneMeldung& m : dienst.meldungen()) texte.push_back(m.text);
+  EXPECT_EQ(texte, (std::vector<std::string>{"Lauf 2 · URTEIL: GO", "Lauf 5 · URTEIL: GO", "Lauf 6 · URTEIL: GO",
+                                             "Lauf 7 · URTEIL: GO", "Lauf 8 · URTEIL: GO"}));
+
+  // The queue worked through, the next run goes out at once again.
+  zeige(lauf_dokument(9, "URTEIL: NACHBESSERN"));
+  ASSERT_TRUE(warte_bis(*tk, [&] { return dienst.meldungen().size() == 6; }));
+  EXPECT_EQ(dienst.meldungen()[5].text, "Lauf 9 · URTEIL: NACHBESSERN");
+}
+
+TEST_F(NotifyOhneAntwortTest, AusgeschaltetVerfaelltDieReihe) {
+  starten_ohne_fokus();
+  zeige(lauf_dokument(2, "URTEIL: GO"));
+  zeige(lauf_dokument(3, "URTEIL: GO"));
+  ASSERT_TRUE(dienst.warte_auf(1));
+  app->benachrichtigungen_setzen(false);
+  ASSERT_TRUE(arbeit_abwarten());
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(dienst.meldungen().size(), 1u) << "run 3 waited, and the switch went off meanwhile";
 }
 
 }  // namespace
