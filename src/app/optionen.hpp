@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/adresse_pruefung.hpp"
 #include "app/konfiguration.hpp"
 
 namespace tandrel {
@@ -32,13 +33,9 @@ std::optional<std::string> umgebung_des_prozesses(const std::string& name);
 StartEntscheidung optionen_lesen(const std::vector<std::string>& argumente, const UmgebungLesen& umgebung,
                                  Konfiguration standard);
 
-// Why an address is not one the console may talk to; empty when it is
-// "https://host[:port]/pfad". A trailing slash is allowed (and dropped by
-// optionen_lesen), a query, a fragment and user information are not.
-std::string adresse_fehler(const std::string& adresse);
-
-// Why an extra root certificate file cannot serve; empty when it holds at least
-// one PEM certificate.
+// Why an extra root certificate file cannot serve; empty when OpenSSL reads at
+// least one certificate from it, as the connections then trust (see
+// pem_zertifikate_lesen: a broken block does not hide the ones after it).
 std::string ca_datei_fehler(const std::string& pfad);
 
 }  // namespace tandrel

@@ -1,10 +1,10 @@
 #include "service/uebertragung.hpp"
 
 #include "service/curl_api.hpp"
+#include "service/pem_zertifikate.hpp"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -159,18 +159,7 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
     X509_STORE_load_path(wurzeln, version->capath);
   }
   X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-  if (!extra_ca_pem.empty()) {
-    BIO* bio = BIO_new_mem_buf(extra_ca_pem.data(), static_cast<int>(extra_ca_pem.size()));
-    if (!bio) {
-      X509_STORE_free(wurzeln);
-      return nullptr;
-    }
-    while (X509* zertifikat = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-      X509_STORE_add_cert(wurzeln, zertifikat);
-      X509_free(zertifikat);
-    }
-    BIO_free(bio);
-  }
+  pem_zertifikate_lesen(extra_ca_pem, [wurzeln](X509* zertifikat) { X509_STORE_add_cert(wurzeln, zertifikat); });
   ERR_clear_error();
   speicher.je_extra_ca.emplace(extra_ca_pem, wurzeln);
   return wurzeln;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -67,9 +68,10 @@ TEST(StartProzessTest, HilfeVersionUndFalscherAufrufOhneBildschirm) {
   const Fall faelle[] = {
       {{"--help"}, 0, "Aufruf: tandrel-client [OPTIONEN]\n", ""},
       {{"--version"}, 0, "TandrelClient 374\n", ""},
-      {{"--gibt-es-nicht"}, 2, "", "tandrel-client: unbekannte Option\n\nAufruf: tandrel-client [OPTIONEN]\n"},
-      {{"--api"}, 2, "", "tandrel-client: --api braucht einen Wert\n\nAufruf: tandrel-client [OPTIONEN]\n"},
+      {{"--gibt-es-nicht"}, 2, "", "tandrel-client: unbekannte Option\ntandrel-client --help zeigt die Optionen\n"},
+      {{"--api"}, 2, "", "tandrel-client: --api braucht einen Wert\ntandrel-client --help zeigt die Optionen\n"},
       {{"--api", "http://127.0.0.1/tandrel-api"}, 2, "", "tandrel-client: Adresse aus --api abgelehnt: "},
+      {{"--api", "https://a..b/tandrel-api"}, 2, "", "tandrel-client: Adresse aus --api abgelehnt: "},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.argumente.front());
@@ -82,6 +84,11 @@ TEST(StartProzessTest, HilfeVersionUndFalscherAufrufOhneBildschirm) {
     }
     if (*f.fehler_anfang == '\0') {
       EXPECT_EQ(l.fehler, "");
+    }
+    // A wrong call prints its line and the hint, a refused address its line only.
+    if (f.code == 2) {
+      const bool aufruf = l.fehler.find("Adresse aus") == std::string::npos;
+      EXPECT_EQ(std::count(l.fehler.begin(), l.fehler.end(), '\n'), aufruf ? 2 : 1) << l.fehler;
     }
   }
 }

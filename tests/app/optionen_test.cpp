@@ -39,6 +39,16 @@ StartEntscheidung lesen(const std::vector<std::string>& argumente, std::map<std:
   return optionen_lesen(argumente, umgebung_aus(std::move(umgebung)), std::move(standard));
 }
 
+// Two certificate blocks OpenSSL cannot read: one whose text is not base64,
+// one whose base64 holds no certificate.
+constexpr const char* KAPUTTER_BASE64_BLOCK = "-----BEGIN CERTIFICATE-----\nMIIB!!kaputt\n-----END CERTIFICATE-----\n";
+constexpr const char* KAPUTTER_DER_BLOCK = "-----BEGIN CERTIFICATE-----\nAAAAAAAA\n-----END CERTIFICATE-----\n";
+
+std::string datei_text(const std::filesystem::path& pfad) {
+  std::ifstream in(pfad, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::size_t zeilen(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -91,6 +101,113 @@ TEST(AdresseTest, NurHttpsMitHostUndPfad) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.adresse);
+    EXPECT_EQ(adresse_fehler(f.adresse).empty(), f.gueltig) << adresse_fehler(f.adresse);
+  }
+}
+
+// Host names by the labels DNS allows, IP literals read strictly, no path that
+// a server could resolve to another place, and a bound on the length.
+TEST(AdresseTest, HostPfadUndLaengeStreng) {
+  const std::string label63(63, 'a');
+  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'b');
+  struct Fall {
+    std::string adresse;
+    bool gueltig;
+  };
+  const Fall faelle[] = {
+      {"https://host/tandrel-api", true},
+      {"https://host:8443/x", true},
+      {"https://[::1]:8443/x", true},
+      {"https://127.0.0.1/x", true},
+      {"https://0.0.0.0/x", true},
+      {"https://255.255.255.255/x", true},
+      {"https://10.0.0.1:443/x", true},
+      {"https://a-1.b2-c.example3/x", true},
+      {"https://3com.de/x", true},
+      {"https://h/x", true},
+      {"https://" + label63 + ".de/x", true},
+      {"https://" + name253 + "/x", true},
+      {"https://[::]/x", true},
+      {"https://[2001:db8::a:b:c:d]/x", true},
+      {"https://[2001:DB8:0:0:0:0:0:1]/x", true},
+      {"https://[1:2:3:4:5:6:7::]/x", true},
+      {"https://[::2:3:4:5:6:7:8]/x", true},
+      {"https://[::ffff:192.0.2.1]/x", true},
+      {"https://[1:2:3:4:5:6:1.2.3.4]/x", true},
+      {"https://host/a.b/..c/.d./...", true},
+      {"https://host/%2e%2e.x", true},
+      // Host names.
+      {"https://h-/tandrel-api", false},
+      {"https://-h/x", false},
+      {"https://a.-b/x", false},
+      {"https://a-.b/x", false},
+      {"https://a..b/x", false},
+      {"https://.a/x", false},
+      {"https://a./x", false},
+      {"https://./x", false},
+      {"https://" + std::string(64, 'a') + ".de/x", false},
+      {"https://" + std::string(300, 'a') + "/x", false},
+      {"https://" + name253 + "b/x", false},
+      {"https://host[1]/x", false},
+      {"https://ho]st/x", false},
+      // IPv4.
+      {"https://999.999.999.999/x", false},
+      {"https://256.0.0.1/x", false},
+      {"https://1.2.3/x", false},
+      {"https://1.2.3.4.5/x", false},
+      {"https://1.2.3.4./x", false},
+      {"https://01.2.3.4/x", false},
+      {"https://1.2.3.0004/x", false},
+      {"https://2130706433/x", false},
+      {"https://0x7f.0.0.1/x", false},
+      {"https://0x7f000001/x", false},
+      {"https://host.123/x", false},
+      // IPv6.
+      {"https://[:::::]/x", false},
+      {"https://[1.2.3.4]/x", false},
+      {"https://[]/x", false},
+      {"https://[:]/x", false},
+      {"https://[:::]/x", false},
+      {"https://[::1::]/x", false},
+      {"https://[1::2::3]/x", false},
+      {"https://[:1::2]/x", false},
+      {"https://[1::2:]/x", false},
+      {"https://[1:2:3:4:5:6:7:8:9]/x", false},
+      {"https://[1:2:3:4:5:6:7]/x", false},
+      {"https://[1::2:3:4:5:6:7:8]/x", false},
+      {"https://[12345::]/x", false},
+      {"https://[::g]/x", false},
+      {"https://[::1.2.3.256]/x", false},
+      {"https://[::1.2.3.4:5]/x", false},
+      {"https://[1:2:3:4:5:6:7:1.2.3.4]/x", false},
+      {"https://[fe80::1%25eth0]/x", false},
+      {"https://[::1]x/y", false},
+      {"https://[::1]:/x", false},
+      {"https://[[::1]]/x", false},
+      {"https://::1/x", false},
+      // Port.
+      {"https://host:99999/x", false},
+      {"https://host:-1/x", false},
+      // Path.
+      {"https://host/x%00", false},
+      {"https://host/%00/x", false},
+      {"https://host/../..", false},
+      {"https://host/x/../y", false},
+      {"https://host/x/./y", false},
+      {"https://host/x/.", false},
+      {"https://host/x/..", false},
+      {"https://host/x/../", false},
+      {"https://host/%2e%2e/x", false},
+      {"https://host/%2E%2E/x", false},
+      {"https://host/.%2e/x", false},
+      {"https://host/%2e/x", false},
+      // Length.
+      {"https://host/" + std::string(2048 - 13, 'p'), true},
+      {"https://host/" + std::string(2048 - 12, 'p'), false},
+      {"https://" + std::string(100000, 'h') + "/x", false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.adresse.substr(0, 80));
     EXPECT_EQ(adresse_fehler(f.adresse).empty(), f.gueltig) << adresse_fehler(f.adresse);
   }
 }
@@ -175,7 +292,7 @@ TEST(OptionenTest, HilfeUndVersionEndenMitNull) {
   EXPECT_EQ(v.text, "TandrelClient 374\n");
 }
 
-TEST(OptionenTest, FalscherAufrufNenntDenFehlerUndDieHilfe) {
+TEST(OptionenTest, FalscherAufrufNenntDenFehlerUndWoEsDieHilfeGibt) {
   struct Fall {
     std::vector<std::string> argumente;
     const char* zeile;
@@ -198,8 +315,8 @@ TEST(OptionenTest, FalscherAufrufNenntDenFehlerUndDieHilfe) {
     StartEntscheidung e = lesen(f.argumente);
     EXPECT_FALSE(e.konfiguration);
     EXPECT_EQ(e.code, 2);
-    EXPECT_EQ(e.text.substr(0, e.text.find('\n')), f.zeile);
-    EXPECT_NE(e.text.find("\nAufruf: tandrel-client [OPTIONEN]\n"), std::string::npos);
+    // The line and one hint, not the whole usage.
+    EXPECT_EQ(e.text, std::string(f.zeile) + "\ntandrel-client --help zeigt die Optionen\n");
   }
 }
 
@@ -215,6 +332,10 @@ TEST(OptionenTest, UngueltigeAdresseOderCaDateiIstEinStartfehler) {
   };
   Konfiguration falscher_build = build_standard();
   falscher_build.basis = "http://build.example/tandrel";
+  Konfiguration falscher_build_host = build_standard();
+  falscher_build_host.api = "https://build..example/tandrel-api";
+  const auto nur_kaputt = ordner.pfad() / "nur-kaputt.pem";
+  std::ofstream(nur_kaputt) << KAPUTTER_BASE64_BLOCK << KAPUTTER_DER_BLOCK;
   const Fall faelle[] = {
       {{"--api", "http://h/tandrel-api"},
        {},
@@ -240,6 +361,29 @@ TEST(OptionenTest, UngueltigeAdresseOderCaDateiIstEinStartfehler) {
        falscher_build,
        "tandrel-client: Adresse aus Build-Einstellung TANDREL_BASIS_URL abgelehnt: ist keine https://-Adresse; "
        "erwartet wird https://host[:port]/pfad\n"},
+      {{},
+       {},
+       falscher_build_host,
+       "tandrel-client: Adresse aus Build-Einstellung TANDREL_API_URL abgelehnt: mit ungültigem Host; "
+       "erwartet wird https://host[:port]/pfad\n"},
+      {{},
+       {{"TANDREL_BASIS_URL", "https://h/" + std::string(3000, 'x')}},
+       build_standard(),
+       "tandrel-client: Adresse aus TANDREL_BASIS_URL abgelehnt: länger als 2048 Zeichen; erwartet wird "
+       "https://host[:port]/pfad\n"},
+      {{"--api", "https://h/tandrel-api%00"},
+       {},
+       build_standard(),
+       "tandrel-client: Adresse aus --api abgelehnt: mit %00 im Pfad; erwartet wird https://host[:port]/pfad\n"},
+      {{"--basis", "https://h/tandrel/%2e%2E/x"},
+       {},
+       build_standard(),
+       "tandrel-client: Adresse aus --basis abgelehnt: mit . oder .. als Pfadabschnitt; erwartet wird "
+       "https://host[:port]/pfad\n"},
+      {{"--ca-datei", nur_kaputt.string()},
+       {},
+       build_standard(),
+       "tandrel-client: Zertifikatsdatei aus --ca-datei enthält kein PEM-Zertifikat\n"},
       {{"--ca-datei", (ordner.pfad() / "fehlt.pem").string()},
        {},
        build_standard(),
@@ -282,6 +426,34 @@ TEST(OptionenTest, GegebeneAdresseBehaeltDieRegelnDerUebertragung) {
   ASSERT_EQ(a[0].headers.count("x-token"), 1u);
   EXPECT_EQ(a[0].headers.find("x-token")->second, "geheim");
   EXPECT_EQ(a[1].headers.count("x-token"), 0u);
+}
+
+// A file is judged by the certificates OpenSSL can read from it: broken blocks
+// before or after the test CA do not stop it from being accepted, and the
+// connection then trusts the test CA.
+TEST(OptionenTest, CaDateiMitKaputtenBloeckenGiltMitIhremGutenZertifikat) {
+  TestServer server;
+  server.setze_json("GET", "/tandrel-api/status", R"({"da": 1})");
+  TempHome ordner;
+  const std::string ca = datei_text(test_zertifikate().ca_pem);
+  const std::string ohne_ende = "-----BEGIN CERTIFICATE-----\nMIIB\n";
+  const std::string faelle[] = {
+      std::string(KAPUTTER_BASE64_BLOCK) + ca,
+      std::string(KAPUTTER_DER_BLOCK) + KAPUTTER_BASE64_BLOCK + ca + KAPUTTER_DER_BLOCK,
+      ohne_ende + ca,
+  };
+  int nummer = 0;
+  for (const std::string& inhalt : faelle) {
+    SCOPED_TRACE(nummer);
+    const auto pfad = ordner.pfad() / ("ca" + std::to_string(nummer++) + ".pem");
+    std::ofstream(pfad) << inhalt;
+    EXPECT_EQ(ca_datei_fehler(pfad.string()), "");
+    StartEntscheidung e = lesen({"--api", server.basis_url() + "/tandrel-api", "--ca-datei", pfad.string()});
+    ASSERT_TRUE(e.konfiguration) << e.text;
+    Dienst dienst(e.konfiguration->api, e.konfiguration->basis, e.konfiguration->ca_datei);
+    Ergebnis ergebnis = dienst.get_json(endpunkte::STATUS, "geheim");
+    EXPECT_TRUE(ergebnis.ok()) << ergebnis.meldung;
+  }
 }
 
 }  // namespace
