@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_home.hpp"
+#include "support/test_ca.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct Lauf {
   int code = -1;
   std::string aus, fehler;
+  std::string ungelesen;  // what the program left of its standard input
 };
 
 std::string lesen(const std::filesystem::path& datei) {
@@ -29,14 +31,23 @@ std::string lesen(const std::filesystem::path& datei) {
 }
 
 // Runs the program without a display; its output goes to files in `ordner`.
-Lauf ausfuehren(const std::vector<std::string>& argumente, const std::filesystem::path& ordner) {
+// Its standard input is a pipe holding `eingabe`, and it runs in a session of
+// its own, without a terminal to ask on.
+Lauf ausfuehren(const std::vector<std::string>& argumente, const std::filesystem::path& ordner,
+                const std::string& eingabe = "") {
   const auto aus = ordner / "aus.txt";
   const auto fehler = ordner / "fehler.txt";
   std::vector<char*> argv{const_cast<char*>(TANDREL_CLIENT_EXE)};
   for (const std::string& a : argumente) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  int rohr[2];
+  if (pipe(rohr) != 0) return {};
+  if (write(rohr[1], eingabe.data(), eingabe.size()) != static_cast<ssize_t>(eingabe.size())) return {};
+  close(rohr[1]);
   pid_t pid = fork();
   if (pid == 0) {
+    setsid();
+    if (dup2(rohr[0], 0) < 0) _exit(126);
     unsetenv("DISPLAY");
     unsetenv("TANDREL_API_URL");
     unsetenv("TANDREL_BASIS_URL");
@@ -54,6 +65,10 @@ Lauf ausfuehren(const std::vector<std::string>& argumente, const std::filesystem
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) l.code = WEXITSTATUS(status);
   l.aus = lesen(aus);
   l.fehler = lesen(fehler);
+  char puffer[256];
+  for (ssize_t n; (n = read(rohr[0], puffer, sizeof puffer)) > 0;)
+    l.ungelesen.append(puffer, static_cast<std::size_t>(n));
+  close(rohr[0]);
   return l;
 }
 
@@ -91,6 +106,23 @@ TEST(StartProzessTest, HilfeVersionUndFalscherAufrufOhneBildschirm) {
       EXPECT_EQ(std::count(l.fehler.begin(), l.fehler.end(), '\n'), aufruf ? 2 : 1) << l.fehler;
     }
   }
+}
+
+// An encrypted block in the extra root file: OpenSSL would ask for its pass
+// phrase on the terminal or, without one, on standard input, and the start
+// would wait there. The block is passed over without asking.
+TEST(StartProzessTest, VerschluesselteCaDateiFragtNichtNachKennwort) {
+  TempHome ordner;
+  std::string pem = lesen(test_zertifikate().ca_pem);
+  const std::string anfang = "-----BEGIN CERTIFICATE-----\n";
+  ASSERT_EQ(pem.rfind(anfang, 0), 0u);
+  pem.insert(anfang.size(), "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n");
+  const auto datei = ordner.pfad() / "verschluesselt.pem";
+  std::ofstream(datei) << pem;
+  Lauf l = ausfuehren({"--ca-datei", datei.string()}, ordner.pfad(), "geheim\n");
+  EXPECT_EQ(l.code, 2);
+  EXPECT_EQ(l.fehler, "tandrel-client: Zertifikatsdatei aus --ca-datei enthält kein PEM-Zertifikat\n");
+  EXPECT_EQ(l.ungelesen, "geheim\n");
 }
 
 }  // namespace
