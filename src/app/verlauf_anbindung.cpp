@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/tandrel_client.hpp"
+#include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"
 
 namespace tandrel {
@@ -35,7 +36,7 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
 
 void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
   if (!verlauf_schreiber_ || !dokument) return;
-  const std::optional<std::string> lauf = verlauf_schluessel(dokument->wert);
+  const std::optional<std::string> lauf = lauf_schluessel(dokument->wert);
   if (!lauf) return;
   const std::int64_t zeit =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -29,6 +29,18 @@ bool datei_anlegen(const std::filesystem::path& datei, std::string& grund);
 // The -wal and -shm files, once they exist, owner-only like the database.
 void nebendateien_schuetzen(const std::filesystem::path& datei);
 
+// Whether the file's tables are the history's: none yet at version 0, the
+// tables and columns of the schema at a later one. SQLITE_NOTADB with the
+// reason for another program's database, which is moved aside as a damaged
+// one is.
+int schema_erkennen(sqlite3* db, std::int64_t version, std::string& grund);
+
+// The step from the first schema to the second, in the caller's
+// transaction: each row's key recomputed from its document, the strategist
+// kept by its text, and the index built again. The index's trigger on the
+// texts is dropped for it; the schema's script creates it again.
+int schema_zwei(sqlite3* db);
+
 // Opens the connection, sets its pragmas and limits, creates or checks the
 // schema and reads a little of every table, so that a damaged file shows here
 // rather than at the first write. SQLite's result code; grund holds the reason

@@ -24,8 +24,11 @@ namespace verlauf_intern {
 
 namespace {
 
-// The version of the schema below; a later version migrates from it.
-constexpr int SCHEMA_VERSION = 1;
+// The version of the schema below; a later version migrates from it. The
+// first kept each run under its number cut for display and its strategist
+// as the JSON text of the whole object; the second under its whole key
+// (lauf_schluessel_bilden) and by the strategist's text.
+constexpr int SCHEMA_VERSION = 2;
 
 // The small columns come first and the document last: a list or a snippet
 // reads a row only up to the columns it needs, and a 20 KB document then stays
@@ -120,17 +123,32 @@ int schema_anlegen(sqlite3* db, std::string& grund) {
   // the writer writes need not wait for it when the schema is there.
   std::int64_t version = 0;
   int rc = version_pruefen(db, version, grund);
-  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
+  if (rc != SQLITE_OK) return rc;
+  if (version == SCHEMA_VERSION) return schema_erkennen(db, version, grund);
   sqlite::Transaktion transaktion(db);
   if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
+  // The reason is read while the transaction is open: rolling it back
+  // clears the connection's message.
+  const auto gescheitert = [&](int fehler) {
+    if (grund.empty()) grund = sqlite_grund(db, fehler);
+    return fehler;
+  };
   // Another connection may have created it meanwhile.
   rc = version_pruefen(db, version, grund);
-  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return rc;
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  rc = schema_erkennen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return gescheitert(rc);
+  if (version == 1) {
+    rc = schema_zwei(db);
+    if (rc != SQLITE_OK) return gescheitert(rc);
+  }
   rc = sqlite::ausfuehren(db, SCHEMA);
-  if (rc != SQLITE_OK) return rc;
+  if (rc != SQLITE_OK) return gescheitert(rc);
   rc = sqlite::ausfuehren(db, ("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
-  if (rc != SQLITE_OK) return rc;
-  return transaktion.abschliessen();
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  rc = transaktion.abschliessen();
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  return rc;
 }
 
 // Reads the counters and the newest rows of the table and of the index: a

@@ -32,7 +32,7 @@ inline constexpr std::size_t VERLAUF_RANG_FENSTER = 2000;
 // and the status document itself (its JSON text) for the detail view.
 struct VerlaufLauf {
   std::string dienst;    // the service's address: runs of two services never mix
-  std::string lauf;      // the run's number as the document gives it
+  std::string lauf;      // the run's key: its whole number with its type (lauf_schluessel_bilden)
   std::string signatur;  // the document's signature; an equal one changes nothing
   std::string mission;
   std::string strateg;
@@ -50,7 +50,7 @@ struct VerlaufLauf {
 struct VerlaufZeile {
   std::int64_t id = 0;
   std::string dienst;
-  std::string lauf;
+  std::string lauf;  // the run's key; lauf_schluessel_text gives the number to show
   std::int64_t beginn = 0;  // first seen, seconds since 1970
   std::string mission;
   std::optional<std::string> urteil;

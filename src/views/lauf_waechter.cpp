@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "gemeinsam/dokument.hpp"
+#include "service/lauf_schluessel.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"
+#include "views/lauf_nummer.hpp"
 
 namespace tandrel {
 namespace {
-
-// Numbers and texts both name a run; a long text is cut like any counter.
-std::string lauf_name(const Json& d) { return einzeilig(text_wenn_fehlend(feld(d, "lauf"), "?"), ZAHL_ZEICHEN); }
 
 // The mission's first words on one line, "…" where more follows.
 std::string erste_woerter(const Json* mission) {
@@ -61,11 +60,16 @@ bool status_fehlgeschlagen(const Json* status) {
 std::optional<LaufAnlass> LaufWaechter::sehen(const Json& d, const std::optional<std::string>& urteil) {
   const bool fehlgeschlagen = !urteil && status_fehlgeschlagen(feld(d, "status"));
   const bool entschieden = urteil || fehlgeschlagen;
-  const std::string lauf = lauf_name(d);
+  // Told once per key, the whole number with its type: two runs whose
+  // numbers look alike when cut are two runs. Any value names a run here, 0
+  // too; states without one share the key "?", which no value's key is.
+  const Json* nummer = feld(d, "lauf");
+  const std::string schluessel = nummer && !nummer->is_null() ? lauf_schluessel_bilden(*nummer) : "?";
+  const std::string lauf = schluessel == "?" ? schluessel : lauf_anzeige(schluessel);
   const bool erstes = erstes_;
   erstes_ = false;
-  if (!entschieden || gemeldet(lauf)) return std::nullopt;
-  merken(lauf);
+  if (!entschieden || gemeldet(schluessel)) return std::nullopt;
+  merken(schluessel);
   if (erstes) return std::nullopt;
 
   LaufAnlass a;
@@ -79,12 +83,12 @@ std::optional<LaufAnlass> LaufWaechter::sehen(const Json& d, const std::optional
   return a;
 }
 
-bool LaufWaechter::gemeldet(const std::string& lauf) const {
-  return std::find(gemeldet_.begin(), gemeldet_.end(), lauf) != gemeldet_.end();
+bool LaufWaechter::gemeldet(const std::string& schluessel) const {
+  return std::find(gemeldet_.begin(), gemeldet_.end(), schluessel) != gemeldet_.end();
 }
 
-void LaufWaechter::merken(const std::string& lauf) {
-  gemeldet_.push_back(lauf);
+void LaufWaechter::merken(const std::string& schluessel) {
+  gemeldet_.push_back(schluessel);
   if (gemeldet_.size() > GEMELDETE_LAEUFE) gemeldet_.pop_front();
 }
 

@@ -14,7 +14,7 @@ namespace tandrel {
 
 // What the notification says about a decided run.
 struct LaufAnlass {
-  std::string lauf;   // the run's number as the document gives it ("?" without one)
+  std::string lauf;   // the run's number as shown, cut ("?" without one)
   std::string titel;  // "GO — Entwirf einen Wochenplan für eine …"
   std::string text;   // "Lauf 12 · URTEIL: GO"
   bool fehlgeschlagen = false;
@@ -40,11 +40,11 @@ class LaufWaechter {
   std::optional<LaufAnlass> sehen(const Json& dokument, const std::optional<std::string>& urteil);
 
  private:
-  bool gemeldet(const std::string& lauf) const;
-  void merken(const std::string& lauf);
+  bool gemeldet(const std::string& schluessel) const;
+  void merken(const std::string& schluessel);
 
   bool erstes_ = true;
-  std::deque<std::string> gemeldet_;
+  std::deque<std::string> gemeldet_;  // the keys of the runs told (lauf_schluessel)
 };
 
 }  // namespace tandrel

@@ -1,7 +1,7 @@
 #include "views/verlauf_aufnahme.hpp"
 
 #include "gemeinsam/dokument.hpp"
-#include "views/anzeige.hpp"
+#include "views/lauf_nummer.hpp"
 #include "views/urteil.hpp"
 
 namespace tandrel {
@@ -15,20 +15,17 @@ std::string voller_text(const Json* wert) {
 
 }  // namespace
 
-std::optional<std::string> verlauf_schluessel(const Json& d) {
-  const Json* lauf = feld(d, "lauf");
-  if (ist_leer(lauf) || !(lauf->is_string() || lauf->is_number())) return std::nullopt;
-  return einzeilig(textform(*lauf), ZAHL_ZEICHEN);
-}
-
 VerlaufLauf verlauf_lauf(const Json& d, const std::string& dienst, const std::string& signatur,
                          std::int64_t zeit) {
   VerlaufLauf l;
   l.dienst = dienst;
-  l.lauf = verlauf_schluessel(d).value_or("?");
+  l.lauf = lauf_schluessel(d).value_or("?");
   l.signatur = signatur;
   l.mission = voller_text(feld(d, "mission"));
-  l.strateg = voller_text(feld(d, "strateg"));
+  // A strategist as an object keeps its model's name beside its text; a
+  // plain text is its text.
+  const Json* strateg = feld(d, "strateg");
+  l.strateg = voller_text(strateg && strateg->is_object() ? feld(strateg, "text") : strateg);
   if (const Json* macher = feld(d, "macher"); macher && macher->is_array()) {
     l.macher = static_cast<std::int64_t>(macher->size());
     for (const Json& m : *macher) {

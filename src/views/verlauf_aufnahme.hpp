@@ -5,7 +5,6 @@
 // large document out as text takes milliseconds.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "service/json_text.hpp"
@@ -13,11 +12,9 @@
 
 namespace tandrel {
 
-// The run's number as its key, nullopt for a document without one: such a
-// state belongs to no run and is not kept.
-std::optional<std::string> verlauf_schluessel(const Json& dokument);
-
-// The verdict is read from the synthesis as the swarm view reads it.
+// The document's run under its key (lauf_schluessel; "?" without one). The
+// strategist is kept by its text, as the makers and the synthesis are. The
+// verdict is read from the synthesis as the swarm view reads it.
 VerlaufLauf verlauf_lauf(const Json& dokument, const std::string& dienst, const std::string& signatur,
                          std::int64_t zeit);
 

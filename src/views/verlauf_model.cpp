@@ -9,6 +9,7 @@
 #include "text/ortszeit.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"
+#include "views/lauf_nummer.hpp"
 
 namespace tandrel {
 namespace {
@@ -54,7 +55,7 @@ VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const
     VerlaufZeilenModell r;
     r.id = z.id;
     r.zeit = verlauf_zeit(z.beginn);
-    r.lauf = "Lauf " + einzeilig(z.lauf, ZAHL_ZEICHEN);
+    r.lauf = "Lauf " + lauf_anzeige(z.lauf);
     r.mission = einzeilig(z.mission, VERLAUF_LISTE_MISSION_ZEICHEN + 1);
     if (zeichenzahl(r.mission) > VERLAUF_LISTE_MISSION_ZEICHEN) {
       r.mission = kuerze(r.mission, VERLAUF_LISTE_MISSION_ZEICHEN - 1) + "…";

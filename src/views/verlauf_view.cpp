@@ -9,6 +9,7 @@
 #include "text/utf8.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tcl_text.hpp"
+#include "views/anzeige.hpp"
 
 namespace tandrel {
 
@@ -32,6 +33,9 @@ std::string spalte(const std::string& text, std::size_t n, bool rechts = false) 
   const std::string luecke(n - z, ' ');
   return rechts ? luecke + text : text + luecke;
 }
+
+// "Lauf " and a number as long as a row shows it, and a gap before the verdict.
+constexpr std::size_t LAUF_SPALTE = 5 + ZAHL_ZEICHEN + 2;
 
 struct ListenErgebnis {
   std::string suche;  // the search text the list was read for
@@ -223,7 +227,7 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
                                                        : "urteil_ohne";
     const bool letzte = &r == &m.zeilen.back();
     stuecke.insert(stuecke.end(), {{r.zeit + "  ", "zeit"},
-                                   {spalte(r.lauf, 11), ""},
+                                   {spalte(r.lauf, LAUF_SPALTE), ""},
                                    {spalte(r.urteil, 13), urteil_tag},
                                    {spalte(r.dauer, 8, true) + "  ", "blass"},
                                    {spalte(r.macher, 10), "blass"},

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Json lauf(int nummer, const char* mission, const char* macher_text, const char* synthese) {
+Json lauf(std::int64_t nummer, const char* mission, const char* macher_text, const char* synthese) {
   return Json{{"lauf", nummer},
               {"status", "running"},
               {"mission", mission},
@@ -122,6 +122,21 @@ TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {
   taste(v().liste, "<Up>");
   ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
   EXPECT_NE(cget(d.mission, "-text").find("Neuer Lauf"), std::string::npos);
+}
+
+// A number as long as a row shows it keeps a gap before the verdict.
+TEST_F(VerlaufTest, LangeNummerLaesstPlatzVorDemUrteil) {
+  starten();
+  zeige(lauf(777777, "Kurz", "x", "URTEIL: GO"));
+  zeige(lauf(123456789012, "Lang", "x", "URTEIL: GO"));
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  const std::string text = liste();
+  EXPECT_NE(text.find("Lauf 777777  "), std::string::npos) << text;
+  EXPECT_NE(text.find("Lauf 123456789012  GO"), std::string::npos) << text;
+  // The verdicts stand in one column.
+  const std::size_t kurz = text.find("GO", text.find("Lauf 777777")) - text.rfind('\n', text.find("Lauf 777777"));
+  const std::size_t lang = text.find("GO", text.find("Lauf 1234")) - text.rfind('\n', text.find("Lauf 1234"));
+  EXPECT_EQ(kurz, lang) << text;
 }
 
 TEST_F(VerlaufTest, KaputteDateiWirdBeiseitegelegtUndDerVerlaufGehtWeiter) {

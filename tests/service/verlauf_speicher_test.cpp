@@ -388,6 +388,58 @@ TEST_F(VerlaufSpeicherTest, SchemaEinerNeuerenVersionBleibtUnberuehrt) {
   EXPECT_TRUE(fs::exists(datei()));
 }
 
+// A valid SQLite file whose tables are another program's is no history:
+// it goes aside as a damaged one would, and a new history begins.
+TEST_F(VerlaufSpeicherTest, FremdesSchemaWirdBeiseitegelegt) {
+  const char* faelle[] = {
+      "CREATE TABLE laeufe(id INTEGER PRIMARY KEY, dienst TEXT, lauf TEXT)",
+      "CREATE TABLE summe(a, b)",
+      "CREATE TABLE notizen(text TEXT)",
+      "CREATE TABLE laeufe(x); PRAGMA user_version = 1",
+  };
+  for (const char* sql : faelle) {
+    fs::remove_all(datei().parent_path());
+    fs::create_directories(datei().parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(datei().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+
+    VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei());
+    ASSERT_TRUE(oeffnung.speicher) << sql << ": " << oeffnung.fehler;
+    ASSERT_TRUE(oeffnung.beiseite) << sql;
+    EXPECT_EQ(oeffnung.speicher->speichern(verlauf_lauf("1", "s", 100)), "") << sql;
+    EXPECT_EQ(oeffnung.speicher->neueste(5).size(), 1u) << sql;
+    // The foreign file is kept as it was.
+    ASSERT_EQ(sqlite3_open(oeffnung.beiseite->c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM laeufe_index", nullptr, nullptr, nullptr), SQLITE_ERROR) << sql;
+    sqlite3_close(db);
+  }
+}
+
+// A step of the schema that fails says SQLite's reason, not the empty one
+// left after its transaction was rolled back: here a file of the first
+// schema whose two rows hold the same run.
+TEST_F(VerlaufSpeicherTest, GescheiterterSchemaSchrittSagtDenGrund) {
+  {
+    auto speicher = oeffnen();
+    auto a = verlauf_lauf("1", "s", 100);
+    a.dokument = R"({"lauf": 5})";
+    auto b = verlauf_lauf("2", "s", 200);
+    b.dokument = R"({"lauf": 5})";
+    ASSERT_EQ(speicher->speichern(a), "");
+    ASSERT_EQ(speicher->speichern(b), "");
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(datei().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei());
+  EXPECT_FALSE(oeffnung.speicher);
+  EXPECT_FALSE(oeffnung.beiseite);
+  EXPECT_NE(oeffnung.fehler.find("UNIQUE constraint failed"), std::string::npos) << oeffnung.fehler;
+}
+
 TEST(VerlaufPfadTest, XdgDataHomeNurAbsolut) {
   const char* vorher = std::getenv("XDG_DATA_HOME");
   const std::optional<std::string> gesichert = vorher ? std::optional<std::string>(vorher) : std::nullopt;

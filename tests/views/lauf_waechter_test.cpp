@@ -86,6 +86,36 @@ TEST(LaufWaechterTest, TitelAusUrteilUndDenErstenWoerternDerMission) {
   }
 }
 
+// Runs whose numbers differ only beyond what a row shows, or only in their
+// type, are different runs: each is told, under its number as shown.
+TEST(LaufWaechterTest, JederLaufMitSeinerGanzenNummer) {
+  const auto entschieden = [](const Json& nummer) {
+    return Json{{"lauf", nummer}, {"status", "running"}, {"mission", ""}, {"synthese", {{"text", "URTEIL: GO"}}}};
+  };
+  struct Fall {
+    std::vector<Json> nummern;
+    std::vector<std::string> erwartet;
+  };
+  const Fall faelle[] = {
+      {{"lauf-2026-12-17-0001", "lauf-2026-12-17-0002", "lauf-2026-12-17-0003", "lauf-2026-12-17-0004"},
+       {"Lauf lauf-2026-12 · URTEIL: GO", "Lauf lauf-2026-12 · URTEIL: GO", "Lauf lauf-2026-12 · URTEIL: GO"}},
+      {{1734470000001, 1734470000002, 1734470000003},
+       {"Lauf 173447000000 · URTEIL: GO", "Lauf 173447000000 · URTEIL: GO"}},
+      {{"x", 7, "7"}, {"Lauf 7 · URTEIL: GO", "Lauf 7 · URTEIL: GO"}},
+  };
+  for (const Fall& f : faelle) {
+    std::vector<Json> folge;
+    for (const Json& n : f.nummern) folge.push_back(entschieden(n));
+    EXPECT_EQ(angekuendigt(folge), f.erwartet) << f.nummern.front();
+  }
+  LaufWaechter w;
+  w.sehen(entschieden("x"), "GO");
+  const auto a = w.sehen(entschieden("lauf-2026-12-17-0001"), "GO");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->lauf, "lauf-2026-12");
+  EXPECT_EQ(a->titel, "GO — Lauf lauf-2026-12");
+}
+
 TEST(LaufWaechterTest, DokumentOhneLaufnummerOderMitFremdenTypen) {
   LaufWaechter w;
   EXPECT_FALSE(w.sehen(Json::object(), std::nullopt));

@@ -1,10 +1,15 @@
 #include "views/verlauf_model.hpp"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
 #include "gemeinsam/theme.hpp"
+#include "service/verlauf_speicher.hpp"
+#include "support/temp_home.hpp"
+#include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"
 
 namespace tandrel {
@@ -88,7 +93,7 @@ TEST_F(VerlaufModellTest, AufnahmeNimmtDieGanzenTexteUndDasUrteil) {
     "macher": [{"text": "eins"}, {"city": "x"}, {"text": "zwei"}],
     "synthese": {"text": "Gut.\nurteil: nachbessern"}, "timing": {"total_s": 15.5}})");
   const VerlaufLauf l = verlauf_lauf(d, "https://dienst", "sig", 99);
-  EXPECT_EQ(l.lauf, "12");
+  EXPECT_EQ(l.lauf, "z:12");
   EXPECT_EQ(l.dienst, "https://dienst");
   EXPECT_EQ(l.signatur, "sig");
   EXPECT_EQ(l.mission, "M");
@@ -101,11 +106,128 @@ TEST_F(VerlaufModellTest, AufnahmeNimmtDieGanzenTexteUndDasUrteil) {
   EXPECT_EQ(Json::parse(l.dokument), d);
 }
 
+// The key is the whole number with its type; only the row cuts it.
+TEST_F(VerlaufModellTest, SchluesselIstDieGanzeNummerMitIhremTyp) {
+  const std::string lang(5000, 'n');
+  struct Fall {
+    Json a, b;
+    std::string zeigt;  // how a row shows a
+  };
+  const Fall faelle[] = {
+      {"lauf-2026-12-17-0001", "lauf-2026-12-17-0002", "Lauf lauf-2026-12"},
+      {1734470000001, 1734470000002, "Lauf 173447000000"},
+      {7, "7", "Lauf 7"},
+      {2.5, "2.5", "Lauf 2.5"},
+      {lang + "a", lang + "b", "Lauf nnnnnnnnnnnn"},
+      {std::string("a\0b", 3), "a b", "Lauf a b"},
+  };
+  for (const Fall& f : faelle) {
+    const VerlaufLauf a = verlauf_lauf(Json{{"lauf", f.a}}, "d", "s", 1);
+    const VerlaufLauf b = verlauf_lauf(Json{{"lauf", f.b}}, "d", "s", 1);
+    EXPECT_NE(a.lauf, b.lauf) << f.a;
+    EXPECT_LE(a.lauf.size(), 400u) << f.a;
+    EXPECT_EQ(a.lauf.find('\0'), std::string::npos) << f.a;
+    VerlaufZeile z = zeile("GO");
+    z.lauf = a.lauf;
+    EXPECT_EQ(verlauf_liste({z}, "").zeilen.at(0).lauf, f.zeigt) << f.a;
+  }
+}
+
+// Only the strategist's text is stored and indexed, as a maker's is: its
+// model's name and the object around it are found by no search.
+TEST_F(VerlaufModellTest, StrategMitSeinemText) {
+  const Json d = Json::parse(R"({"lauf": 1, "strateg": {"city": "st", "text": "Plan klein"}})");
+  const VerlaufLauf l = verlauf_lauf(d, "https://dienst", "sig", 99);
+  EXPECT_EQ(l.strateg, "Plan klein");
+
+  test::TempHome home;
+  VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(home.pfad() / "verlauf.sqlite3");
+  ASSERT_TRUE(oeffnung.speicher) << oeffnung.fehler;
+  ASSERT_EQ(oeffnung.speicher->speichern(l), "");
+  EXPECT_TRUE(oeffnung.speicher->suchen("city", 10).empty());
+  EXPECT_TRUE(oeffnung.speicher->suchen("st", 10).empty());
+  const std::vector<VerlaufZeile> treffer = oeffnung.speicher->suchen("klein", 10);
+  ASSERT_EQ(treffer.size(), 1u);
+  EXPECT_EQ(treffer[0].ausschnitt.find('{'), std::string::npos) << treffer[0].ausschnitt;
+}
+
+// A file of the first schema kept each run under its number cut for display
+// and its strategist as JSON text. Opened again, each row gets the key its
+// document gives: a run seen again updates its row, a run whose number only
+// shared the cut becomes a row of its own, and the strategist is searched by
+// its text.
+TEST_F(VerlaufModellTest, AlteDateiBekommtDieGanzenSchluessel) {
+  test::TempHome home;
+  const auto datei = home.pfad() / "verlauf.sqlite3";
+  const Json eins = Json::parse(R"({"lauf": "lauf-2026-12-17-0001", "mission": "Erste",
+    "strateg": {"city": "st", "text": "Plan eins"}})");
+  const Json sieben = Json::parse(R"({"lauf": 7, "mission": "Sieben", "strateg": {"city": "st", "text": "Plan sieben"}})");
+  {
+    VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei);
+    ASSERT_TRUE(oeffnung.speicher) << oeffnung.fehler;
+    // The rows as the first schema wrote them.
+    const auto alt = [](const Json& d, const std::string& nummer, std::int64_t zeit) {
+      VerlaufLauf l = verlauf_lauf(d, "https://dienst", "alt", zeit);
+      l.lauf = nummer;
+      if (d.contains("strateg")) l.strateg = json_schreiben(d["strateg"]);
+      return l;
+    };
+    ASSERT_EQ(oeffnung.speicher->speichern(alt(eins, "lauf-2026-12", 100)), "");
+    ASSERT_EQ(oeffnung.speicher->speichern(alt(sieben, "7", 200)), "");
+    // A document too large was kept without it: its row keeps its number.
+    VerlaufLauf ohne = alt(Json{{"lauf", "groß-123"}, {"mission", "Groß"}}, "groß-123", 300);
+    ohne.dokument.clear();
+    ASSERT_EQ(oeffnung.speicher->speichern(ohne), "");
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei);
+  ASSERT_TRUE(oeffnung.speicher) << oeffnung.fehler;
+  EXPECT_FALSE(oeffnung.beiseite);
+  VerlaufSpeicher& s = *oeffnung.speicher;
+  const auto nummern = [&] {
+    std::vector<std::string> aus;
+    for (const VerlaufZeilenModell& r : verlauf_liste(s.neueste(10), "").zeilen) aus.push_back(r.lauf + " " + r.mission);
+    return aus;
+  };
+  EXPECT_EQ(nummern(), (std::vector<std::string>{"Lauf groß-123 Groß", "Lauf 7 Sieben", "Lauf lauf-2026-12 Erste"}));
+  EXPECT_TRUE(s.suchen("city", 10).empty());
+  EXPECT_EQ(s.suchen("eins", 10).size(), 1u);
+
+  Json wieder = eins;
+  wieder["mission"] = "Erste, weiter";
+  ASSERT_EQ(s.speichern(verlauf_lauf(wieder, "https://dienst", "neu", 400)), "");
+  ASSERT_EQ(s.speichern(verlauf_lauf(Json{{"lauf", "lauf-2026-12-17-0002"}, {"mission", "Zweite"}}, "https://dienst", "s", 500)), "");
+  ASSERT_EQ(s.speichern(verlauf_lauf(Json{{"lauf", "7"}, {"mission", "Text sieben"}}, "https://dienst", "s", 600)), "");
+  EXPECT_EQ(nummern(), (std::vector<std::string>{"Lauf 7 Text sieben", "Lauf lauf-2026-12 Zweite", "Lauf groß-123 Groß",
+                                                 "Lauf 7 Sieben", "Lauf lauf-2026-12 Erste, weiter"}));
+  EXPECT_EQ(s.stand().laeufe, 5);
+
+  // The bytes the bounds count still add up to the rows' sizes.
+  ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* abfrage = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT (SELECT bytes FROM summe) = (SELECT sum(groesse) FROM laeufe), "
+                               "(SELECT count(*) FROM laeufe WHERE groesse <> length(CAST(mission AS BLOB)) + "
+                               "length(CAST(strateg AS BLOB)) + length(CAST(macher_texte AS BLOB)) + "
+                               "length(CAST(synthese AS BLOB)) + length(CAST(dokument AS BLOB)))",
+                               -1, &abfrage, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(abfrage), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(abfrage, 0), 1);
+  EXPECT_EQ(sqlite3_column_int(abfrage, 1), 0);
+  sqlite3_finalize(abfrage);
+  sqlite3_close(db);
+}
+
 TEST_F(VerlaufModellTest, OhneLaufnummerKeinLauf) {
   for (const char* text : {R"({})", R"({"lauf": null})", R"({"lauf": ""})", R"({"lauf": [1]})", R"([1])"}) {
-    EXPECT_EQ(verlauf_schluessel(Json::parse(text)), std::nullopt) << text;
+    EXPECT_EQ(lauf_schluessel(Json::parse(text)), std::nullopt) << text;
   }
-  EXPECT_EQ(verlauf_schluessel(Json::parse(R"({"lauf": "7"})")), "7");
+  EXPECT_EQ(lauf_schluessel(Json::parse(R"({"lauf": "7"})")), "t:7");
 }
 
 }  // namespace
