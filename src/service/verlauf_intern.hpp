@@ -48,8 +48,13 @@ int schema_zwei(sqlite3* db);
 int verbinden(const std::filesystem::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund);
 
 // Opens an existing database for reading: never creates, changes or moves
-// it. SQLite's result code.
-int lesend_verbinden(const std::filesystem::path& datei, VerlaufSpeicher::Innen& innen);
+// it, nor blocks on a FIFO beside it. When its -wal and -shm cannot be used
+// and the file alone holds all, reads the file alone. SQLite's result code;
+// grund holds the reason when it is not SQLITE_OK.
+int lesend_verbinden(const std::filesystem::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund);
+
+// The reason a read ended with rc, for VerlaufSpeicher::lesefehler.
+std::string lese_grund(sqlite3* db, int rc);
 
 }  // namespace verlauf_intern
 }  // namespace tandrel

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,103 @@ bool kopf_passt(const fs::path& datei) {
   return gelesen == 0 || (gelesen == sizeof kopf && std::memcmp(kopf, "SQLite format 3", sizeof kopf) == 0);
 }
 
+// What lies beside the database under one of SQLite's names for its side files.
+struct Nebendatei {
+  enum Art { keine, leer, mit_inhalt, fremd } art = keine;
+};
+
+Nebendatei nebendatei(const fs::path& datei, const char* endung) {
+  Nebendatei n;
+#ifndef _WIN32
+  // lstat: a link is foreign too, SQLite opens the side files without following one.
+  struct stat art {};
+  if (::lstat((datei.string() + endung).c_str(), &art) != 0) return n;
+  if (!S_ISREG(art.st_mode)) {
+    n.art = Nebendatei::fremd;
+  } else {
+    n.art = art.st_size > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
+  }
+#else
+  std::error_code fehler;
+  const auto status = fs::symlink_status(datei.string() + endung, fehler);
+  if (fehler || !fs::exists(status)) return n;
+  if (!fs::is_regular_file(status)) {
+    n.art = Nebendatei::fremd;
+  } else {
+    n.art = fs::file_size(datei.string() + endung, fehler) > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
+  }
+#endif
+  return n;
+}
+
+// Whether the failed open was about the side files (-wal, -shm) rather than
+// the file: locked by a writer or damaged, the file alone reads no better.
+bool ohne_nebendateien_lesbar(int rc) {
+  switch (rc) {
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_SHMLOCK:
+      return true;
+    default:
+      return sqlite::primaer(rc) == SQLITE_CANTOPEN || sqlite::primaer(rc) == SQLITE_READONLY;
+  }
+}
+
+// The file's URI with immutable=1, every byte but the plain ones escaped.
+std::string unveraenderlich_uri(const fs::path& datei) {
+  std::error_code fehler;
+  fs::path voll = fs::absolute(datei, fehler);
+  if (fehler) voll = datei;
+  std::string pfad = voll.generic_string();
+  if (!pfad.empty() && pfad.front() != '/') pfad.insert(pfad.begin(), '/');  // "C:/…"
+  std::string uri = "file:";
+  for (const char c : pfad) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c == ':') {
+      uri += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      uri += hex;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// The reason when a FIFO, folder or link lies where SQLite keeps a side
+// file: it opens them without O_NONBLOCK, and a FIFO it can only read would
+// block it for good. Empty when there is none.
+std::string fremde_nebendatei(const fs::path& datei) {
+  for (const char* endung : {"-wal", "-shm", "-journal"}) {
+    if (nebendatei(datei, endung).art == Nebendatei::fremd) return datei.filename().string() + endung + ": not a regular file";
+  }
+  return {};
+}
+
+// Opens name (a path or a URI) with the reader's settings and reads a little
+// of every table; grund holds the reason when it fails.
+int lesend_oeffnen(const std::string& name, int art, VerlaufSpeicher::Innen& innen, std::string& grund) {
+  sqlite3* roh = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &roh, art | SQLITE_OPEN_NOMUTEX, nullptr);
+  innen.db.reset(roh);
+  sqlite3* db = innen.db.get();
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+    if (!fts_treffer_anmelden(db)) {
+      grund = "SQLite without FTS5";
+      return SQLITE_ERROR;
+    }
+    // Whatever this connection runs, it changes nothing.
+    rc = sqlite::ausfuehren(db, "PRAGMA query_only = 1");
+    if (rc == SQLITE_OK) rc = probelesen(db);
+  }
+  if (rc != SQLITE_OK) grund = sqlite_grund(db, rc);
+  return rc;
+}
+
 }  // namespace
 
 bool ordner_anlegen(const fs::path& ordner, std::string& grund) {
@@ -244,6 +342,8 @@ void nebendateien_schuetzen(const fs::path& datei) {
 }
 
 int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
+  grund = fremde_nebendatei(datei);
+  if (!grund.empty()) return SQLITE_CANTOPEN;
   if (!kopf_passt(datei)) {
     grund = sqlite3_errstr(SQLITE_NOTADB);
     return SQLITE_NOTADB;
@@ -281,23 +381,38 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
   return rc;
 }
 
-int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen) {
+int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
   std::error_code fehler;
-  if (!fs::is_regular_file(datei, fehler) || !kopf_passt(datei)) return SQLITE_CANTOPEN;
-  sqlite3* roh = nullptr;
-  // Without SQLITE_OPEN_CREATE: a missing file stays missing. Read-write all the
-  // same, since a reader of a WAL database may have to set up its index.
-  int rc = sqlite3_open_v2(datei.string().c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  innen.db.reset(roh);
-  if (rc != SQLITE_OK) return rc;
-  sqlite3* db = innen.db.get();
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 3000);
-  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
-  if (!fts_treffer_anmelden(db)) return SQLITE_ERROR;
-  // Whatever this connection runs, it changes nothing.
-  rc = sqlite::ausfuehren(db, "PRAGMA query_only = 1");
-  if (rc == SQLITE_OK) rc = probelesen(db);
+  if (!fs::is_regular_file(datei, fehler)) {
+    grund = datei.filename().string() + ": not a regular file";
+    return SQLITE_CANTOPEN;
+  }
+  if (!kopf_passt(datei)) {
+    grund = sqlite3_errstr(SQLITE_NOTADB);
+    return SQLITE_NOTADB;
+  }
+  int rc = SQLITE_CANTOPEN;
+  grund = fremde_nebendatei(datei);
+  if (grund.empty()) {
+    // Without SQLITE_OPEN_CREATE: a missing file stays missing. Read-write all
+    // the same, since a reader of a WAL database may have to set up its index.
+    rc = lesend_oeffnen(datei.string(), SQLITE_OPEN_READWRITE, innen, grund);
+    if (rc == SQLITE_OK || !ohne_nebendateien_lesbar(rc)) return rc;
+    innen.db.reset();
+  }
+  // The side files cannot be had, as on a read-only medium. The file alone
+  // is the whole history only without a log to apply: a log with frames
+  // holds runs the file lacks, and may hold pages a checkpoint was copying.
+  for (const char* endung : {"-wal", "-journal"}) {
+    if (nebendatei(datei, endung).art == Nebendatei::mit_inhalt) {
+      grund += std::string("; ") + datei.filename().string() + endung + " holds changes that cannot be read without it";
+      return rc;
+    }
+  }
+  // immutable: SQLite reads the file alone, without locks or side files.
+  std::string zweiter_grund;
+  rc = lesend_oeffnen(unveraenderlich_uri(datei), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, innen, zweiter_grund);
+  grund = rc == SQLITE_OK ? std::string() : zweiter_grund;
   return rc;
 }
 

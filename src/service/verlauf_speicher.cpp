@@ -118,14 +118,29 @@ VerlaufOeffnung VerlaufSpeicher::oeffnen(const fs::path& datei) {
   return oeffnung;
 }
 
-std::unique_ptr<VerlaufSpeicher> VerlaufSpeicher::oeffnen_lesend(const fs::path& datei) {
+VerlaufLesezugriff VerlaufSpeicher::oeffnen_lesend(const fs::path& datei) {
+  VerlaufLesezugriff zugriff;
   try {
+    std::error_code fehler;
+    const fs::file_status art = fs::status(datei, fehler);
+    // No file is a history that has seen no run yet; any other fault is not.
+    if (art.type() == fs::file_type::not_found) return zugriff;
+    if (fehler) {
+      zugriff.fehler = datei.filename().string() + ": " + fehler.message();
+      return zugriff;
+    }
     auto innen = std::make_unique<Innen>();
-    if (verlauf_intern::lesend_verbinden(datei, *innen) != SQLITE_OK) return nullptr;
-    return std::unique_ptr<VerlaufSpeicher>(new VerlaufSpeicher(std::move(innen)));
-  } catch (const std::exception&) {
-    return nullptr;
+    std::string grund;
+    if (verlauf_intern::lesend_verbinden(datei, *innen, grund) != SQLITE_OK) {
+      zugriff.fehler = grund.empty() ? std::string("cannot be read") : grund;
+      return zugriff;
+    }
+    zugriff.speicher.reset(new VerlaufSpeicher(std::move(innen)));
+  } catch (const std::exception& e) {
+    zugriff.speicher.reset();
+    zugriff.fehler = e.what();
   }
+  return zugriff;
 }
 
 std::string VerlaufSpeicher::speichern(const VerlaufLauf& lauf) {
@@ -189,23 +204,63 @@ std::string VerlaufSpeicher::speichern(const VerlaufLauf& lauf) {
 }
 
 std::optional<std::string> VerlaufSpeicher::dokument(std::int64_t id) {
+  lesefehler_.clear();
   try {
-    sqlite::Anweisung lesen(innen_->db.get(), "SELECT dokument FROM laeufe WHERE id = ?1");
+    sqlite3* db = innen_->db.get();
+    sqlite::Anweisung lesen(db, "SELECT dokument FROM laeufe WHERE id = ?1");
     lesen.zahl(1, id);
-    if (lesen.schritt() != SQLITE_ROW) return std::nullopt;
-    return lesen.spalte_text(0);
-  } catch (...) {
-    return std::nullopt;
+    const int rc = lesen.schritt();
+    if (rc == SQLITE_ROW) return lesen.spalte_text(0);
+    if (rc != SQLITE_DONE) lesefehler_ = verlauf_intern::lese_grund(db, rc);
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
   }
+  return std::nullopt;
+}
+
+std::optional<VerlaufLauf> VerlaufSpeicher::texte(std::int64_t id) {
+  lesefehler_.clear();
+  try {
+    sqlite3* db = innen_->db.get();
+    sqlite::Anweisung lesen(db, R"sql(
+      SELECT dienst, lauf, zeit, urteil, dauer_s, macher, mission, strateg, macher_texte, synthese
+        FROM laeufe WHERE id = ?1)sql");
+    lesen.zahl(1, id);
+    const int rc = lesen.schritt();
+    if (rc == SQLITE_ROW) {
+      VerlaufLauf lauf;
+      lauf.dienst = lesen.spalte_text(0);
+      lauf.lauf = lesen.spalte_text(1);
+      lauf.zeit = lesen.spalte_zahl(2);
+      lauf.urteil = lesen.spalte_text_oder_null(3);
+      lauf.dauer_s = lesen.spalte_kommazahl(4);
+      lauf.macher = lesen.spalte_zahl(5);
+      lauf.mission = lesen.spalte_text(6);
+      lauf.strateg = lesen.spalte_text(7);
+      lauf.macher_texte = lesen.spalte_text(8);
+      lauf.synthese = lesen.spalte_text(9);
+      return lauf;
+    }
+    if (rc != SQLITE_DONE) lesefehler_ = verlauf_intern::lese_grund(db, rc);
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
+  }
+  return std::nullopt;
 }
 
 VerlaufStand VerlaufSpeicher::stand() {
+  lesefehler_.clear();
   VerlaufStand stand;
   try {
     sqlite3* db = innen_->db.get();
     {
       sqlite::Anweisung summe(db, "SELECT laeufe FROM summe WHERE id = 1");
-      if (summe.schritt() == SQLITE_ROW) stand.laeufe = summe.spalte_zahl(0);
+      const int rc = summe.schritt();
+      if (rc != SQLITE_ROW) {
+        lesefehler_ = verlauf_intern::lese_grund(db, rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+        return stand;
+      }
+      stand.laeufe = summe.spalte_zahl(0);
     }
     sqlite::Anweisung seiten(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
     if (seiten.schritt() == SQLITE_ROW) stand.bytes = seiten.spalte_zahl(0);
@@ -216,7 +271,8 @@ VerlaufStand VerlaufSpeicher::stand() {
       const auto wal = fs::file_size(std::string(name) + "-wal", fehler);
       if (!fehler) stand.bytes += static_cast<std::int64_t>(wal);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
   }
   return stand;
 }

@@ -80,14 +80,21 @@ struct VerlaufOeffnung {
   std::string fehler;  // why not, when speicher is null
 };
 
+// What opening for reading found.
+struct VerlaufLesezugriff {
+  std::unique_ptr<class VerlaufSpeicher> speicher;  // null when there is no history yet or it cannot be read
+  std::string fehler;  // why it cannot be read; empty when there is no file yet
+};
+
 class VerlaufSpeicher {
  public:
   // Opens or creates the database (folder 0700, file 0600, WAL, busy timeout)
   // and its tables.
   static VerlaufOeffnung oeffnen(const std::filesystem::path& datei);
   // Opens an existing database for reading only: never creates, changes or
-  // moves it. nullptr when there is none or it cannot be read.
-  static std::unique_ptr<VerlaufSpeicher> oeffnen_lesend(const std::filesystem::path& datei);
+  // moves it, nor blocks on what lies beside it. Without usable -wal and
+  // -shm files it reads the file alone, as long as no log holds changes.
+  static VerlaufLesezugriff oeffnen_lesend(const std::filesystem::path& datei);
   ~VerlaufSpeicher();
   VerlaufSpeicher(const VerlaufSpeicher&) = delete;
   VerlaufSpeicher& operator=(const VerlaufSpeicher&) = delete;
@@ -106,9 +113,16 @@ class VerlaufSpeicher {
   // literally, never as query syntax.
   std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n,
                                    std::size_t rang_fenster = VERLAUF_RANG_FENSTER);
-  // The stored status document of a run; nullopt when it is gone.
+  // The stored status document of a run; nullopt when it is gone. Empty for
+  // a run whose document was too large to keep.
   std::optional<std::string> dokument(std::int64_t id);
+  // A run's columns and texts, without its document; nullopt when it is gone.
+  std::optional<VerlaufLauf> texte(std::int64_t id);
   VerlaufStand stand();
+  // Why the last neueste, suchen, dokument, texte or stand could not read
+  // everything; empty when it could. An empty answer with a reason here is
+  // no empty history.
+  const std::string& lesefehler() const { return lesefehler_; }
 
   // Lower bounds than VERLAUF_MAX_LAEUFE / VERLAUF_MAX_BYTES, for tests and
   // benchmarks; they hold from the next speichern on.
@@ -119,6 +133,7 @@ class VerlaufSpeicher {
  private:
   explicit VerlaufSpeicher(std::unique_ptr<Innen> innen);
   std::unique_ptr<Innen> innen_;
+  std::string lesefehler_;
 };
 
 inline constexpr const char* SPEICHER_KAPUTT = "database disk image is malformed";

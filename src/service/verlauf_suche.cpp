@@ -57,13 +57,15 @@ VerlaufZeile zeile_lesen(const sqlite::Anweisung& anweisung) {
 }
 
 // All rows of the statement; an error ends the list empty, as a list with
-// an unknown part missing would mislead.
-std::vector<VerlaufZeile> zeilen_lesen(sqlite::Anweisung& anweisung, bool mit_ausschnitt) {
-  std::vector<VerlaufZeile> zeilen;
+// an unknown part missing would mislead, and gives its code.
+int zeilen_lesen(sqlite::Anweisung& anweisung, bool mit_ausschnitt, std::vector<VerlaufZeile>& zeilen) {
   for (;;) {
     const int rc = anweisung.schritt();
-    if (rc == SQLITE_DONE) return zeilen;
-    if (rc != SQLITE_ROW) return {};
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    if (rc != SQLITE_ROW) {
+      zeilen.clear();
+      return rc;
+    }
     zeilen.push_back(zeile_lesen(anweisung));
     if (mit_ausschnitt) zeilen.back().ausschnitt = anweisung.spalte_text(8);
   }
@@ -71,22 +73,36 @@ std::vector<VerlaufZeile> zeilen_lesen(sqlite::Anweisung& anweisung, bool mit_au
 
 // The lowest row id among the newest `fenster` runs that match: the index
 // walks its list of matches from the newest on without scoring any. 0 when
-// fewer match; nullopt on an error.
-std::optional<std::int64_t> fenster_anfang(sqlite3* db, const std::string& anfrage, std::size_t fenster) {
+// fewer match; nullopt on an error, whose code rc then holds.
+std::optional<std::int64_t> fenster_anfang(sqlite3* db, const std::string& anfrage, std::size_t fenster, int& rc) {
+  rc = SQLITE_OK;
   if (fenster == 0) return 0;
   sqlite::Anweisung anweisung(
       db, "SELECT rowid FROM laeufe_index WHERE laeufe_index MATCH ?1 ORDER BY rowid DESC LIMIT 1 OFFSET ?2");
   anweisung.text(1, anfrage);
   anweisung.zahl(2, als_grenze(fenster - 1));
-  const int rc = anweisung.schritt();
+  rc = anweisung.schritt();
   if (rc == SQLITE_ROW) return anweisung.spalte_zahl(0);
-  if (rc == SQLITE_DONE) return 0;
+  if (rc == SQLITE_DONE) {
+    rc = SQLITE_OK;
+    return 0;
+  }
   return std::nullopt;
 }
 
 }  // namespace
 
+std::string verlauf_intern::lese_grund(sqlite3* db, int rc) {
+  if (sqlite::primaer(rc) == SQLITE_INTERRUPT) {
+    return "read stopped after " + std::to_string(LESEN_HOECHSTENS.count()) + " s";
+  }
+  if (sqlite::ist_kaputt(rc)) return SPEICHER_KAPUTT;
+  const char* meldung = db ? sqlite3_errmsg(db) : nullptr;
+  return meldung && *meldung && std::string_view(meldung) != "not an error" ? meldung : sqlite3_errstr(rc);
+}
+
 std::vector<VerlaufZeile> VerlaufSpeicher::neueste(std::size_t n) {
+  lesefehler_.clear();
   try {
     sqlite3* db = innen_->db.get();
     LeseFrist frist(db);
@@ -94,13 +110,18 @@ std::vector<VerlaufZeile> VerlaufSpeicher::neueste(std::size_t n) {
         db, "SELECT " VERLAUF_ZEILEN_SPALTEN " FROM laeufe AS l ORDER BY l.beginn DESC, l.id DESC LIMIT ?1");
     anweisung.zahl(1, als_grenze(n));
     anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
-    return zeilen_lesen(anweisung, false);
-  } catch (...) {
+    std::vector<VerlaufZeile> zeilen;
+    const int rc = zeilen_lesen(anweisung, false, zeilen);
+    if (rc != SQLITE_OK) lesefehler_ = verlauf_intern::lese_grund(db, rc);
+    return zeilen;
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
     return {};
   }
 }
 
 std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std::size_t n, std::size_t rang_fenster) {
+  lesefehler_.clear();
   try {
     const std::string anfrage = fts_anfrage(eingabe);
     if (anfrage.empty()) return neueste(n);
@@ -108,8 +129,12 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
     LeseFrist frist(db);
     // Runs are numbered as they are first stored, so the newest matches are
     // those from a row id on.
-    const std::optional<std::int64_t> ab_id = fenster_anfang(db, anfrage, rang_fenster);
-    if (!ab_id) return {};
+    int rc = SQLITE_OK;
+    const std::optional<std::int64_t> ab_id = fenster_anfang(db, anfrage, rang_fenster, rc);
+    if (!ab_id) {
+      lesefehler_ = verlauf_intern::lese_grund(db, rc);
+      return {};
+    }
     // The index picks and ranks (bm25) the best n first; only they are joined
     // with their rows. snippet() takes the column whose piece matches best,
     // unless the row holds too many matches to place one in time.
@@ -131,8 +156,12 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
     anweisung.zahl(7, AUSSCHNITT_MAX_TREFFER);
     anweisung.zahl(9, static_cast<std::int64_t>(VERLAUF_MISSION_ZEICHEN));
     anweisung.zahl(10, *ab_id);
-    return zeilen_lesen(anweisung, true);
-  } catch (...) {
+    std::vector<VerlaufZeile> zeilen;
+    rc = zeilen_lesen(anweisung, true, zeilen);
+    if (rc != SQLITE_OK) lesefehler_ = verlauf_intern::lese_grund(db, rc);
+    return zeilen;
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
     return {};
   }
 }

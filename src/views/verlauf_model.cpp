@@ -49,8 +49,19 @@ std::string verlauf_zeit(std::int64_t sekunden) {
   return text.empty() ? "?" : text;
 }
 
-VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche) {
+std::string verlauf_fehler_text(const std::string& grund) {
+  return "Verlauf nicht lesbar: " + einzeilig(grund, VERLAUF_AUSSCHNITT_ZEICHEN);
+}
+
+VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche,
+                                  const std::string& fehler) {
   VerlaufListenModell m;
+  if (!fehler.empty()) {
+    // What part of the list could be read is no answer: nothing is shown but why.
+    m.leer = verlauf_fehler_text(fehler);
+    m.fehler = true;
+    return m;
+  }
   for (const VerlaufZeile& z : zeilen) {
     VerlaufZeilenModell r;
     r.id = z.id;
@@ -79,6 +90,30 @@ VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const
   if (m.zeilen.empty()) {
     m.leer = ohne_rand(suche).empty() ? "Noch keine Läufe gesehen: jeder Lauf, den die Konsole zeigt, kommt hierher."
                                       : "Kein Lauf enthält „" + einzeilig(suche, 40) + "“.";
+  }
+  return m;
+}
+
+Json verlauf_ersatzdokument(const VerlaufLauf& t) {
+  Json d = Json::object();
+  d["lauf"] = t.lauf;
+  d["phase"] = "nur Texte gespeichert";
+  d["mission"] = t.mission;
+  // The strategist's part was kept as text, or as the JSON text of its object.
+  std::optional<Json> strateg = t.strateg.rfind("{", 0) == 0 ? json_lesen(t.strateg) : std::nullopt;
+  d["strateg"] = strateg && strateg->is_object() ? std::move(*strateg) : Json{{"text", t.strateg}};
+  Json macher = Json::array();
+  if (t.macher > 0 || !t.macher_texte.empty()) macher.push_back(Json{{"text", t.macher_texte}});
+  d["macher"] = std::move(macher);
+  d["synthese"] = Json{{"text", t.synthese}};
+  if (t.dauer_s) d["timing"] = Json{{"total_s", *t.dauer_s}};
+  return d;
+}
+
+SchwarmModell verlauf_ersatzmodell(const Json& ersatzdokument, std::int64_t macher) {
+  SchwarmModell m = schwarm_modell(ersatzdokument);
+  if (macher > 1 && !m.karten.empty()) {
+    m.karten[0].city_zeile = "alle " + std::to_string(macher) + " Macher nacheinander";
   }
   return m;
 }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "service/json_text.hpp"
 #include "service/verlauf_speicher.hpp"
+#include "views/schwarm_model.hpp"
 
 namespace tandrel {
 
@@ -34,10 +36,25 @@ struct VerlaufZeilenModell {
 struct VerlaufListenModell {
   std::vector<VerlaufZeilenModell> zeilen;
   std::string leer;  // shown instead of rows when there are none
+  bool fehler = false;  // leer says why the history could not be read
 };
 
-// suche is the text in the search field, as the list was asked for.
-VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche);
+// suche is the text in the search field, as the list was asked for; fehler
+// why the history could not be read, empty when it could.
+VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche,
+                                  const std::string& fehler = {});
+
+// Shown in the list, and in the detail for a run, when the history cannot be read.
+std::string verlauf_fehler_text(const std::string& grund);
+
+// A run whose document was too large to keep opens with its stored texts:
+// a document of their own for the swarm view, in which the makers' texts,
+// kept one after the other, stand on one card.
+inline constexpr const char* VERLAUF_NUR_TEXTE =
+    "Das Dokument dieses Laufs war zu groß zum Speichern; gezeigt werden seine gespeicherten Texte.";
+Json verlauf_ersatzdokument(const VerlaufLauf& texte);
+// The swarm view's model of that document; its one card says which makers it stands for.
+SchwarmModell verlauf_ersatzmodell(const Json& ersatzdokument, std::int64_t macher);
 
 // The line under the list: "12 Läufe gespeichert · 3,4 MB".
 std::string verlauf_stand_text(const VerlaufStand& stand);

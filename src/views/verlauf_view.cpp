@@ -40,13 +40,44 @@ constexpr std::size_t LAUF_SPALTE = 5 + ZAHL_ZEICHEN + 2;
 struct ListenErgebnis {
   std::string suche;  // the search text the list was read for
   VerlaufListenModell modell;
-  VerlaufStand stand;
+  std::optional<VerlaufStand> stand;  // none when it could not be read
 };
 
 struct DetailErgebnis {
   std::optional<SchwarmModell> modell;
   DokumentPtr dokument;
+  std::string hinweis;  // instead of the run without a model, above it with one
 };
+
+constexpr const char* NICHT_MEHR_GESPEICHERT = "Dieser Lauf ist nicht mehr gespeichert.";
+
+// What is read of run id for the detail: its document, or, when that was too
+// large to keep or cannot be read, its stored texts.
+DetailErgebnis detail_lesen(const std::filesystem::path& datei, std::int64_t id) {
+  DetailErgebnis e;
+  VerlaufLesezugriff zugriff = VerlaufSpeicher::oeffnen_lesend(datei);
+  VerlaufSpeicher* s = zugriff.speicher.get();
+  const auto fehlt = [&](const std::string& grund) {
+    e.hinweis = grund.empty() ? NICHT_MEHR_GESPEICHERT : verlauf_fehler_text(grund);
+    return std::move(e);
+  };
+  if (!s) return fehlt(zugriff.fehler);
+  const std::optional<std::string> text = s->dokument(id);
+  if (!text) return fehlt(s->lesefehler());
+  std::optional<Json> wert = text->empty() ? std::nullopt : json_lesen(*text);
+  if (wert) {
+    e.modell = schwarm_modell(*wert);
+  } else {
+    const std::optional<VerlaufLauf> texte = s->texte(id);
+    if (!texte) return fehlt(s->lesefehler());
+    wert = verlauf_ersatzdokument(*texte);
+    e.modell = verlauf_ersatzmodell(*wert, texte->macher);
+    e.hinweis = text->empty() ? VERLAUF_NUR_TEXTE
+                              : "Das Dokument dieses Laufs ist nicht lesbar; gezeigt werden seine gespeicherten Texte.";
+  }
+  e.dokument = dokument_vorbereiten(std::move(*wert));
+  return e;
+}
 
 }  // namespace
 
@@ -90,6 +121,8 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   tk_.rufe({liste, "tag", "configure", "ausschnitt", "-foreground", DIM, "-font", s.c8});
   tk_.rufe({liste, "tag", "configure", "treffer", "-foreground", SIGNAL, "-font", s.c8_fett});
   tk_.rufe({liste, "tag", "configure", "leer", "-foreground", DIM});
+  // A reason may be longer than the list is wide; the rows themselves stay on one line.
+  tk_.rufe({liste, "tag", "configure", "fehler", "-foreground", ALARM, "-wrap", "word"});
   tk_.rufe({liste, "tag", "configure", "auswahl", "-background", HAIRLINE});
   const std::string klick = neuer_klick_befehl();
   tk_.befehl_anlegen(klick, [this](const tk::Argumente& a) {
@@ -159,6 +192,8 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
 
 void VerlaufAnsicht::detail_breite(int breite) {
   tk_.rufe({detail_leinwand, "itemconfigure", detail_fenster_, "-width", breite});
+  // The notice above a run shown from its texts wraps within the detail.
+  tk_.konfiguriere(leer_hinweis, {"-wraplength", std::max(breite - 40, 200), "-justify", "left"});
 }
 
 void VerlaufAnsicht::detail_anpassen() {
@@ -185,13 +220,18 @@ void VerlaufAnsicht::neu_laden() {
       [datei = datei_, text] {
         ListenErgebnis e;
         e.suche = text;
-        std::unique_ptr<VerlaufSpeicher> s = VerlaufSpeicher::oeffnen_lesend(datei);
+        VerlaufLesezugriff zugriff = VerlaufSpeicher::oeffnen_lesend(datei);
         std::vector<VerlaufZeile> zeilen;
-        if (s) {
+        std::string fehler = zugriff.fehler;
+        if (VerlaufSpeicher* s = zugriff.speicher.get()) {
           zeilen = ohne_rand(text).empty() ? s->neueste(VERLAUF_LISTE) : s->suchen(text, VERLAUF_LISTE);
-          e.stand = s->stand();
+          fehler = s->lesefehler();
+          const VerlaufStand stand = s->stand();
+          if (s->lesefehler().empty()) e.stand = stand;
+        } else if (fehler.empty()) {
+          e.stand = VerlaufStand{};  // no file yet: no run seen yet
         }
-        e.modell = verlauf_liste(zeilen, text);
+        e.modell = verlauf_liste(zeilen, text, fehler);
         return e;
       },
       [this](ListenErgebnis e) {
@@ -208,9 +248,9 @@ void VerlaufAnsicht::neu_laden() {
 
 void VerlaufAnsicht::hinweis_zeigen(const std::string& text) { tk_.konfiguriere(hinweis, {"-text", text}); }
 
-void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const VerlaufStand& s) {
+void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& s) {
   liste_zeichnen(m);
-  tk_.konfiguriere(stand, {"-text", verlauf_stand_text(s)});
+  tk_.konfiguriere(stand, {"-text", s ? verlauf_stand_text(*s) : std::string()});
 }
 
 void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
@@ -240,7 +280,7 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
       ++zeile;
     }
   }
-  if (m.zeilen.empty()) stuecke.emplace_back(m.leer, "leer");
+  if (m.zeilen.empty()) stuecke.emplace_back(m.leer, m.fehler ? "fehler" : "leer");
   erste_zeile_.push_back(zeile);
   // The list is read again after every stored run: the same rows are not
   // drawn again, and new ones keep the part of the list the user scrolled to.
@@ -293,20 +333,11 @@ void VerlaufAnsicht::auswaehlen(std::size_t i) {
   const std::uint64_t nummer = ++detail_nummer_;
   im_hintergrund<DetailErgebnis>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
-      [datei = datei_, id] {
-        DetailErgebnis e;
-        std::unique_ptr<VerlaufSpeicher> s = VerlaufSpeicher::oeffnen_lesend(datei);
-        const std::optional<std::string> text = s ? s->dokument(id) : std::nullopt;
-        std::optional<Json> wert = text ? json_lesen(*text) : std::nullopt;
-        if (!wert) return e;
-        e.modell = schwarm_modell(*wert);
-        e.dokument = dokument_vorbereiten(std::move(*wert));
-        return e;
-      },
+      [datei = datei_, id] { return detail_lesen(datei, id); },
       [this, nummer](DetailErgebnis e) {
         if (nummer != detail_nummer_) return;
         if (!e.modell) {
-          tk_.konfiguriere(leer_hinweis, {"-text", "Dieser Lauf ist nicht mehr gespeichert."});
+          tk_.konfiguriere(leer_hinweis, {"-text", e.hinweis});
           if (!detail_->mission.empty()) tk_.rufe({"pack", "forget", tk_.rufe({"winfo", "parent", detail_->mission})});
           tk_.pack(leer_hinweis, {"-anchor", "w", "-padx", 18, "-pady", 12});
         } else {
@@ -314,8 +345,15 @@ void VerlaufAnsicht::auswaehlen(std::size_t i) {
             const std::string lauf_rahmen = tk_.widget("frame", detail_innen, {"-background", INK});
             detail_->_build_schwarm(lauf_rahmen);
           }
-          tk_.rufe({"pack", "forget", leer_hinweis});
-          tk_.pack(tk_.rufe({"winfo", "parent", detail_->mission}), {"-fill", "both", "-expand", 1});
+          const std::string lauf_rahmen = tk_.rufe({"winfo", "parent", detail_->mission});
+          tk_.pack(lauf_rahmen, {"-fill", "both", "-expand", 1});
+          // A run shown from its texts says so above them.
+          if (e.hinweis.empty()) {
+            tk_.rufe({"pack", "forget", leer_hinweis});
+          } else {
+            tk_.konfiguriere(leer_hinweis, {"-text", e.hinweis});
+            tk_.pack(leer_hinweis, {"-anchor", "w", "-padx", 18, "-pady", paar(12, 0), "-before", lauf_rahmen});
+          }
           detail_->anwenden(std::move(*e.modell));
           detail_->dokument_merken(std::move(e.dokument));
           tk_.rufe({detail_leinwand, "yview", "moveto", 0});

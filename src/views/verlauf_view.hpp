@@ -37,8 +37,8 @@ class VerlaufAnsicht {
   void neu_laden();
   // The writer's notice ("" clears it).
   void hinweis_zeigen(const std::string& text);
-  // Draws a list the worker read.
-  void liste_anwenden(VerlaufListenModell m, const VerlaufStand& stand);
+  // Draws a list the worker read; without a stand (it could not be read) the line under the list stays empty.
+  void liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& stand);
   // Selects row i of the list and reads its run.
   void auswaehlen(std::size_t i);
   // The run the detail shows, when one is selected.

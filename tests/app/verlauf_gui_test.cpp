@@ -1,12 +1,18 @@
 // The VERLAUF tab in the whole console: runs drawn by the refresh tick reach
 // the history, the list shows them, the search finds words of maker texts,
-// a selected run opens read-only and exports, and a broken database is put
-// aside with a notice.
+// a selected run opens read-only and exports, a broken database is put
+// aside with a notice, a history that cannot be read says why, and a run
+// whose document was too large opens with the texts that were kept.
+
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 
+#include "service/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
+#include "views/verlauf_aufnahme.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -58,7 +64,74 @@ class VerlaufTest : public ClientTest {
     }, text);
   }
   std::string liste() { return rufe({v().liste, "get", "1.0", "end-1c"}); }
+  // Four runs 100 … 103, with the missions "Mission alt100" …, stored
+  // before the console starts; the connection is closed when it returns,
+  // unless offen keeps it.
+  std::unique_ptr<VerlaufSpeicher> vier_laeufe(const fs::path& datei, bool offen = false) {
+    VerlaufOeffnung o = VerlaufSpeicher::oeffnen(datei);
+    EXPECT_TRUE(o.speicher) << o.fehler;
+    if (!o.speicher) return nullptr;
+    for (int n = 100; n < 104; ++n) {
+      const std::string mission = "Mission alt" + std::to_string(n);
+      EXPECT_EQ(o.speicher->speichern(verlauf_lauf(lauf(n, mission.c_str(), "Text", ""), "https://dienst", "s", n)), "");
+    }
+    if (!offen) o.speicher.reset();
+    return std::move(o.speicher);
+  }
 };
+
+TEST_F(VerlaufTest, VerlaufOhneBenutzbaresShmWirdGelesen) {
+  // A cleanly closed file whose -shm cannot be used: the reader must neither
+  // block on the FIFO nor take the file for an empty history.
+  vier_laeufe(konfig.verlauf_datei);
+  ASSERT_EQ(::mkfifo((konfig.verlauf_datei.string() + "-shm").c_str(), 0600), 0);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  for (const char* mission : {"Mission alt100", "Mission alt103"}) EXPECT_NE(liste().find(mission), std::string::npos) << liste();
+  EXPECT_EQ(cget(v().stand, "-text").rfind("4 Läufe gespeichert · ", 0), 0u) << cget(v().stand, "-text");
+  suchen("alt101");
+  EXPECT_NE(liste().find("Lauf 101"), std::string::npos) << liste();
+  EXPECT_EQ(liste().find("Lauf 100"), std::string::npos) << liste();
+}
+
+TEST_F(VerlaufTest, UnlesbarerVerlaufSagtWarumStattLeerZuSein) {
+  // The log holds runs that only a -shm could make readable; without it the
+  // file alone would show an older state.
+  const fs::path quelle = home.pfad() / "quelle" / "verlauf.sqlite3";
+  auto offen = vier_laeufe(quelle, true);
+  ASSERT_TRUE(offen);
+  ASSERT_GT(fs::file_size(quelle.string() + "-wal"), 0u);
+  fs::create_directories(konfig.verlauf_datei.parent_path());
+  for (const char* endung : {"", "-wal"}) fs::copy_file(quelle.string() + endung, konfig.verlauf_datei.string() + endung);
+  ASSERT_EQ(::mkfifo((konfig.verlauf_datei.string() + "-shm").c_str(), 0600), 0);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  EXPECT_EQ(liste().rfind("Verlauf nicht lesbar: ", 0), 0u) << liste();
+  EXPECT_EQ(cget(v().stand, "-text").find("0 Läufe"), std::string::npos) << cget(v().stand, "-text");
+  suchen("alt101");
+  EXPECT_EQ(liste().rfind("Verlauf nicht lesbar: ", 0), 0u) << liste();
+}
+
+TEST_F(VerlaufTest, LaufMitZuGrossemDokumentZeigtSeineTexte) {
+  Json gross = lauf(7, "Riesiger Lauf", "Montag: Planung.", "Der Plan.\nURTEIL: GO");
+  gross["anhang"] = std::string(VERLAUF_MAX_TEXT_BYTES + 1, 'x');
+  starten();
+  zeige(gross);
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  bool gezeigt = false;
+  v().nach_detail = [&] { gezeigt = true; };
+  v().auswaehlen(0);
+  ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
+  const std::string hinweis = cget(v().leer_hinweis, "-text");
+  EXPECT_NE(hinweis.find("zu groß"), std::string::npos) << hinweis;
+  EXPECT_EQ(rufe({"winfo", "ismapped", v().leer_hinweis}), "1");
+  SchwarmAnsicht& d = v().detail();
+  EXPECT_EQ(rufe({"winfo", "ismapped", d.mission}), "1");
+  EXPECT_NE(cget(d.mission, "-text").find("Riesiger Lauf"), std::string::npos);
+  EXPECT_NE(cget(d.strateg, "-text").find("Plan für Riesiger Lauf"), std::string::npos) << cget(d.strateg, "-text");
+  EXPECT_NE(rufe({d.cards.at(0).txt, "get", "1.0", "end-1c"}).find("Montag: Planung."), std::string::npos);
+  EXPECT_NE(cget(d.synth_head, "-text").find("URTEIL: GO"), std::string::npos) << cget(d.synth_head, "-text");
+}
 
 TEST_F(VerlaufTest, LaeufeKommenInDieListeUndDieSucheFindetMacherTexte) {
   starten();

@@ -82,6 +82,50 @@ TEST_F(VerlaufModellTest, LeereListeSagtWarum) {
   EXPECT_EQ(verlauf_liste({}, "Wärmepumpe").leer, "Kein Lauf enthält „Wärmepumpe“.");
 }
 
+TEST_F(VerlaufModellTest, UnlesbarerVerlaufIstKeinLeererOderErfolgloseSuche) {
+  for (const char* suche : {"", "alt101"}) {
+    const VerlaufListenModell m = verlauf_liste({zeile("GO")}, suche, "disk I/O error");
+    EXPECT_TRUE(m.zeilen.empty()) << suche;
+    EXPECT_TRUE(m.fehler);
+    EXPECT_EQ(m.leer, "Verlauf nicht lesbar: disk I/O error") << suche;
+  }
+  EXPECT_FALSE(verlauf_liste({}, "").fehler);
+}
+
+TEST_F(VerlaufModellTest, ErsatzdokumentAusDenGespeichertenTexten) {
+  VerlaufLauf t;
+  t.lauf = "12";
+  t.mission = "Baue eine Brücke";
+  t.macher_texte = "eins\n\nzwei\n\ndrei";
+  t.macher = 3;
+  t.synthese = "Gut.\nURTEIL: GO";
+  t.dauer_s = 15.5;
+  struct Fall {
+    std::string strateg;
+    std::string gezeigt;
+  };
+  for (const Fall& f : {Fall{"Plan A", "STRATEG (—):  Plan A"},
+                        Fall{R"({"city":"kimi","text":"Plan B"})", "STRATEG (kimi):  Plan B"},
+                        Fall{R"({"city":"kimi","text":"abgeschnitt)", R"(STRATEG (—):  {"city":"kimi","text":"abgeschnitt)"}}) {
+    t.strateg = f.strateg;
+    const SchwarmModell m = verlauf_ersatzmodell(verlauf_ersatzdokument(t), t.macher);
+    EXPECT_EQ(m.strateg, f.gezeigt);
+    EXPECT_EQ(m.mission, "MISSION:  Baue eine Brücke");
+    ASSERT_EQ(m.karten.size(), 1u);
+    EXPECT_EQ(m.karten[0].city_zeile, "alle 3 Macher nacheinander");
+    EXPECT_EQ(m.karten[0].text, t.macher_texte);
+    EXPECT_EQ(m.urteil, "GO");
+    EXPECT_EQ(m.status_text, "● nur Texte gespeichert · Lauf 12");
+    ASSERT_TRUE(m.timing);
+    EXPECT_NE(m.timing->find("gesamt 15.5s"), std::string::npos) << *m.timing;
+  }
+  t.macher = 0;
+  t.macher_texte.clear();
+  const SchwarmModell ohne = verlauf_ersatzmodell(verlauf_ersatzdokument(t), t.macher);
+  EXPECT_EQ(ohne.macher_anzahl, 0u);
+  EXPECT_EQ(ohne.karten.at(0).city_zeile, "—  ·  —");
+}
+
 TEST_F(VerlaufModellTest, StandZeile) {
   EXPECT_EQ(verlauf_stand_text({0, 0}), "0 Läufe gespeichert · 0,0 MB");
   EXPECT_EQ(verlauf_stand_text({1, 3 << 20}), "1 Lauf gespeichert · 3,0 MB");
