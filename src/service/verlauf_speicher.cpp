@@ -34,6 +34,38 @@ std::string speicher_grund(sqlite3* db, int rc) {
   return meldung && *meldung && std::string_view(meldung) != "not an error" ? meldung : sqlite3_errstr(rc);
 }
 
+// Whether summe can be right: as many runs as the table holds (counted on its
+// smallest index, which costs little), and no more bytes than the file has.
+// A full sum of the sizes would read every row at each write once the history
+// is at its bound.
+int zaehler_pruefen(sqlite3* db, std::int64_t laeufe, std::int64_t bytes, bool& plausibel) {
+  plausibel = false;
+  if (laeufe < 0 || bytes < 0) return SQLITE_OK;
+  sqlite::Anweisung zaehlen(db,
+                            "SELECT (SELECT count(*) FROM laeufe), page_count * page_size "
+                            "FROM pragma_page_count(), pragma_page_size()");
+  const int rc = zaehlen.schritt();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  plausibel = zaehlen.spalte_zahl(0) == laeufe && bytes <= zaehlen.spalte_zahl(1);
+  return SQLITE_OK;
+}
+
+// Sets summe from the table itself.
+int neu_zaehlen(sqlite3* db, std::int64_t& laeufe, std::int64_t& bytes) {
+  {
+    sqlite::Anweisung zaehlen(db, "SELECT count(*), coalesce(sum(groesse), 0) FROM laeufe");
+    const int rc = zaehlen.schritt();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+    laeufe = zaehlen.spalte_zahl(0);
+    bytes = zaehlen.spalte_zahl(1);
+  }
+  sqlite::Anweisung setzen(db, "UPDATE summe SET laeufe = ?1, bytes = ?2 WHERE id = 1");
+  setzen.zahl(1, laeufe);
+  setzen.zahl(2, bytes);
+  const int rc = setzen.schritt();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Deletes the oldest runs (by zeit) but the one just written until both
 // bounds hold again; the triggers take their index entries and bytes with them.
 int grenzen_halten(sqlite3* db, std::int64_t neu, std::int64_t max_laeufe, std::int64_t max_bytes) {
@@ -46,7 +78,17 @@ int grenzen_halten(sqlite3* db, std::int64_t neu, std::int64_t max_laeufe, std::
     laeufe = summe.spalte_zahl(0);
     bytes = summe.spalte_zahl(1);
   }
-  if (laeufe <= max_laeufe && bytes <= max_bytes) return SQLITE_OK;
+  if (laeufe >= 0 && bytes >= 0 && laeufe <= max_laeufe && bytes <= max_bytes) return SQLITE_OK;
+  // Runs are deleted on the counter's word only once the table bears it out:
+  // a damaged counter would otherwise take every run with it.
+  bool plausibel = false;
+  int rc = zaehler_pruefen(db, laeufe, bytes, plausibel);
+  if (rc != SQLITE_OK) return rc;
+  if (!plausibel) {
+    rc = neu_zaehlen(db, laeufe, bytes);
+    if (rc != SQLITE_OK) return rc;
+    if (laeufe <= max_laeufe && bytes <= max_bytes) return SQLITE_OK;
+  }
 
   // The ids first, then the deletes: a cursor over the rows being deleted
   // would see an undefined order.

@@ -279,6 +279,45 @@ TEST_F(VerlaufSpeicherTest, GrenzenLoeschenDieAeltestenMitIhremIndex) {
   EXPECT_EQ(speicher->stand().laeufe, 1);
 }
 
+// A damaged counter in summe must not make the bounds delete good runs: it is
+// checked against the table before anything goes, and recounted.
+TEST_F(VerlaufSpeicherTest, BeschaedigterZaehlerLoeschtKeineLaeufe) {
+  struct Fall {
+    const char* name;
+    const char* beschaedigen;
+  };
+  const Fall faelle[] = {
+      {"too many runs", "UPDATE summe SET laeufe = 99999999"},
+      {"too many bytes", "UPDATE summe SET bytes = 1 << 50"},
+      {"negative", "UPDATE summe SET laeufe = -7, bytes = -1"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    fs::remove_all(datei().parent_path());
+    auto speicher = oeffnen();
+    ASSERT_TRUE(speicher);
+    for (int i = 1; i <= 4; ++i) ASSERT_EQ(speicher->speichern(verlauf_lauf(std::to_string(i), "s", 10 * i)), "");
+    const std::int64_t bytes = speicher->stand().bytes;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(datei().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, f.beschaedigen, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    // A new state of the newest run, then a new run.
+    ASSERT_EQ(speicher->speichern(verlauf_lauf("4", "t", 50)), "");
+    ASSERT_EQ(speicher->speichern(verlauf_lauf("5", "s", 60)), "");
+    EXPECT_EQ(laeufe_von(speicher->neueste(10)), (Laeufe{"5", "4", "3", "2", "1"}));
+    EXPECT_EQ(speicher->stand().laeufe, 5);
+    // Recounted, the bounds hold again.
+    speicher->grenzen_setzen(3, 1'000'000);
+    ASSERT_EQ(speicher->speichern(verlauf_lauf("6", "s", 70)), "");
+    EXPECT_EQ(laeufe_von(speicher->neueste(10)), (Laeufe{"6", "5", "4"}));
+    EXPECT_EQ(speicher->stand().laeufe, 3);
+    EXPECT_GT(speicher->stand().bytes, 0);
+    EXPECT_LT(speicher->stand().bytes, 10 * bytes);
+  }
+}
+
 TEST_F(VerlaufSpeicherTest, UebergrosseTexteGekapptDokumentWeggelassen) {
   auto speicher = oeffnen();
   ASSERT_TRUE(speicher);
