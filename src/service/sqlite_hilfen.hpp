@@ -25,6 +25,9 @@ inline int primaer(int rc) { return rc & 0xFF; }
 // Whether the file is damaged or no database: such a file is moved aside.
 inline bool ist_kaputt(int rc) { return primaer(rc) == SQLITE_CORRUPT || primaer(rc) == SQLITE_NOTADB; }
 
+// Whether another connection holds what this one needs: worth trying again.
+inline bool ist_besetzt(int rc) { return primaer(rc) == SQLITE_BUSY || primaer(rc) == SQLITE_LOCKED; }
+
 class Anweisung {
  public:
   Anweisung(sqlite3* db, std::string_view sql);

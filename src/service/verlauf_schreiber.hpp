@@ -3,11 +3,13 @@
 // by a small queue. The UI thread only enqueues; a run's newer state replaces
 // its older one still waiting, so a slow disk never grows the queue.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,18 @@ namespace tandrel {
 
 // At most this many runs wait; beyond, the oldest waiting one is dropped.
 inline constexpr std::size_t VERLAUF_WARTESCHLANGE = 64;
+
+// At the end the writer goes on for at most this long; what it has not
+// written by then is lost.
+inline constexpr std::chrono::milliseconds VERLAUF_SCHLUSSFRIST{2000};
+
+// How the writer waits while another connection holds the write lock: SQLite
+// waits up to sperre at each attempt, the writer pause before the next one.
+// Tests shorten both.
+struct VerlaufGeduld {
+  std::chrono::milliseconds sperre{3000};
+  std::chrono::milliseconds pause{1000};
+};
 
 class VerlaufSchreiber {
  public:
@@ -30,8 +44,8 @@ class VerlaufSchreiber {
   };
 
   // Opens the database on the writer thread, not here.
-  VerlaufSchreiber(std::filesystem::path datei, Rueckmeldung rueckmeldung);
-  // Writes what waits, then ends the thread.
+  VerlaufSchreiber(std::filesystem::path datei, Rueckmeldung rueckmeldung, VerlaufGeduld geduld = {});
+  // Ends as beenden does, then waits for the thread.
   ~VerlaufSchreiber();
   VerlaufSchreiber(const VerlaufSchreiber&) = delete;
   VerlaufSchreiber& operator=(const VerlaufSchreiber&) = delete;
@@ -44,23 +58,39 @@ class VerlaufSchreiber {
   void aufnehmen(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen);
   // Blocks until everything enqueued before is written (tests, benchmarks).
   void abwarten();
+  // The end, as the program closes: what waits is written for at most
+  // VERLAUF_SCHLUSSFRIST from the first call, then the writer stops and drops
+  // the rest. Returns once all is written or the time is up, at once when
+  // nothing waits; true when nothing was left unwritten.
+  bool beenden();
 
  private:
+  using Uhr = std::chrono::steady_clock;
+  enum class Ausgang { erledigt, besetzt };
+  struct Auftrag {
+    std::string dienst;
+    std::string lauf;
+    std::function<VerlaufLauf()> bauen;
+    // Made once: a run that waits for a busy file is not made again.
+    std::optional<VerlaufLauf> gebaut;
+  };
+
   void laufen();
+  // Back to the queue after a busy file, unless a newer state of the run
+  // waits or the queue is full; false when it was dropped.
+  bool zurueckstellen(Auftrag& auftrag);
 
   std::filesystem::path datei_;
   Rueckmeldung rueckmeldung_;
   std::mutex sperre_;
   std::condition_variable neu_;
   std::condition_variable leer_;
-  struct Auftrag {
-    std::string dienst;
-    std::string lauf;
-    std::function<VerlaufLauf()> bauen;
-  };
+  VerlaufGeduld geduld_;
   std::deque<Auftrag> warten_;
   bool schreibt_ = false;
   bool ende_ = false;
+  Uhr::time_point schluss_{};  // with ende_: when the writer stops
+  bool beendet_ = false;       // the thread has left its loop
   std::thread faden_;
 };
 

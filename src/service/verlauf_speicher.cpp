@@ -30,6 +30,7 @@ std::string verlauf_text(std::string_view roh) {
 // The text speichern returns for a failed step.
 std::string speicher_grund(sqlite3* db, int rc) {
   if (sqlite::ist_kaputt(rc)) return SPEICHER_KAPUTT;
+  if (sqlite::ist_besetzt(rc)) return SPEICHER_BESETZT;
   const char* meldung = sqlite3_errmsg(db);
   return meldung && *meldung && std::string_view(meldung) != "not an error" ? meldung : sqlite3_errstr(rc);
 }
@@ -144,7 +145,7 @@ VerlaufOeffnung VerlaufSpeicher::oeffnen(const fs::path& datei) {
       }
       innen.reset();  // closes the connection before the file moves
       if (!sqlite::ist_kaputt(rc) || versuch > 0) {
-        oeffnung.fehler = grund;
+        oeffnung.fehler = sqlite::ist_besetzt(rc) ? SPEICHER_BESETZT : grund;
         return oeffnung;
       }
       oeffnung.beiseite = verlauf_beiseitelegen(datei);
@@ -317,6 +318,10 @@ VerlaufStand VerlaufSpeicher::stand() {
     lesefehler_ = e.what();
   }
   return stand;
+}
+
+void VerlaufSpeicher::sperre_abwarten(std::chrono::milliseconds dauer) {
+  sqlite3_busy_timeout(innen_->db.get(), static_cast<int>(dauer.count()));
 }
 
 void VerlaufSpeicher::grenzen_setzen(std::int64_t max_laeufe, std::int64_t max_bytes) {

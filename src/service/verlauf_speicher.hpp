@@ -4,6 +4,7 @@
 // VerlaufSpeicher is one connection and belongs to one thread at a time: the
 // writer thread has its own, each read opens its own on a worker.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -77,7 +78,7 @@ struct VerlaufStand {
 struct VerlaufOeffnung {
   std::unique_ptr<class VerlaufSpeicher> speicher;  // null when it cannot be opened at all
   std::optional<std::filesystem::path> beiseite;
-  std::string fehler;  // why not, when speicher is null
+  std::string fehler;  // why not, when speicher is null; SPEICHER_BESETZT while locked
 };
 
 // What opening for reading found.
@@ -102,8 +103,12 @@ class VerlaufSpeicher {
   // Inserts or updates the run (dienst, lauf) and its index entry in one
   // transaction, then keeps the bounds. Returns an empty text on success,
   // else the reason ("database or disk is full", "attempt to write a
-  // readonly database", …). A corrupt database reports SPEICHER_KAPUTT.
+  // readonly database", …). A corrupt database reports SPEICHER_KAPUTT, one
+  // that another connection holds locked beyond the busy timeout
+  // SPEICHER_BESETZT.
   std::string speichern(const VerlaufLauf& lauf);
+  // How long a write waits for another connection's lock (3 s unless set).
+  void sperre_abwarten(std::chrono::milliseconds dauer);
 
   // The newest runs, at most n.
   std::vector<VerlaufZeile> neueste(std::size_t n);
@@ -137,6 +142,8 @@ class VerlaufSpeicher {
 };
 
 inline constexpr const char* SPEICHER_KAPUTT = "database disk image is malformed";
+// What speichern and oeffnen report while another connection holds the lock.
+inline constexpr const char* SPEICHER_BESETZT = "database is locked";
 
 // Moves a damaged database aside as "<name>.kaputt-YYYYMMDD-HHMMSS" (local
 // time), its -wal and -shm files with it under the same stamp; no connection

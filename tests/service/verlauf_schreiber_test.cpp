@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <regex>
 
@@ -39,6 +41,7 @@ struct Meldungen {
     return {[this](const std::string& h) {
               std::lock_guard<std::mutex> lock(sperre);
               hinweise.push_back(h);
+              neu.notify_all();
             },
             [this] { ++geschrieben; }};
   }
@@ -46,6 +49,14 @@ struct Meldungen {
     std::lock_guard<std::mutex> lock(sperre);
     return hinweise;
   }
+  // Waits for the notice; the bound only catches a writer that never reports.
+  bool warte_auf(const std::string& hinweis) {
+    std::unique_lock<std::mutex> lock(sperre);
+    return neu.wait_for(lock, std::chrono::seconds(60), [&] {
+      return std::find(hinweise.begin(), hinweise.end(), hinweis) != hinweise.end();
+    });
+  }
+  std::condition_variable neu;
 };
 
 std::vector<VerlaufZeile> gespeichert(const fs::path& datei, std::size_t n = 1000) {
@@ -202,6 +213,38 @@ TEST_F(VerlaufSchreiberTest, OhneDatenbankEinHinweisUndKeinAbsturz) {
     EXPECT_EQ(hinweise[0].find('\n'), std::string::npos);
     EXPECT_EQ(meldungen.geschrieben, 0);
   }
+}
+
+// Another process holds the history's write lock while runs get their
+// verdicts: each run's newest state waits and is written once the lock is
+// gone, without a further run to set it off; the notice goes with that write.
+TEST_F(VerlaufSchreiberTest, BesetzteDateiWirdSpaeterGeschrieben) {
+  Meldungen meldungen;
+  // Attempts close together: the test waits for events, not for the pause.
+  VerlaufSchreiber schreiber(datei(), meldungen.rueckmeldung(),
+                             {.sperre = std::chrono::milliseconds(20), .pause = std::chrono::milliseconds(0)});
+  schreiber.aufnehmen(schreiber_lauf("1", "s", "offen"));
+  schreiber.aufnehmen(schreiber_lauf("2", "s", "offen"));
+  schreiber.abwarten();
+
+  sqlite3* fremd = nullptr;
+  ASSERT_EQ(sqlite3_open(datei().c_str(), &fremd), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(fremd, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  schreiber.aufnehmen(schreiber_lauf("1", "t", "GO"));
+  schreiber.aufnehmen(schreiber_lauf("2", "t", "fast fertig"));
+  const std::string besetzt = "Verlauf wird nicht aufgezeichnet: database is locked";
+  ASSERT_TRUE(meldungen.warte_auf(besetzt)) << "kein Hinweis";
+  // Still locked: the later state replaces the one that waits.
+  schreiber.aufnehmen(schreiber_lauf("2", "u", "NACHBESSERN"));
+  EXPECT_EQ(sqlite3_exec(fremd, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(fremd);
+
+  schreiber.abwarten();
+  std::vector<std::string> missionen;
+  for (const auto& z : gespeichert(datei())) missionen.push_back(z.lauf + ": " + z.mission);
+  std::sort(missionen.begin(), missionen.end());
+  EXPECT_EQ(missionen, (std::vector<std::string>{"1: GO", "2: NACHBESSERN"}));
+  EXPECT_EQ(meldungen.alle(), (std::vector<std::string>{besetzt, ""}));
 }
 
 TEST_F(VerlaufSchreiberTest, ZweiSchreiberAufDieselbeDatei) {
