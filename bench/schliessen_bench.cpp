@@ -1,8 +1,8 @@
 // How long the program takes to end after the window manager's close request
 // while a poll pass, an order, a chat message, a plug-in's fetch_async, the
-// key list and the update download all hang on the service. Runs the test
-// program several times and prints the median and the longest time against
-// the target of half a second.
+// key list and the update download all hang on the service, and the history's
+// writer has nothing waiting. Runs the test program several times and prints
+// the median and the longest time against the target of half a second.
 
 #include <signal.h>
 #include <sys/wait.h>

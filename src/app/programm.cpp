@@ -18,6 +18,9 @@ void programm_laufen(Konfiguration konfiguration, const std::string& name,
     app->schliessen_verbinden();
     if (nach_start) nach_start(*app);
     tk.release()->hauptschleife();
+    // The runs that arrived last are written before the process ends, for a
+    // bounded time: the window is gone by now, so nobody waits on it.
+    app->verlauf_abschliessen();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "TandrelClient: %s\n", e.what());
     std::fflush(stderr);

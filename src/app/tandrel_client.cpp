@@ -86,7 +86,10 @@ std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_.hom
 void TandrelClient::schliessen_verbinden() {
   tk_.rufe({"wm", "protocol", root, "WM_DELETE_WINDOW", tk_.befehl("", [this] { on_close(); })});
   // A plug-in's `exit` closes the same way; the layer then ends the process.
-  tk_.beim_exit([this] { on_close(); });
+  tk_.beim_exit([this] {
+    on_close();
+    verlauf_abschliessen();
+  });
 }
 
 void TandrelClient::on_close() {

@@ -34,6 +34,10 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
   verlauf_schreiber_ = std::make_unique<VerlaufSchreiber>(konfig_.verlauf_datei, std::move(r));
 }
 
+void TandrelClient::verlauf_abschliessen() {
+  if (verlauf_schreiber_) verlauf_schreiber_->beenden();
+}
+
 void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
   if (!verlauf_schreiber_ || !dokument) return;
   const std::optional<std::string> lauf = lauf_schluessel(dokument->wert);

@@ -13,7 +13,9 @@
 
 #include <fstream>
 
+#include "service/json_text.hpp"
 #include "service/token_file.hpp"
+#include "service/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"
@@ -41,10 +43,12 @@ pid_t programm_starten(const std::filesystem::path& home) {
   return pid;
 }
 
-// The same program, pointed at a test server. With last, it starts an order,
-// a chat message and the update download at once; with fehler_datei, its
-// standard error goes there.
-pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path& home, bool last = false,
+// The same program, pointed at a test server. With art "last", it starts an
+// order, a chat message and the update download at once; with "verlauf", it
+// records the history and closes once the first run has arrived (see
+// tests/programm/testprogramm_main.cpp). With fehler_datei, its standard error
+// goes there.
+pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path& home, const char* art = nullptr,
                            const std::filesystem::path& fehler_datei = {}) {
   std::string api = server.basis_url() + "/tandrel-api";
   std::string basis = server.basis_url() + "/tandrel";
@@ -56,7 +60,7 @@ pid_t testprogramm_starten(const TestServer& server, const std::filesystem::path
       if (fd >= 0) dup2(fd, 2);
     }
     execl(TANDREL_TESTPROGRAMM_EXE, TANDREL_TESTPROGRAMM_EXE, api.c_str(), basis.c_str(), ca.c_str(), home.c_str(),
-          last ? "last" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
+          art, static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -142,7 +146,7 @@ TEST(ProgrammTest, SchliessenUnterVollerLastBeendetDenProzessSauber) {
                  "  {*}[dict get $ctx fetch_async] langsam [list set ::antwort]\n"
                  "}\n");
   const std::filesystem::path fehler = home.pfad() / "stderr.txt";
-  ProzessWaechter prozess{testprogramm_starten(server, home.pfad(), true, fehler)};
+  ProzessWaechter prozess{testprogramm_starten(server, home.pfad(), "last", fehler)};
   ASSERT_GT(prozess.pid, 0);
 
   // Every one of them has reached the server and hangs there.
@@ -172,6 +176,45 @@ TEST(ProgrammTest, SchliessenUnterVollerLastBeendetDenProzessSauber) {
   EXPECT_EQ(datei_inhalt(fehler), "");
   EXPECT_FALSE(std::filesystem::exists(home.pfad() / "exit_handler_lief")) << "C-Exit-Handler liefen";
   std::printf("beendet unter Last nach %lld ms\n", ms_seit(start));
+}
+
+// The window closes right after a run of 17 MB of texts has arrived: the
+// history's writer gets its time at the end, so the run is in the file when
+// the process has ended.
+TEST(ProgrammTest, SchliessenGleichNachEinemGrossenLaufBehaeltIhn) {
+  TestServer server;
+  Json macher = Json::array();
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    while (text.size() < (17u << 20) / 4) text += "Abschnitt " + std::to_string(text.size()) + " des Werks. ";
+    macher.push_back({{"city", "c" + std::to_string(i)}, {"status", "fertig"}, {"text", text}});
+  }
+  const Json lauf = {{"lauf", 42},
+                     {"status", "done"},
+                     {"mission", "Großer Lauf"},
+                     {"macher", macher},
+                     {"synthese", {{"city", "kimi"}, {"text", "Fertig.\nURTEIL: GO"}}}};
+  server.setze_json("GET", "/tandrel-api/status", lauf.dump());
+  // Without them the pass counts as failed and the run is not drawn.
+  server.setze_json("GET", "/tandrel-api/autobahn", "{}");
+  server.setze_json("GET", "/tandrel-api/belegschaft", "[]");
+  TempHome home;
+  std::ofstream(token_pfad(home.pfad())) << R"({"token": "tok"})";
+  ProzessWaechter prozess{testprogramm_starten(server, home.pfad(), "verlauf")};
+  ASSERT_GT(prozess.pid, 0);
+
+  // A generous bound that only catches a hang; the time itself is measured by the benchmark.
+  const int status = warte_auf_ende(prozess.pid, 60s);
+  prozess.beendet = status != -1;
+  ASSERT_NE(status, -1) << "Prozess lief weiter";
+  ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto speicher = VerlaufSpeicher::oeffnen_lesend(home.pfad() / "verlauf.sqlite3");
+  ASSERT_TRUE(speicher) << "kein Verlauf";
+  const auto zeilen = speicher->neueste(10);
+  ASSERT_EQ(zeilen.size(), 1u) << "der Lauf fehlt im Verlauf";
+  EXPECT_EQ(zeilen[0].lauf, "42");
+  EXPECT_EQ(zeilen[0].urteil, "GO");
 }
 
 // A plug-in's `exit` while its calls hang on the service: the console closes

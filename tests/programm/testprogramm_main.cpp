@@ -1,8 +1,12 @@
-// The whole program, pointed at a test server: api basis ca-file home [last].
-// With "last" it starts, before its event loop, an order, a chat message and
-// the update download (as the distributed program), so that all of them are
-// under way when the window is asked to close.
+// The whole program, pointed at a test server: api basis ca-file home
+// [last|verlauf]. With "last" it starts, before its event loop, an order, a
+// chat message and the update download (as the distributed program), so that
+// all of them are under way when the window is asked to close. With
+// "verlauf" it closes, as its close button does, right after the first run
+// has reached the view. With either it records the run history, as the
+// program does, in HOME/verlauf.sqlite3.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,12 +34,24 @@ void arbeit_starten(tandrel::TandrelClient& app) {
   app.einstellungen()._update_laden();
 }
 
+// The refresh tick hands the document to the history right after the view;
+// the close comes at the next turn of the event loop, before the writer can
+// have stored a large run.
+void nach_erstem_lauf_schliessen(tandrel::TandrelClient& app) {
+  app.aktualisiere_schwarm = [&app, zeigen = app.aktualisiere_schwarm](const tandrel::Json& d) {
+    zeigen(d);
+    if (d.is_object() && d.contains("lauf")) app.tk().nach(std::chrono::milliseconds(0), [&app] { app.on_close(); });
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool last = argc == 6 && std::string(argv[5]) == "last";
-  if (argc != 5 && !last) {
-    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME [last]\n", argv[0]);
+  const std::string art = argc == 6 ? argv[5] : "";
+  const bool last = art == "last";
+  const bool verlauf = art == "verlauf";
+  if (argc != 5 && !last && !verlauf) {
+    std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME [last|verlauf]\n", argv[0]);
     return 2;
   }
   tandrel::Konfiguration k;
@@ -52,8 +68,12 @@ int main(int argc, char** argv) {
     k.exe = k.home / "TandrelClient";
     k.neustart = [](const tandrel::NeustartDateien&) {};
   }
+  std::function<void(tandrel::TandrelClient&)> nach_start;
+  if (last) nach_start = arbeit_starten;
+  if (verlauf) nach_start = nach_erstem_lauf_schliessen;
+  if (last || verlauf) k.verlauf_datei = k.home / "verlauf.sqlite3";
   exit_handler_datei = std::string(argv[4]) + "/exit_handler_lief";
   std::atexit(exit_handler_vermerken);
   // A class of its own keeps its window apart from the real program's.
-  tandrel::programm_laufen(k, "tandrelprobe", last ? arbeit_starten : std::function<void(tandrel::TandrelClient&)>{});
+  tandrel::programm_laufen(k, "tandrelprobe", nach_start);
 }
