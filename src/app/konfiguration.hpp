@@ -10,6 +10,7 @@
 
 #include "service/desktop_meldung.hpp"
 #include "service/uebertragung.hpp"
+#include "service/verlauf_schreiber.hpp"
 #include "settings/browser.hpp"
 #include "settings/neustart.hpp"
 
@@ -46,6 +47,10 @@ struct Konfiguration {
   // The run history's database; an empty path keeps no history (tests that
   // want one give a file in their own folder).
   std::filesystem::path verlauf_datei;
+  // How long the history's writer may go on once the window has closed. Only
+  // the test program lengthens it, so that its check of a large run waits for
+  // the write and not for a time a sanitizer build may overrun.
+  std::chrono::milliseconds verlauf_schlussfrist = VERLAUF_SCHLUSSFRIST;
   // The program's own configuration: build settings, the real home folder and
   // the folder of the running executable.
   static Konfiguration aus_build();

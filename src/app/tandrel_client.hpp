@@ -122,8 +122,8 @@ class TandrelClient {
   VerlaufAnsicht& verlauf_ansicht() { return *verlauf_; }
   VerlaufSchreiber* verlauf_schreiber() { return verlauf_schreiber_.get(); }
   // At the process's end, once the window is gone: gives the history's writer
-  // up to VERLAUF_SCHLUSSFRIST for the runs still waiting, no time when none
-  // waits.
+  // up to Konfiguration::verlauf_schlussfrist (VERLAUF_SCHLUSSFRIST) for the
+  // runs still waiting, no time when none waits.
   void verlauf_abschliessen();
   void _update_autobahn(const Json& dokument);
   void _update_belegschaft(const Json& dokument, const Json& macher);

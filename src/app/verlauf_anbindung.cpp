@@ -35,7 +35,7 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
 }
 
 void TandrelClient::verlauf_abschliessen() {
-  if (verlauf_schreiber_) verlauf_schreiber_->beenden();
+  if (verlauf_schreiber_) verlauf_schreiber_->beenden(konfig_.verlauf_schlussfrist);
 }
 
 void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {

@@ -58,11 +58,11 @@ class VerlaufSchreiber {
   void aufnehmen(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen);
   // Blocks until everything enqueued before is written (tests, benchmarks).
   void abwarten();
-  // The end, as the program closes: what waits is written for at most
-  // VERLAUF_SCHLUSSFRIST from the first call, then the writer stops and drops
-  // the rest. Returns once all is written or the time is up, at once when
-  // nothing waits; true when nothing was left unwritten.
-  bool beenden();
+  // The end, as the program closes: what waits is written for at most frist
+  // from the first call, then the writer stops and drops the rest. Returns
+  // once all is written or the time is up, at once when nothing waits; true
+  // when nothing was left unwritten.
+  bool beenden(std::chrono::milliseconds frist = VERLAUF_SCHLUSSFRIST);
 
  private:
   using Uhr = std::chrono::steady_clock;

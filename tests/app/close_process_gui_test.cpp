@@ -204,7 +204,7 @@ TEST(ProgrammTest, SchliessenGleichNachEinemGrossenLaufBehaeltIhn) {
   ASSERT_GT(prozess.pid, 0);
 
   // A generous bound that only catches a hang; the time itself is measured by the benchmark.
-  const int status = warte_auf_ende(prozess.pid, 60s);
+  const int status = warte_auf_ende(prozess.pid, 100s);
   prozess.beendet = status != -1;
   ASSERT_NE(status, -1) << "Prozess lief weiter";
   ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -70,7 +70,11 @@ int main(int argc, char** argv) {
   }
   std::function<void(tandrel::TandrelClient&)> nach_start;
   if (last) nach_start = arbeit_starten;
-  if (verlauf) nach_start = nach_erstem_lauf_schliessen;
+  if (verlauf) {
+    nach_start = nach_erstem_lauf_schliessen;
+    // The check waits for the write itself, under a sanitizer too.
+    k.verlauf_schlussfrist = std::chrono::minutes(2);
+  }
   if (last || verlauf) k.verlauf_datei = k.home / "verlauf.sqlite3";
   exit_handler_datei = std::string(argv[4]) + "/exit_handler_lief";
   std::atexit(exit_handler_vermerken);
