@@ -26,14 +26,14 @@ VerlaufSchreiber::~VerlaufSchreiber() {
   if (faden_.joinable()) faden_.join();
 }
 
-bool VerlaufSchreiber::beenden(std::chrono::milliseconds frist) {
+void VerlaufSchreiber::beenden(std::chrono::milliseconds frist) {
   std::unique_lock<std::mutex> lock(sperre_);
   if (!ende_) {
     ende_ = true;
     schluss_ = Uhr::now() + frist;
     neu_.notify_all();
   }
-  return leer_.wait_until(lock, schluss_, [this] { return beendet_; });
+  leer_.wait_until(lock, schluss_, [this] { return beendet_; });
 }
 
 void VerlaufSchreiber::aufnehmen(VerlaufLauf lauf) {

@@ -60,9 +60,8 @@ class VerlaufSchreiber {
   void abwarten();
   // The end, as the program closes: what waits is written for at most frist
   // from the first call, then the writer stops and drops the rest. Returns
-  // once all is written or the time is up, at once when nothing waits; true
-  // when nothing was left unwritten.
-  bool beenden(std::chrono::milliseconds frist = VERLAUF_SCHLUSSFRIST);
+  // once all is written or the time is up, at once when nothing waits.
+  void beenden(std::chrono::milliseconds frist = VERLAUF_SCHLUSSFRIST);
 
  private:
   using Uhr = std::chrono::steady_clock;
