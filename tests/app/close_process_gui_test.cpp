@@ -209,11 +209,12 @@ TEST(ProgrammTest, SchliessenGleichNachEinemGrossenLaufBehaeltIhn) {
   ASSERT_NE(status, -1) << "Prozess lief weiter";
   ASSERT_TRUE(WIFEXITED(status)) << "Signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  auto speicher = VerlaufSpeicher::oeffnen_lesend(home.pfad() / "verlauf.sqlite3");
-  ASSERT_TRUE(speicher) << "kein Verlauf";
-  const auto zeilen = speicher->neueste(10);
+  const auto zugriff = VerlaufSpeicher::oeffnen_lesend(home.pfad() / "verlauf.sqlite3");
+  ASSERT_TRUE(zugriff.speicher) << "kein Verlauf: " << zugriff.fehler;
+  const auto zeilen = zugriff.speicher->neueste(10);
   ASSERT_EQ(zeilen.size(), 1u) << "der Lauf fehlt im Verlauf";
-  EXPECT_EQ(zeilen[0].lauf, "42");
+  // The run's number 42 as the history keys it, with its type.
+  EXPECT_EQ(zeilen[0].lauf, "z:42");
   EXPECT_EQ(zeilen[0].urteil, "GO");
 }
 
