@@ -198,6 +198,12 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
   }
 }
 
+bool datei_schreibgeschuetzt(const std::filesystem::path& pfad) {
+  const DWORD merkmale = ::GetFileAttributesW(pfad.c_str());
+  return merkmale != INVALID_FILE_ATTRIBUTES && (merkmale & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (merkmale & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 UmbenennenErgebnis umbenennen_ohne_ersetzen(const std::filesystem::path& alt, const std::filesystem::path& neu) {
   if (::MoveFileExW(alt.c_str(), neu.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return UmbenennenErgebnis::umbenannt;
@@ -396,8 +402,18 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
     return scheitern(ENOMEM);
   }
   // mkostemp creates the file with 0600 whatever the umask, so the wanted bits are set
-  // explicitly, the default ones as open(O_CREAT, 0666) would give them.
-  const mode_t modus = rechte ? static_cast<mode_t>(*rechte) & 07777 : 0666 & ~aktuelle_umask();
+  // explicitly: a replaced file's own, so that a private file stays private, and for a
+  // new one those open(O_CREAT, 0666) would give. Set-user-ID and its kin belonged to the
+  // old content and are not carried over.
+  mode_t modus = 0;
+  struct stat bisher {};
+  if (rechte) {
+    modus = static_cast<mode_t>(*rechte) & 07777;
+  } else if (::stat(ziel.c_str(), &bisher) == 0 && S_ISREG(bisher.st_mode)) {
+    modus = bisher.st_mode & 0777;
+  } else {
+    modus = 0666 & ~aktuelle_umask();
+  }
 
   const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -417,6 +433,19 @@ bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view 
   if (erfolg) nummer = errno;
   ::unlink(temporaer);
   return scheitern(nummer);
+}
+
+// The mode bits as well as access(): root may write any file, yet one without a write bit
+// was made read-only on purpose.
+bool datei_schreibgeschuetzt(const std::filesystem::path& pfad) {
+  struct stat info {};
+  if (::stat(pfad.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  if ((info.st_mode & 0222) == 0) {
+    return true;
+  }
+  return ::access(pfad.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 UmbenennenErgebnis umbenennen_ohne_ersetzen(const std::filesystem::path& alt, const std::filesystem::path& neu) {

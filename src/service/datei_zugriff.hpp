@@ -33,12 +33,18 @@ std::optional<std::string> datei_lesen_begrenzt(const std::filesystem::path& dat
 
 // Replaces ziel with exactly these bytes: a temporary file in the same folder is written,
 // flushed to disk and renamed over ziel, so a reader sees the old or the new file, never a
-// part. With rechte the file gets those permission bits; without, the default ones of a
-// newly created file (0666 reduced by the umask). On failure the temporary file is removed,
+// part. With rechte the file gets those permission bits; without, those of the file it
+// replaces (on POSIX the read, write and execute bits only), and a new file the default
+// ones (0666 reduced by the umask). On failure the temporary file is removed,
 // ziel stays as it was and the result is false; with grund, it then holds the system's
 // reason for the failing step.
 bool datei_atomar_schreiben(const std::filesystem::path& ziel, std::string_view bytes,
                             std::optional<std::filesystem::perms> rechte, std::error_code* grund = nullptr);
+
+// Whether pfad names an existing file that is not to be written: one without any write
+// bit (on Windows: marked read-only), or on POSIX one the user may not write. A rename
+// would replace it all the same, so a caller that writes the user's own files asks first.
+bool datei_schreibgeschuetzt(const std::filesystem::path& pfad);
 
 enum class EndpfadFehler { keiner, kreis, ziel_ordner_fehlt, unlesbar };
 

@@ -44,7 +44,11 @@ bool vorlieben_speichern(const std::filesystem::path& datei, const Vorlieben& v)
   } catch (...) {
     return false;
   }
-  return datei_atomar_schreiben(datei, bytes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A link in the file's place (into a dotfiles folder, say) stays: its target is replaced.
+  const Endpfad ziel = verknuepfungen_folgen(datei);
+  if (ziel.fehler != EndpfadFehler::keiner) return false;
+  return datei_atomar_schreiben(ziel.pfad, bytes,
+                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace tandrel

@@ -24,8 +24,9 @@ inline constexpr std::size_t VORLIEBEN_DATEI_MAX_BYTES = 64u << 10;
 Vorlieben vorlieben_laden(const std::filesystem::path& datei);
 
 // Writes the preferences, keeping members of the file this version does not know
-// (a newer version may have written them). False on failure; the old file then
-// stays as it was. Never throws.
+// (a newer version may have written them). A symbolic link at datei stays and
+// its target is replaced, owner-only. False on failure (also for a link in a
+// loop or into a missing folder); the old file then stays as it was. Never throws.
 bool vorlieben_speichern(const std::filesystem::path& datei, const Vorlieben& v);
 
 }  // namespace tandrel

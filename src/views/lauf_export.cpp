@@ -215,6 +215,8 @@ std::optional<std::string> export_schreiben(const std::filesystem::path& pfad, s
   if (ziel.fehler == EndpfadFehler::kreis) return std::string("Verknüpfung im Kreis");
   if (ziel.fehler == EndpfadFehler::ziel_ordner_fehlt) return std::string("Ordner nicht gefunden");
   if (ziel.fehler != EndpfadFehler::keiner) return std::string("Ziel nicht lesbar");
+  // As an editor does: a file made read-only is not replaced behind the user's back.
+  if (datei_schreibgeschuetzt(ziel.pfad)) return std::string("Datei ist schreibgeschützt");
   std::error_code grund;
   if (datei_atomar_schreiben(ziel.pfad, bytes, std::nullopt, &grund)) return std::nullopt;
   return schreibfehler_text(grund);

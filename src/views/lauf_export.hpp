@@ -43,8 +43,10 @@ ExportArt export_art(const std::filesystem::path& pfad);
 std::string schreibfehler_text(std::error_code grund);
 
 // Writes the bytes to pfad atomically (a temporary file beside it, then a
-// rename); a symbolic link at pfad stays and its target is replaced. Returns
-// the reason in German on failure, nothing on success.
+// rename); a symbolic link at pfad stays and its target is replaced. A file
+// replaced keeps its permission bits, a new one gets 0666 less the umask, and
+// a file without write permission is refused. Returns the reason in German on
+// failure, nothing on success.
 std::optional<std::string> export_schreiben(const std::filesystem::path& pfad, std::string_view bytes);
 
 }  // namespace tandrel

@@ -64,6 +64,39 @@ TEST(DateiZugriff, PermissionsOfTheWrittenFile) {
   }
 }
 
+// A replacement without given bits keeps those of the file it replaces, so that writing
+// a private file never makes it readable to others; given bits still win, which keeps the
+// token file owner-only whatever it was made before. Set-user-ID and its kin are not kept.
+TEST(DateiZugriff, ReplacingKeepsTheTargetsPermissions) {
+  struct Fall {
+    const char* name;
+    unsigned vorher;
+    std::optional<fs::perms> rechte;
+    unsigned erwartet;
+  };
+  const Fall faelle[] = {
+      {"private file", 0600, std::nullopt, 0600},
+      {"read-only file", 0444, std::nullopt, 0444},
+      {"group file", 0660, std::nullopt, 0660},
+      {"set-user-ID dropped", 04755, std::nullopt, 0755},
+      {"given bits win over wider ones", 0644, fs::perms::owner_read | fs::perms::owner_write, 0600},
+      {"given bits win over narrower ones", 0600, static_cast<fs::perms>(0755), 0755},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    test::TempHome home;
+    const fs::path ziel = home.pfad() / "datei";
+    std::ofstream(ziel) << "alt";
+    ASSERT_EQ(::chmod(ziel.c_str(), fall.vorher), 0);
+    const mode_t vorher = ::umask(022);
+    const bool geschrieben = datei_atomar_schreiben(ziel, "neu", fall.rechte);
+    ::umask(vorher);
+    ASSERT_TRUE(geschrieben);
+    EXPECT_EQ(inhalt(ziel), "neu");
+    EXPECT_EQ(rechte_von(ziel), fall.erwartet);
+  }
+}
+
 TEST(DateiZugriff, RenameNeverReplacesAnExistingTarget) {
   test::TempHome home;
   const fs::path alt = home.pfad() / "alt";

@@ -1,6 +1,7 @@
 #include "views/lauf_export.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,6 +222,45 @@ TEST(LaufExportTest, SchreibtAtomarUndFolgtVerknuepfungen) {
   for (const auto& e : fs::directory_iterator(ordner.pfad())) namen.push_back(e.path().filename().string());
   std::sort(namen.begin(), namen.end());
   EXPECT_EQ(namen, (std::vector<std::string>{"echt.md", "lauf.md", "link.md"}));
+}
+
+// An export onto an existing file keeps who may read it; a file nobody may write is
+// left alone, as an editor leaves it; a new file is made as the umask says.
+TEST(LaufExportTest, RechteDesZielsBleiben) {
+  struct Fall {
+    const char* name;
+    std::optional<fs::perms> vorher;  // nothing: the file is new
+    mode_t umask;
+    std::optional<std::string> fehler;
+    unsigned erwartet;
+  };
+  const Fall faelle[] = {
+      {"privat", static_cast<fs::perms>(0600), 022, std::nullopt, 0600},
+      {"gruppe", static_cast<fs::perms>(0640), 022, std::nullopt, 0640},
+      {"ausfuehrbar", static_cast<fs::perms>(0755), 077, std::nullopt, 0755},
+      {"nur lesbar", static_cast<fs::perms>(0444), 022, std::string("Datei ist schreibgeschützt"), 0444},
+      {"nur für den Eigentümer lesbar", static_cast<fs::perms>(0400), 022, std::string("Datei ist schreibgeschützt"),
+       0400},
+      {"neu unter 077", std::nullopt, 077, std::nullopt, 0600},
+      {"neu unter 027", std::nullopt, 027, std::nullopt, 0640},
+      {"neu unter 022", std::nullopt, 022, std::nullopt, 0644},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    test::TempHome ordner;
+    const fs::path ziel = ordner.pfad() / "lauf.md";
+    if (f.vorher) {
+      datei_schreiben(ziel, "alt");
+      fs::permissions(ziel, *f.vorher);
+    }
+    const mode_t alt = ::umask(f.umask);
+    const std::optional<std::string> ergebnis = export_schreiben(ziel, "neu");
+    ::umask(alt);
+    EXPECT_EQ(ergebnis, f.fehler);
+    EXPECT_EQ(datei_inhalt(ziel), f.fehler ? "alt" : "neu");
+    EXPECT_EQ(static_cast<unsigned>(fs::status(ziel).permissions() & fs::perms::mask), f.erwartet);
+    EXPECT_EQ(std::distance(fs::directory_iterator(ordner.pfad()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST(LaufExportTest, FehlschlagNenntDenGrund) {
