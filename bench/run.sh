@@ -72,6 +72,10 @@ tabelle() {
   read -r ohne alle wenige <<< "$(werte views filter)"
   echo "| Refresh tick, 200-line log filtered (every line fits) | $alle ms | $ohne ms (no filter) | $(verhaeltnis "$alle" "$ohne") | ≈ 1 |"
   echo "| Refresh tick, 200-line log filtered (a few lines fit) | $wenige ms | $ohne ms (no filter) | $(verhaeltnis "$wenige" "$ohne") | ≤ 1 |"
+  local taste tick_gross ohne_gross suche
+  read -r taste tick_gross ohne_gross suche <<< "$(werte views filter_gross)"
+  echo "| Refresh tick, 500000-entry log filtered (searched on a worker) | $tick_gross ms | $ohne_gross ms (no filter) | $(verhaeltnis "$tick_gross" "$ohne_gross") | ≈ 1 |"
+  echo "| Keystroke in the filter of a 500000-entry log, UI thread | $taste ms (matches shown after $suche ms) | | | |"
   local arbeit luecke
   read -r arbeit luecke <<< "$(werte ui_block ui_block)"
   echo "| Longest UI-thread stall during a pass of 5 MB documents | $luecke ms (longest piece of work $arbeit ms) | | | |"

@@ -6,7 +6,8 @@
 // Then the same tick with the live log filtered, against the tick without a
 // filter: once with a filter that every log line holds, so the log shows as
 // much as without one and only the filter's own work differs, and once with
-// one that a few lines hold.
+// one that a few lines hold. Then the filter over a log of 500000 entries,
+// which is searched on a worker.
 //
 // Then hostile swarm documents within the reader's limits (one huge log entry,
 // synthesis or maker text, a long maker city, thousands of makers, junk in the
@@ -223,6 +224,47 @@ void filter_messen(tk::TkLayer& tk, TandrelClient& app) {
   std::fflush(stdout);
 }
 
+// The filter over a log at the size the reader admits (500000 entries): what a
+// keystroke and a tick with the filter cost the UI thread, and how long the
+// search of the whole log takes until its lines show.
+void grosses_log_messen(tk::TkLayer& tk, TandrelClient& app) {
+  Json log = Json::array();
+  for (int i = 0; i < 500000; ++i) log.push_back({{"ts", "09:13"}, {"text", "Eintrag " + std::to_string(i)}});
+  Json d = schwarm_dokument(0);
+  d["log"] = std::move(log);
+  const Json ab = autobahn_dokument(0);
+  const Json pool = pool_dokument(0, 300);
+  filter_eingeben(tk, app, "");
+  messen(tk, app, d, ab, pool);
+  tk.rufe({"update"});
+  const std::string& eintrag = app.schwarm_ansicht().log_filter;
+  const std::string& log_text = app.schwarm_ansicht().log;
+  const auto gezeigt = [&] { return tk.rufe({log_text, "get", "1.0", "1.0 lineend"}) == "[09:13] Eintrag 4711"; };
+  // Ticks without and with the filter alternate, as in filter_messen.
+  std::vector<double> tasten, suchen, ticks, ohne;
+  for (int runde = 0; runde < 9; ++runde) {
+    filter_eingeben(tk, app, "");
+    d["lauf"] = 1000 + 2 * runde;
+    ohne.push_back(messen(tk, app, d, ab, pool));
+    tk.rufe({"update"});
+    const auto start = Uhr::now();
+    tk.rufe({eintrag, "insert", 0, "eintrag 4711"});
+    tasten.push_back(std::chrono::duration<double, std::milli>(Uhr::now() - start).count());
+    while (!gezeigt()) tk.rufe({"update"});
+    suchen.push_back(std::chrono::duration<double, std::milli>(Uhr::now() - start).count());
+    d["lauf"] = 1001 + 2 * runde;
+    ticks.push_back(messen(tk, app, d, ab, pool));
+    tk.rufe({"update"});
+  }
+  filter_eingeben(tk, app, "");
+  const double t = median(tasten), s = median(suchen), k = median(ticks), o = median(ohne);
+  std::printf("Filter über 500000 Log-Einträge: Tastendruck %.2f ms, Tick mit Filter %.2f ms (ohne Filter %.2f ms, "
+              "%.3f) auf dem UI-Thread; Treffer gezeigt nach %.1f ms\n",
+              t, k, o, k / o, s);
+  std::printf("ERGEBNIS filter_gross %.2f %.2f %.2f %.1f\n", t, k, o, s);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,6 +298,7 @@ int main(int argc, char** argv) {
   app->_tab_wechsel("SCHWARM");
   tk->rufe({"update"});
   filter_messen(*tk, *app);
+  grosses_log_messen(*tk, *app);
   feindlich_messen(*tk, *app, nullptr);
   app.reset();
   return 0;

@@ -25,19 +25,32 @@ class LogFilter {
   std::string muster_;  // the input, folded
 };
 
+// The filtered log shows at most this many lines, the newest; so does the log without a filter.
+inline constexpr std::size_t LOG_ZEILEN_HOECHSTENS = 1000;
+
 struct LogAuswahl {
   std::string text;                    // the shown lines, joined by single line breaks
-  std::vector<std::size_t> eintraege;  // per shown line: its index among all lines
+  std::vector<std::string> zeilen;     // the shown lines one by one
+  std::vector<std::size_t> eintraege;  // per shown line: its entry's position in the log
   std::vector<std::size_t> anfang;     // per shown line: the text line (from 1) where it starts
+  std::size_t weitere = 0;             // matching entries older than the shown ones, left out
 };
 
-LogAuswahl log_auswahl(const std::vector<std::string>& zeilen, const LogFilter& filter);
+// Adds a line after those shown, eintrag being its entry's position in the log.
+void log_anhaengen(LogAuswahl& auswahl, std::string zeile, std::size_t eintrag);
+
+// The lines that pass the filter. stellen holds each line's position in the
+// log; without it, a line's position is its index in zeilen.
+LogAuswahl log_auswahl(const std::vector<std::string>& zeilen, const LogFilter& filter,
+                       const std::vector<std::size_t>& stellen = {});
 
 // Where a shown line went after the lines or the filter changed: the position
 // among the newly shown lines of the line equal to alte_zeile that stood
 // nearest to alter_eintrag, else of the first shown line after alter_eintrag.
 // Returns auswahl.eintraege.size() when nothing fits.
-std::size_t log_wiederfinden(const std::vector<std::string>& zeilen, const LogAuswahl& auswahl,
-                             std::string_view alte_zeile, std::size_t alter_eintrag);
+std::size_t log_wiederfinden(const LogAuswahl& auswahl, std::string_view alte_zeile, std::size_t alter_eintrag);
+
+// The note above the shown lines when the filter found more than it shows; empty otherwise.
+std::string log_hinweis(const LogAuswahl& auswahl);
 
 }  // namespace tandrel

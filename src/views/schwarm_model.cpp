@@ -1,6 +1,7 @@
 #include "views/schwarm_model.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "gemeinsam/dokument.hpp"
 #include "gemeinsam/theme.hpp"
@@ -26,8 +27,6 @@ constexpr std::size_t MACHER_TEXT_ZEICHEN = 50000;
 constexpr std::size_t MACHER_TEXT_ZEILEN = 1000;
 constexpr std::size_t WERK_ZEICHEN = 200000;
 constexpr std::size_t WERK_ZEILEN = 5000;
-// The log shows its newest entries, since it is scrolled to its end.
-constexpr std::size_t LOG_EINTRAEGE = 1000;
 constexpr std::size_t LOG_TEXT_ZEICHEN = 2000;
 constexpr std::size_t LOG_TEXT_ZEILEN = 20;
 
@@ -91,27 +90,31 @@ std::string timing_zeile(const Json* timing) {
          wert("synthese_s") + "s · gesamt " + wert("total_s") + "s";
 }
 
-// One line "[{ts}] {text}" per entry that is an object, for the newest
-// LOG_EINTRAEGE of them; other entries are skipped. The lines go into zeilen
-// for the log's filter and, joined, into text.
-void log_text(const Json* log, std::string& text, std::vector<std::string>& zeilen) {
+// The line "[{ts}] {text}" of an entry that is an object.
+std::string log_zeile(const Json& eintrag) {
+  std::string puffer;
+  return "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
+         fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
+}
+
+// One line per entry that is an object, for the newest LOG_ZEILEN_HOECHSTENS
+// of them (the log is scrolled to its end); other entries are skipped. The
+// lines go into m.log_zeilen for the log's filter and, joined, into m.log.
+void log_text(const Json* log, SchwarmModell& m) {
   if (!log || !log->is_array()) return;
   auto anfang = log->end();
-  for (std::size_t gezaehlt = 0; anfang != log->begin() && gezaehlt < LOG_EINTRAEGE;) {
+  for (std::size_t gezaehlt = 0; anfang != log->begin() && gezaehlt < LOG_ZEILEN_HOECHSTENS;) {
     --anfang;
     if (anfang->is_object()) ++gezaehlt;
   }
-  bool erste = true;
-  for (auto it = anfang; it != log->end(); ++it) {
-    const Json& eintrag = *it;
-    if (!eintrag.is_object()) continue;
-    if (!erste) text += '\n';
-    erste = false;
-    std::string puffer;
-    zeilen.push_back(
-        "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
-        fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN));
-    text += zeilen.back();
+  m.log_gekuerzt = anfang != log->begin();
+  auto stelle = static_cast<std::size_t>(anfang - log->begin());
+  for (auto it = anfang; it != log->end(); ++it, ++stelle) {
+    if (!it->is_object()) continue;
+    if (!m.log_zeilen.empty()) m.log += '\n';
+    m.log_zeilen.push_back(log_zeile(*it));
+    m.log_stellen.push_back(stelle);
+    m.log += m.log_zeilen.back();
   }
 }
 
@@ -157,8 +160,34 @@ SchwarmModell schwarm_modell(const Json& d) {
   const Json* timing = feld(d, "timing");
   if (!ist_leer(feld(timing, "total_s"))) m.timing = timing_zeile(timing);
 
-  log_text(feld(d, "log"), m.log, m.log_zeilen);
+  log_text(feld(d, "log"), m);
   return m;
+}
+
+std::optional<LogAuswahl> log_durchsuchen(const Json& d, const LogFilter& filter,
+                                          const std::function<bool()>& abgeloest) {
+  LogAuswahl a;
+  const Json* log = feld(d, "log");
+  if (!log || !log->is_array()) return a;
+  // Newest first, as found, each with its position in the log.
+  std::vector<std::pair<std::size_t, std::string>> treffer;
+  std::string puffer;
+  std::size_t stelle = log->size();
+  for (auto it = log->end(); it != log->begin();) {
+    --it;
+    --stelle;
+    if (stelle % 1024 == 0 && abgeloest()) return std::nullopt;
+    if (!it->is_object()) continue;
+    std::string zeile = log_zeile(*it);
+    if (!filter.passt(zeile, puffer)) continue;
+    if (treffer.size() < LOG_ZEILEN_HOECHSTENS) {
+      treffer.emplace_back(stelle, std::move(zeile));
+    } else {
+      ++a.weitere;
+    }
+  }
+  for (auto it = treffer.rbegin(); it != treffer.rend(); ++it) log_anhaengen(a, std::move(it->second), it->first);
+  return a;
 }
 
 }  // namespace tandrel

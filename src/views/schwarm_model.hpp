@@ -1,13 +1,16 @@
 #pragma once
 // What the swarm view shows for one swarm status document, decided without
 // any widget: the status line, mission, strategist, one card per maker, the
-// result with its verdict, the timing line and the live log.
+// result with its verdict, the timing line and the live log; and the search
+// of the whole log for its filter.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "service/json_text.hpp"
+#include "views/log_filter.hpp"
 
 namespace tandrel {
 
@@ -44,8 +47,18 @@ struct SchwarmModell {
   std::optional<std::string> timing;  // only when total_s is not blank
   std::string log;                    // every line of log_zeilen, joined by line breaks
   std::vector<std::string> log_zeilen;  // one line "[{ts}] {text}" per shown log entry
+  std::vector<std::size_t> log_stellen;  // per line of log_zeilen: its entry's position in the log
+  bool log_gekuerzt = false;             // older entries were left out
 };
 
 SchwarmModell schwarm_modell(const Json& d);
+
+// Every log entry of the document whose line passes the filter, the newest
+// LOG_ZEILEN_HOECHSTENS shown and the older ones only counted, each with its
+// entry's position in the log as the model gives it. Formats every entry, so a document at the reader's
+// bounds takes a worker a good part of a second; abgeloest is asked every 1024
+// entries, and when it says yes the search ends with nothing.
+std::optional<LogAuswahl> log_durchsuchen(const Json& d, const LogFilter& filter,
+                                          const std::function<bool()>& abgeloest);
 
 }  // namespace tandrel

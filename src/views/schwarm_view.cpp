@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gemeinsam/dokument.hpp"
+#include "gemeinsam/hintergrund.hpp"
 #include "tk/bausteine.hpp"
 
 namespace tandrel {
@@ -51,6 +52,7 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                            "-relief", "flat", "-width", 24});
   tk_.pack(log_filter, {"-side", "right", "-pady", paar(0, 2)});
   label(tk_, log_kopf, "filtern", s.c8, INK, DIM, {"-side", "right", "-padx", 6});
+  filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, FAINT, {"-side", "right", "-padx", 6});
   // A variable trace sees every change: typing, pasting, deleting a selection.
   const std::string variable = "::tandrel_log_filter" + log_filter;
   tk_.rufe({"set", variable, ""});
@@ -65,6 +67,7 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   log = tk_.widget("text", log_rahmen, {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
                                         "-background", "#0b0b0e", "-foreground", "#cfcabf", "-state", "disabled"});
   tk_.pack(log, {"-side", "left", "-fill", "both", "-expand", 1});
+  tk_.rufe({log, "tag", "configure", "hinweis", "-foreground", FAINT});
   const std::string leiste = tk_.widget("ttk::scrollbar", log_rahmen, {"-orient", "vertical", "-command",
                                                                         tk::Wort::liste({log, "yview"})});
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
@@ -129,17 +132,33 @@ void SchwarmAnsicht::anwenden(SchwarmModell m) {
   if (m.timing) tk_.konfiguriere(timing, {"-text", *m.timing});
   if (!filter_.aktiv()) {
     // Without a filter the log follows its end at every update.
+    ++*suche_stand_;
     log_zeilen_ = std::move(m.log_zeilen);
+    log_stellen_ = std::move(m.log_stellen);
+    log_gekuerzt_ = m.log_gekuerzt;
     gezeigt_ = {};
+    log_versatz_ = 0;
     setzer_._set(log, m.log);
     tk_.rufe({log, "see", "end"});
+    hinweis_zeigen("");
+    return;
+  }
+  if (m.log_gekuerzt) {
+    // What shows stays until the search of the whole log has found what to show.
+    log_zeilen_ = std::move(m.log_zeilen);
+    log_stellen_ = std::move(m.log_stellen);
+    log_gekuerzt_ = true;
+    suche_vormerken();
     return;
   }
   // With a filter the user is looking for something: a line they scrolled to
   // stays, found among the new lines by its text.
   const std::optional<LogAnker> anker = log_anker();
   log_zeilen_ = std::move(m.log_zeilen);
-  log_zeigen(log_auswahl(log_zeilen_, filter_), anker);
+  log_stellen_ = std::move(m.log_stellen);
+  log_gekuerzt_ = false;
+  ++*suche_stand_;
+  log_zeigen(log_auswahl(log_zeilen_, filter_, log_stellen_), anker);
 }
 
 void SchwarmAnsicht::log_filtern(const std::string& eingabe) {
@@ -147,40 +166,95 @@ void SchwarmAnsicht::log_filtern(const std::string& eingabe) {
   if (!neu.aktiv() && !filter_.aktiv()) return;
   const std::optional<LogAnker> anker = log_anker();
   filter_ = std::move(neu);
-  log_zeigen(log_auswahl(log_zeilen_, filter_), anker);
+  if (filter_.aktiv() && log_gekuerzt_) {
+    hinweis_zeigen("sucht…");
+    suche_vormerken();
+    return;
+  }
+  ++*suche_stand_;
+  log_zeigen(log_auswahl(log_zeilen_, filter_, log_stellen_), anker);
+}
+
+void SchwarmAnsicht::suche_vormerken() {
+  if (suche_vorgemerkt_ || !pool_) return;
+  suche_vorgemerkt_ = true;
+  tk_.ui()->post([this, besitzer = besitzer_] {
+    if (besitzer.lock()) suche_starten();
+  });
+}
+
+void SchwarmAnsicht::suche_starten() {
+  suche_vorgemerkt_ = false;
+  if (!filter_.aktiv() || !log_gekuerzt_ || !dokument_) return;
+  const std::uint64_t nummer = ++*suche_stand_;
+  im_hintergrund<std::optional<LogAuswahl>>(
+      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      [dokument = dokument_, filter = filter_, stand = suche_stand_, nummer]() -> std::optional<LogAuswahl> {
+        try {
+          return log_durchsuchen(dokument->wert, filter, [&] { return stand->load() != nummer; });
+        } catch (...) {
+          return std::nullopt;  // out of memory: the log keeps what it showed
+        }
+      },
+      [this, nummer](std::optional<LogAuswahl> gefunden) {
+        if (nummer != suche_stand_->load()) return;
+        if (!gefunden) {
+          hinweis_zeigen("");
+          return;
+        }
+        const std::optional<LogAnker> anker = log_anker();
+        log_zeigen(std::move(*gefunden), anker);
+      });
+}
+
+void SchwarmAnsicht::hinweis_zeigen(const std::string& text) {
+  if (text == hinweis_text_) return;
+  hinweis_text_ = text;
+  tk_.konfiguriere(filter_hinweis, {"-text", text});
 }
 
 std::optional<SchwarmAnsicht::LogAnker> SchwarmAnsicht::log_anker() {
   if (tk_.rufe_liste({log, "yview"}).at(1) == "1.0") return std::nullopt;
   // What is shown now came from the current lines and filter; without a
   // filter it was not kept, so it is worked out again here.
-  if (!filter_.aktiv()) gezeigt_ = log_auswahl(log_zeilen_, filter_);
+  if (!filter_.aktiv()) gezeigt_ = log_auswahl(log_zeilen_, filter_, log_stellen_);
   if (gezeigt_.eintraege.empty()) return std::nullopt;
   const std::string oben = tk_.rufe({log, "index", "@0,0"});
   const std::size_t punkt = oben.find('.');
-  const auto zeile = static_cast<std::size_t>(tk::als_zahl(oben.substr(0, punkt)));
+  // Counted in the lines of gezeigt_.text, below the note above them.
+  const auto im_fenster = static_cast<std::size_t>(tk::als_zahl(oben.substr(0, punkt)));
+  const std::size_t zeile = im_fenster - std::min(im_fenster, log_versatz_);
   const auto nach = std::upper_bound(gezeigt_.anfang.begin(), gezeigt_.anfang.end(), zeile);
   const std::size_t k =
       nach == gezeigt_.anfang.begin() ? 0 : static_cast<std::size_t>(nach - gezeigt_.anfang.begin()) - 1;
   LogAnker anker;
   anker.eintrag = gezeigt_.eintraege[k];
-  anker.zeile = log_zeilen_[anker.eintrag];
+  anker.zeile = gezeigt_.zeilen[k];
   anker.tiefer = zeile - std::min(zeile, gezeigt_.anfang[k]);
-  anker.zeichen = punkt == std::string::npos ? "0" : oben.substr(punkt + 1);
+  anker.zeichen = punkt == std::string::npos || zeile == 0 ? "0" : oben.substr(punkt + 1);
   return anker;
 }
 
 void SchwarmAnsicht::log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker) {
   gezeigt_ = std::move(neu);
-  setzer_._set(log, gezeigt_.text);
+  // More matches than lines: a note stands above the shown ones, where the older ones would be.
+  const std::string notiz = log_hinweis(gezeigt_);
+  log_versatz_ = notiz.empty() ? 0 : 1;
+  if (notiz.empty()) {
+    setzer_._set(log, gezeigt_.text);
+  } else {
+    setzer_._set(log, notiz + "\n" + gezeigt_.text);
+    tk_.rufe({log, "tag", "add", "hinweis", "1.0", "1.0 lineend"});
+  }
+  hinweis_zeigen("");
   const std::size_t k =
-      anker ? log_wiederfinden(log_zeilen_, gezeigt_, anker->zeile, anker->eintrag) : gezeigt_.eintraege.size();
+      anker ? log_wiederfinden(gezeigt_, anker->zeile, anker->eintrag) : gezeigt_.eintraege.size();
   if (k >= gezeigt_.eintraege.size()) {
     tk_.rufe({log, "see", "end"});
     return;
   }
-  const bool gleiche = log_zeilen_[gezeigt_.eintraege[k]] == anker->zeile;
-  const std::size_t zeile = gezeigt_.anfang[k] + (gleiche ? anker->tiefer : 0);
+  const bool gleiche = gezeigt_.zeilen[k] == anker->zeile;
+  const std::size_t zeile = log_versatz_ + gezeigt_.anfang[k] + (gleiche ? anker->tiefer : 0);
   tk_.rufe({log, "yview", std::to_string(zeile) + "." + (gleiche ? anker->zeichen : "0")});
 }
 

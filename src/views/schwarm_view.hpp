@@ -2,6 +2,8 @@
 // The swarm view's widgets (tab SCHWARM): built once, then rewritten from a
 // SchwarmModell at each update. Maker cards persist while their number stays.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +68,8 @@ class SchwarmAnsicht {
   std::string export_knopf, export_msg;
   // The entry above the log that filters its lines as the user types.
   std::string log_filter;
+  // Beside it: "sucht…" while a long log is searched.
+  std::string filter_hinweis;
 
  private:
   tk::TkLayer& tk_;
@@ -94,10 +98,26 @@ class SchwarmAnsicht {
   std::optional<LogAnker> log_anker();
   void log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker);
 
+  void hinweis_zeigen(const std::string& text);
+
+  // A log longer than the model's lines is filtered on a worker, over the whole
+  // document. Asked for at most once per turn of the event loop: by then the
+  // document that goes with the lines is handed over too, whichever came first.
+  void suche_vormerken();
+  void suche_starten();
+
   // The lines of the last document and what of them the log shows.
   std::vector<std::string> log_zeilen_;
+  std::vector<std::size_t> log_stellen_;  // per line: its entry's position in the log
+  bool log_gekuerzt_ = false;             // the lines leave out older entries
   LogFilter filter_;
   LogAuswahl gezeigt_;
+  std::string hinweis_text_;
+  std::size_t log_versatz_ = 0;  // 1 while a note on left-out matches stands above the lines
+  bool suche_vorgemerkt_ = false;
+  // Counts the searches started and every change that makes a running one stale;
+  // a worker whose number is no longer the latest stops.
+  std::shared_ptr<std::atomic<std::uint64_t>> suche_stand_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace tandrel

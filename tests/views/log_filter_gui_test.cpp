@@ -20,7 +20,10 @@ class LogFilterAnsichtTest : public ClientTest {
     for (std::size_t i = 0; i < texte.size(); ++i) {
       log.push_back({{"ts", std::to_string(erster + static_cast<int>(i))}, {"text", texte[i]}});
     }
-    app->_update_schwarm(Json{{"phase", "p"}, {"log", log}});
+    // As the refresh tick does: the view keeps the document, then draws its model.
+    Json d{{"phase", "p"}, {"log", std::move(log)}};
+    v().dokument_merken(dokument_vorbereiten(d));
+    app->_update_schwarm(d);
     tk->rufe({"update"});
   }
   void tippen(const std::string& text) {
@@ -89,6 +92,72 @@ TEST_F(LogFilterAnsichtTest, DieZeileDieDerNutzerAufgesuchtHatBleibtStehen) {
   // A filter that hides the line shows the next line that still fits.
   tippen("Runde gerade");
   EXPECT_EQ(oberste_zeile(), "[40] Runde gerade");
+}
+
+// The log shows its newest 1000 entries; the filter searches all of them.
+TEST_F(LogFilterAnsichtTest, FindetAuchTrefferAelterAlsDieGezeigtenZeilen) {
+  std::vector<std::string> texte(3000, "ok");
+  texte[5] = "Fehler alt";
+  texte[2990] = "Fehler neu";
+  zeige(texte);
+  tippen("fehler");
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(inhalt(), "[5] Fehler alt\n[2990] Fehler neu");
+
+  // A new document is searched whole as well.
+  texte.push_back("FEHLER ganz neu");
+  zeige(texte);
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(inhalt(), "[5] Fehler alt\n[2990] Fehler neu\n[3000] FEHLER ganz neu");
+
+  // Without the filter the log shows its newest 1000 entries again.
+  taste(v().log_filter, "<Escape>");
+  tk->rufe({"update"});
+  EXPECT_EQ(rufe({v().log, "get", "1.0", "1.0 lineend"}), "[2001] ok");
+}
+
+// More matches than the log shows: the newest 1000 show, under a note on how many
+// older ones are left out; while a long log is searched, the line beside the filter says so.
+TEST_F(LogFilterAnsichtTest, SagtWennMehrGefundenAlsGezeigt) {
+  std::vector<std::string> texte;
+  for (int i = 0; i < 3000; ++i) texte.push_back(i % 2 == 0 ? "Runde gerade" : "Runde ungerade");
+  zeige(texte);
+  const auto erste_zeile = [&] { return rufe({v().log, "get", "1.0", "1.0 lineend"}); };
+  EXPECT_EQ(cget(v().filter_hinweis, "-text"), "");
+  // Typing sets the line at once; the search starts at the next turn of the event loop.
+  rufe({v().log_filter, "insert", "end", "ungerade"});
+  EXPECT_EQ(cget(v().filter_hinweis, "-text"), "sucht…");
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(cget(v().filter_hinweis, "-text"), "");
+  EXPECT_EQ(erste_zeile(), "… 500 ältere Treffer, nur die neuesten 1000 gezeigt");
+  EXPECT_EQ(rufe({v().log, "tag", "names", "1.0"}), "hinweis");
+  EXPECT_EQ(rufe({v().log, "get", "2.0", "2.0 lineend"}), "[1001] Runde ungerade");
+  EXPECT_EQ(rufe({v().log, "count", "-lines", "1.0", "end-1c"}), "1000");
+  EXPECT_TRUE(am_ende());
+
+  // The line the user scrolled to stays when the note comes or goes.
+  rufe({v().log, "yview", "752.0"});
+  tk->rufe({"update"});
+  ASSERT_EQ(oberste_zeile(), "[2501] Runde ungerade");
+  rufe({v().log_filter, "delete", 0, "end"});
+  tk->rufe({"update"});
+  EXPECT_EQ(oberste_zeile(), "[2501] Runde ungerade");
+  tippen("runde");
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(erste_zeile(), "… 2000 ältere Treffer, nur die neuesten 1000 gezeigt");
+  EXPECT_EQ(oberste_zeile(), "[2501] Runde ungerade");
+
+  // A filter with fewer matches, and then none, shows no note.
+  rufe({v().log_filter, "delete", 0, "end"});
+  tippen("1234] runde");
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(inhalt(), "[1234] Runde gerade");
+  tippen("x");
+  ASSERT_TRUE(arbeit_abwarten());
+  EXPECT_EQ(inhalt(), "");
+  taste(v().log_filter, "<Escape>");
+  tk->rufe({"update"});
+  EXPECT_EQ(erste_zeile(), "[2000] Runde gerade");
 }
 
 }  // namespace

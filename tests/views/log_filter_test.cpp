@@ -75,17 +75,17 @@ TEST(LogFilterTest, ZeileWirdNachAenderungWiedergefunden) {
   const LogAuswahl alle = log_auswahl(zeilen, LogFilter());
   const LogAuswahl nur_a = log_auswahl(zeilen, LogFilter("a"));
   // The same line, wherever it stands now.
-  EXPECT_EQ(log_wiederfinden(zeilen, alle, "[3] a", 2), 2u);
-  EXPECT_EQ(log_wiederfinden(zeilen, nur_a, "[3] a", 2), 1u);
+  EXPECT_EQ(log_wiederfinden(alle, "[3] a", 2), 2u);
+  EXPECT_EQ(log_wiederfinden(nur_a, "[3] a", 2), 1u);
   // A line that the filter hides gives way to the next shown one.
-  EXPECT_EQ(log_wiederfinden(zeilen, nur_a, "[4] b", 3), 2u);
-  EXPECT_EQ(log_wiederfinden(zeilen, nur_a, "[9] b", 9), nur_a.eintraege.size());
+  EXPECT_EQ(log_wiederfinden(nur_a, "[4] b", 3), 2u);
+  EXPECT_EQ(log_wiederfinden(nur_a, "[9] b", 9), nur_a.eintraege.size());
 
   // After the oldest lines were dropped, of two equal lines the nearer one counts.
   const std::vector<std::string> doppelt = {"x", "[1] gleich", "y", "[1] gleich", "z"};
   const LogAuswahl d = log_auswahl(doppelt, LogFilter());
-  EXPECT_EQ(log_wiederfinden(doppelt, d, "[1] gleich", 4), 3u);
-  EXPECT_EQ(log_wiederfinden(doppelt, d, "[1] gleich", 0), 1u);
+  EXPECT_EQ(log_wiederfinden(d, "[1] gleich", 4), 3u);
+  EXPECT_EQ(log_wiederfinden(d, "[1] gleich", 0), 1u);
 }
 
 TEST(LogFilterTest, ModellLiefertDieZeilenEinzeln) {
@@ -93,6 +93,56 @@ TEST(LogFilterTest, ModellLiefertDieZeilenEinzeln) {
       schwarm_modell(Json::parse(R"({"log": [{"ts": "10:00", "text": "a"}, 5, {"text": "b\nc"}]})"));
   EXPECT_EQ(m.log_zeilen, (std::vector<std::string>{"[10:00] a", "[] b\nc"}));
   EXPECT_EQ(m.log, log_auswahl(m.log_zeilen, LogFilter()).text);
+  EXPECT_EQ(m.log_stellen, (std::vector<std::size_t>{0, 2}));
+  EXPECT_FALSE(m.log_gekuerzt);
+}
+
+// A log of 5000 entries and 5 that are no objects: the model draws the newest 1000,
+// the search finds matches among all of them and shows the newest 1000 matches. Entry
+// i stands at position i + i / 1000 + 1.
+TEST(LogFilterTest, SucheUeberDasGanzeLog) {
+  Json log = Json::array();
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 1000 == 0) log.push_back("kein Objekt");
+    std::string text = i % 2 == 0 ? "gerade" : "ungerade";
+    if (i == 3) text = "Fehler\nalt";
+    log.push_back({{"ts", std::to_string(i)}, {"text", text}});
+  }
+  const Json d{{"log", log}};
+  const SchwarmModell m = schwarm_modell(d);
+  EXPECT_TRUE(m.log_gekuerzt);
+  EXPECT_EQ(m.log_zeilen.front(), "[4000] gerade");
+  EXPECT_EQ(m.log_stellen.front(), 4005u);
+  EXPECT_EQ(log_auswahl(m.log_zeilen, LogFilter("UNgerade"), m.log_stellen).eintraege.front(), 4006u);
+
+  const auto nie = [] { return false; };
+  const std::optional<LogAuswahl> fehler = log_durchsuchen(d, LogFilter("FEHLER"), nie);
+  ASSERT_TRUE(fehler);
+  EXPECT_EQ(fehler->text, "[3] Fehler\nalt");
+  EXPECT_EQ(fehler->eintraege, (std::vector<std::size_t>{4}));
+  EXPECT_EQ(fehler->weitere, 0u);
+  EXPECT_EQ(log_hinweis(*fehler), "");
+
+  // 2499 odd entries match; the newest 1000 show, from entry 3001 on.
+  const std::optional<LogAuswahl> ungerade = log_durchsuchen(d, LogFilter("ungerade"), nie);
+  ASSERT_TRUE(ungerade);
+  ASSERT_EQ(ungerade->zeilen.size(), LOG_ZEILEN_HOECHSTENS);
+  EXPECT_EQ(ungerade->zeilen.front(), "[3001] ungerade");
+  EXPECT_EQ(ungerade->zeilen.back(), "[4999] ungerade");
+  EXPECT_EQ(ungerade->eintraege.front(), 3005u);
+  EXPECT_EQ(ungerade->anfang.back(), LOG_ZEILEN_HOECHSTENS);
+  EXPECT_EQ(ungerade->weitere, 1499u);
+  EXPECT_EQ(log_hinweis(*ungerade), "… 1499 ältere Treffer, nur die neuesten 1000 gezeigt");
+  // The lines of the newest entries are those the model draws, at the same indices.
+  const LogAuswahl im_modell = log_auswahl(m.log_zeilen, LogFilter("ungerade"), m.log_stellen);
+  EXPECT_EQ(std::vector<std::string>(ungerade->zeilen.end() - 500, ungerade->zeilen.end()), im_modell.zeilen);
+  EXPECT_EQ(std::vector<std::size_t>(ungerade->eintraege.end() - 500, ungerade->eintraege.end()), im_modell.eintraege);
+
+  // A search that is no longer wanted stops.
+  int gefragt = 0;
+  EXPECT_FALSE(log_durchsuchen(d, LogFilter("ungerade"), [&] { return ++gefragt > 2; }));
+  EXPECT_EQ(gefragt, 3);
+  EXPECT_EQ(log_durchsuchen(Json{{"log", 5}}, LogFilter("x"), nie)->text, "");
 }
 
 }  // namespace
