@@ -164,13 +164,16 @@ void SchwarmAnsicht::anwenden(SchwarmModell m) {
 void SchwarmAnsicht::log_filtern(const std::string& eingabe) {
   LogFilter neu(eingabe);
   if (!neu.aktiv() && !filter_.aktiv()) return;
-  const std::optional<LogAnker> anker = log_anker();
-  filter_ = std::move(neu);
-  if (filter_.aktiv() && log_gekuerzt_) {
+  if (neu.aktiv() && log_gekuerzt_) {
+    // The search's outcome looks for the line at the top among what shows now.
+    if (!filter_.aktiv()) gezeigt_ = log_auswahl(log_zeilen_, filter_, log_stellen_);
+    filter_ = std::move(neu);
     hinweis_zeigen("sucht…");
     suche_vormerken();
     return;
   }
+  const std::optional<LogAnker> anker = log_anker();
+  filter_ = std::move(neu);
   ++*suche_stand_;
   log_zeigen(log_auswahl(log_zeilen_, filter_, log_stellen_), anker);
 }
