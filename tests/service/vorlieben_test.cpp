@@ -102,7 +102,9 @@ TEST(VorliebenTest, SpeichernSchreibtDurchEineVerknuepfung) {
     std::error_code code;
     EXPECT_EQ(fs::read_symlink(datei, code), link_ziel);
     EXPECT_FALSE(vorlieben_laden(echt).benachrichtigungen);
-    if (!f.ziel_fehlt) EXPECT_NE(datei_inhalt(echt).find("\"fenster\""), std::string::npos);
+    if (!f.ziel_fehlt) {
+      EXPECT_NE(datei_inhalt(echt).find("\"fenster\""), std::string::npos);
+    }
     EXPECT_EQ(fs::symlink_status(echt).type(), fs::file_type::regular);
     EXPECT_EQ(fs::status(echt).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(home.pfad() / "dotfiles"), fs::directory_iterator()),
