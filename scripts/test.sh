@@ -81,6 +81,8 @@ konfigurieren() {
 }
 
 phase "Install missing packages" bash scripts/install-deps.sh
+# Only the lines the newest change touches (see scripts/format-check.sh).
+phase "Format check" bash scripts/format-check.sh
 phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
 
 # The program's code at -O2 as always; line tables (-g1) are all a failing
