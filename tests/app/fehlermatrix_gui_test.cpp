@@ -161,7 +161,7 @@ struct Kern {
   enum class Art { erfolg, kein_objekt, status, meldung };
   Art art = Art::meldung;
   int status = 0;
-  std::string meldung;
+  std::string meldung{};
 };
 
 // The failure messages of the service link; the download reads no JSON, so an
@@ -213,7 +213,7 @@ Kern kern(Fehler f, Ort ort) {
 // failure (a poll pass without error, a key list read).
 struct Gezeigt {
   std::string text;
-  std::string fehlercode;  // plug-in calls: the error code, empty on success
+  std::string fehlercode{};  // plug-in calls: the error code, empty on success
 };
 
 // The text each site shows for a fault's outcome: the fixed texts of each site,
