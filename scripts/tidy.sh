@@ -15,7 +15,8 @@ CC=clang CXX=clang++ cmake -G Ninja -S . -B build-tidy -DCMAKE_BUILD_TYPE=Debug 
 muster="${1:-$PWD/src/}"
 bericht=build-tidy/tidy.txt
 run-clang-tidy -p build-tidy -j "${TIDY_JOBS:-$(nproc)}" -quiet "$muster" > "$bericht" 2>&1 || true
-grep -E '^/.*: (warning|error): ' "$bericht" | sort -u > build-tidy/befunde.txt || true
+# run-clang-tidy colours its output; the count reads the plain text.
+sed 's/\x1b\[[0-9;]*m//g' "$bericht" | grep -E '^/.*: (warning|error): ' | sort -u > build-tidy/befunde.txt || true
 cat build-tidy/befunde.txt
 echo "== Findings per check"
 sed -E 's/.*\[([^]]+)\]$/\1/' build-tidy/befunde.txt | sort | uniq -c | sort -rn
