@@ -141,7 +141,6 @@ class TandrelClient {
   void _build_chat(const std::string& frame);
   ChatAnsicht& chat_ansicht() { return *chat_; }
 
-  // Actions whose own code comes with later work.
   // Order row: forwards to its own object, made with the row's widgets.
   void _senden();
   AuftragZeile& auftrag_zeile() { return *auftrag_zeile_; }

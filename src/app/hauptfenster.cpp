@@ -154,4 +154,10 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   _content_body = rahmen(tk_, inhalt, INK, {"-fill", "both", "-expand", 1, "-padx", 14, "-pady", paar(2, 10)});
 }
 
+// The order row's starter and the gear button hand over to their own
+// objects, which own their widgets and start their own workers.
+void TandrelClient::_senden() { auftrag_zeile_->_senden(); }
+
+void TandrelClient::_einstellungen() { einstellungen_->_einstellungen(); }
+
 }  // namespace tandrel

@@ -1,5 +1,6 @@
-// The three live views as the application sees them: builders and updaters
-// that hand over to the view objects, which own their widgets.
+// The three live views and the direct chat as the application sees them:
+// builders and updaters that hand over to the view objects, which own their
+// widgets (the chat also starts its own workers).
 
 #include "app/tandrel_client.hpp"
 
@@ -35,5 +36,10 @@ void TandrelClient::_update_belegschaft(const Json& d, const Json& macher) {
 }
 
 void TandrelClient::_werk_kopieren() { schwarm_->_werk_kopieren(); }
+
+void TandrelClient::_build_chat(const std::string& frame) {
+  chat_ = std::make_unique<ChatAnsicht>(tk_, schrift, zustand, dienst, arbeitspool, lebenszeichen());
+  chat_->_build_chat(frame);
+}
 
 }  // namespace tandrel
