@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "gemeinsam/theme.hpp"
+#include "service/geteilter_zustand.hpp"
 #include "service/refresh_plan.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_view.hpp"
 
 namespace tandrel {
 
@@ -33,7 +38,7 @@ void TandrelClient::_refresh() {
   RefreshPlan plan = refresh_planen(kopie, _sigs);
 
   if (plan.offline_text) {
-    aktualisieren("Status", [&] { tk_.konfiguriere(status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
+    aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
   }
   if (plan.schwarm) {
     // The export writes what the view shows.
@@ -46,7 +51,7 @@ void TandrelClient::_refresh() {
     aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });
   }
 
-  if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(konfig_.refresh_takt, [this] { _refresh(); });
+  if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
 }
 
 }  // namespace tandrel

@@ -6,10 +6,17 @@
 #include <iostream>
 #include <set>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "commands/auftrag_zeile.hpp"
 #include "gemeinsam/fokus.hpp"
+#include "gemeinsam/theme.hpp"
+#include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_lader.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "settings/einstellungen.hpp"
 #include "tk/bausteine.hpp"
+#include "tk/tk_layer.hpp"
 #include "tk/wort.hpp"
 
 namespace tandrel {
@@ -44,10 +51,10 @@ std::vector<PluginEintrag> TandrelClient::plugins_ohne_doppelte_namen(std::vecto
 }
 
 void TandrelClient::_build() {
-  _plugins = plugins_ohne_doppelte_namen(lade_plugins(tk_, konfig_.ressourcen, std::cout));
+  _plugins = plugins_ohne_doppelte_namen(lade_plugins(tk_, konfig_->ressourcen, std::cout));
   _tab_namen = KERN_TABS;
   for (const PluginEintrag& p : _plugins) _tab_namen.push_back(p.tab_name);
-  _nav.clear();
+  fenster_._nav.clear();
 
   std::string body = tk_.widget("frame", root, {"-background", INK});
   tk_.pack(body, {"-fill", "both", "-expand", 1});
@@ -55,17 +62,17 @@ void TandrelClient::_build() {
   inhalt_bauen(body);
 
   for (const std::string& name : _tab_namen) {
-    _tab_frames[name] = tk_.widget("frame", _content_body, {"-background", INK});
+    fenster_._tab_frames[name] = tk_.widget("frame", fenster_._content_body, {"-background", INK});
   }
-  _build_schwarm(_tab_frames.at("SCHWARM"));
-  _build_autobahn(_tab_frames.at("AUTOBAHN"));
-  _build_belegschaft(_tab_frames.at("BELEGSCHAFT"));
-  _build_chat(_tab_frames.at("CHAT"));
-  _build_verlauf(_tab_frames.at("VERLAUF"));
+  _build_schwarm(fenster_._tab_frames.at("SCHWARM"));
+  _build_autobahn(fenster_._tab_frames.at("AUTOBAHN"));
+  _build_belegschaft(fenster_._tab_frames.at("BELEGSCHAFT"));
+  _build_chat(fenster_._tab_frames.at("CHAT"));
+  _build_verlauf(fenster_._tab_frames.at("VERLAUF"));
 
   _plugin_tabs_bauen();
 
-  tk_.pack(_tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
+  tk_.pack(fenster_._tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
   _tab_stil();
 
   // Every view and plug-in has made its controls by now.
@@ -75,7 +82,7 @@ void TandrelClient::_build() {
   // A first start: the key is the one thing to do, so the cursor waits there.
   std::string token = zustand->token.lesen();
   _status_nach_token(token);
-  if (token.empty()) tk_.rufe({"focus", tok_entry});
+  if (token.empty()) tk_.rufe({"focus", fenster_.tok_entry});
 }
 
 void TandrelClient::sidebar_bauen(const std::string& body) {
@@ -92,15 +99,15 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
   rahmen(tk_, sidebar, HAIRLINE, {"-side", "bottom", "-fill", "x", "-padx", 16}, {"-height", 1});
 
   std::string fuss = rahmen(tk_, sidebar, SIDEBAR_BG, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 10});
-  status = tk_.widget(
+  fenster_.status = tk_.widget(
       "label", fuss,
       {"-text", STATUS_VERBINDE, "-font", schrift.c8, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
-  _zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
+  fenster_._zahnrad = knopf(tk_, fuss, "⚙", schrift.c11, SIDEBAR_BG, DIM,
                    {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _einstellungen(); });
   // The button is packed first so that a long offline text is cut short
   // instead of pushing the settings button out of the fixed-width sidebar.
-  tk_.pack(_zahnrad, {"-side", "right"});
-  tk_.pack(status, {"-side", "left"});
+  tk_.pack(fenster_._zahnrad, {"-side", "right"});
+  tk_.pack(fenster_.status, {"-side", "left"});
 
   _nav_sektion(sidebar, "KERN");
   for (const std::string& name : KERN_TABS) _nav_eintrag(sidebar, name);
@@ -116,42 +123,42 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   std::string inhalt = rahmen(tk_, body, INK, {"-side", "left", "-fill", "both", "-expand", 1});
 
   std::string kopf = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(16, 4)});
-  _titel = label(tk_, kopf, "SCHWARM", schrift.b15_fett, INK, BONE, {"-side", "left"});
-  _metrik = label(tk_, kopf, "v" + std::to_string(VERSION), schrift.MONO, INK, FAINT, {"-side", "right"});
+  fenster_._titel = label(tk_, kopf, "SCHWARM", schrift.b15_fett, INK, BONE, {"-side", "left"});
+  fenster_._metrik = label(tk_, kopf, "v" + std::to_string(VERSION), schrift.MONO, INK, FAINT, {"-side", "right"});
   rahmen(tk_, inhalt, HAIRLINE, {"-fill", "x", "-padx", 22}, {"-height", 1});
   std::string akzent = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22});
   rahmen(tk_, akzent, SIGNAL, {"-side", "left"}, {"-height", 2, "-width", 120});
 
   std::string auftragszeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(10, 4)});
   label(tk_, auftragszeile, "AUFTRAG", schrift.c8_fett, INK, SIGNAL, {"-side", "left"});
-  auftrag = tk_.widget("entry", auftragszeile,
+  fenster_.auftrag = tk_.widget("entry", auftragszeile,
                        {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", SIGNAL,
                         "-relief", "flat"});
-  tk_.binde(auftrag, "<Return>", [this](const tk::Ereignis&) {
+  tk_.binde(fenster_.auftrag, "<Return>", [this](const tk::Ereignis&) {
     _senden();
     return tk::Folge::weiter;
   });
-  tk_.pack(auftrag, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", 8, "-ipady", 5});
-  send_btn = knopf(tk_, auftragszeile, "senden ▸", schrift.c9_fett, SIGNAL, INK, {"-activebackground", ACCENT2},
+  tk_.pack(fenster_.auftrag, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", 8, "-ipady", 5});
+  fenster_.send_btn = knopf(tk_, auftragszeile, "senden ▸", schrift.c9_fett, SIGNAL, INK, {"-activebackground", ACCENT2},
                    [this] { _senden(); });
-  tk_.pack(send_btn, {"-side", "left"});
-  send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
+  tk_.pack(fenster_.send_btn, {"-side", "left"});
+  fenster_.send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
   auftrag_zeile_ =
-      std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), auftrag, send_btn, send_msg);
+      std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), fenster_.auftrag, fenster_.send_btn, fenster_.send_msg);
 
   std::string schluesselzeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(0, 6)});
   label(tk_, schluesselzeile, "SCHLÜSSEL", schrift.c8_fett, INK, FAINT, {"-side", "left"});
-  tok_entry = tk_.widget("entry", schluesselzeile,
+  fenster_.tok_entry = tk_.widget("entry", schluesselzeile,
                          {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
                           "-show", "•", "-width", 26, "-relief", "flat"});
-  tk_.pack(tok_entry, {"-side", "left", "-padx", 8, "-ipady", 3});
-  tk_.rufe({tok_entry, "insert", 0, zustand->token.lesen()});
+  tk_.pack(fenster_.tok_entry, {"-side", "left", "-padx", 8, "-ipady", 3});
+  tk_.rufe({fenster_.tok_entry, "insert", 0, zustand->token.lesen()});
   std::string speichern =
       knopf(tk_, schluesselzeile, "speichern", schrift.c8, PANEL2, BONE, {}, [this] { _token_speichern(); });
   tk_.pack(speichern, {"-side", "left"});
-  tok_msg = label(tk_, schluesselzeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
+  fenster_.tok_msg = label(tk_, schluesselzeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
 
-  _content_body = rahmen(tk_, inhalt, INK, {"-fill", "both", "-expand", 1, "-padx", 14, "-pady", paar(2, 10)});
+  fenster_._content_body = rahmen(tk_, inhalt, INK, {"-fill", "both", "-expand", 1, "-padx", 14, "-pady", paar(2, 10)});
 }
 
 // The order row's starter and the gear button hand over to their own

@@ -3,11 +3,15 @@
 // widgets (the chat also starts its own workers).
 
 #include "app/tandrel_client.hpp"
+#include "commands/chat.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/schwarm_view.hpp"
 
 namespace tandrel {
 
 void TandrelClient::_build_schwarm(const std::string& frame) {
-  schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, status);
+  schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, fenster_.status);
   schwarm_->arbeit_geben(arbeitspool, lebenszeichen());
   schwarm_->_build_schwarm(frame);
 }

@@ -3,18 +3,23 @@
 
 #include <algorithm>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "gemeinsam/theme.hpp"
+#include "plugins/plugin_eintrag.hpp"
+#include "plugins/plugin_kontext.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 
 void TandrelClient::_plugin_tabs_bauen() {
-  KontextWerte werte{root, konfig_.api, konfig_.basis,
+  KontextWerte werte{root, konfig_->api, konfig_->basis,
                      {{"INK", INK}, {"BONE", BONE}, {"DIM", DIM}, {"FAINT", FAINT}, {"SIGNAL", SIGNAL},
                       {"PANEL", PANEL}, {"PANEL2", PANEL2}, {"ALARM", ALARM}, {"TEAL", TEAL}, {"BLUE", BLUE}},
                      "Consolas", 9};
-  plugin_kontext_ = std::make_unique<PluginKontext>(tk_, std::move(werte), dienst, zustand, arbeitspool, konfig_.home);
+  plugin_kontext_ = std::make_unique<PluginKontext>(tk_, std::move(werte), dienst, zustand, arbeitspool, konfig_->home);
   for (const PluginEintrag& p : _plugins) {
-    const std::string& frame = _tab_frames.at(p.tab_name);
+    const std::string& frame = fenster_._tab_frames.at(p.tab_name);
     try {
       p.build(frame, plugin_kontext_->ctx());
     } catch (const std::exception& e) {
@@ -31,7 +36,7 @@ void TandrelClient::_plugins_schliessen() {
     try {
       // An error in a plug-in's binding goes to the background error report; it
       // must not keep the console from closing.
-      tk_.rufe({"event", "generate", _tab_frames.at(p.tab_name), "<<TandrelSchliessen>>"});
+      tk_.rufe({"event", "generate", fenster_._tab_frames.at(p.tab_name), "<<TandrelSchliessen>>"});
     } catch (const std::exception&) {
       // The plug-in destroyed its own frame.
     }

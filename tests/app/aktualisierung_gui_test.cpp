@@ -31,7 +31,7 @@ class RefreshTest : public ServerClientTest {
     if (app->_after_id) tk->abbrechen(*app->_after_id);
     app->_refresh();
   }
-  std::string status_text() { return cget(app->status, "-text"); }
+  std::string status_text() { return cget(app->fenster().status, "-text"); }
 
   std::vector<Json> schwarm, autobahn;
   std::vector<std::pair<Json, Json>> belegschaft;
@@ -95,11 +95,11 @@ TEST_F(RefreshTest, OfflineZustandUndSeinEnde) {
   setze(R"({"phase": "b"})", nullptr, nullptr, "HTTP 500");
   tick();
   EXPECT_EQ(status_text(), "offline — HTTP 500");
-  EXPECT_EQ(cget(app->status, "-foreground"), ALARM);
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), ALARM);
   EXPECT_EQ(schwarm.size(), 1u);
 
   // The same error again leaves the status line alone.
-  tk->konfiguriere(app->status, {"-text", "markiert"});
+  tk->konfiguriere(app->fenster().status, {"-text", "markiert"});
   tick();
   EXPECT_EQ(status_text(), "markiert");
 
@@ -164,11 +164,11 @@ TEST_F(RefreshTest, StatuszeileKehrtNachOfflineZurueck) {
   setze(nullptr, nullptr, nullptr, "keine Verbindung zum Dienst");
   tick();
   EXPECT_EQ(status_text(), "offline — keine Verbindung zum Dienst");
-  EXPECT_EQ(cget(app->status, "-foreground"), ALARM);
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), ALARM);
   setze(nullptr, nullptr, nullptr);
   tick();
   EXPECT_EQ(status_text(), "● plan · Lauf 4");
-  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), SIGNAL);
 }
 
 }  // namespace

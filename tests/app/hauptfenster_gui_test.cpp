@@ -40,46 +40,46 @@ TEST_F(ClientTest, ZeilenDerTabelleHabenTextSchriftUndFarben) {
     EXPECT_EQ(cget(w, "-background"), f.hintergrund);
     EXPECT_EQ(cget(w, "-foreground"), f.vordergrund);
   }
-  EXPECT_EQ(app->status, finde_text(*tk, ".", STATUS_SCHLUESSEL_FEHLT));
-  EXPECT_EQ(app->_titel, finde_text(*tk, ".", "SCHWARM"));
-  EXPECT_EQ(app->_metrik, finde_text(*tk, ".", "v374"));
-  EXPECT_EQ(cget(app->send_btn, "-activebackground"), ACCENT2);
-  EXPECT_EQ(cget(app->send_msg, "-text"), "");
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
+  EXPECT_EQ(app->fenster().status, finde_text(*tk, ".", STATUS_SCHLUESSEL_FEHLT));
+  EXPECT_EQ(app->fenster()._titel, finde_text(*tk, ".", "SCHWARM"));
+  EXPECT_EQ(app->fenster()._metrik, finde_text(*tk, ".", "v374"));
+  EXPECT_EQ(cget(app->fenster().send_btn, "-activebackground"), ACCENT2);
+  EXPECT_EQ(cget(app->fenster().send_msg, "-text"), "");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
 }
 
 TEST_F(ClientTest, EingabefelderSindFlachUndDerSchluesselMaskiert) {
   starten();
-  EXPECT_EQ(cget(app->auftrag, "-insertbackground"), SIGNAL);
-  EXPECT_EQ(cget(app->auftrag, "-relief"), "flat");
-  EXPECT_EQ(pack_wert(app->auftrag, "-expand"), "1");
-  EXPECT_EQ(pack_wert(app->auftrag, "-ipady"), "5");
-  EXPECT_EQ(cget(app->tok_entry, "-show"), "•");
-  EXPECT_EQ(cget(app->tok_entry, "-width"), "26");
-  EXPECT_EQ(cget(app->tok_entry, "-insertbackground"), BONE);
-  EXPECT_EQ(pack_wert(app->tok_entry, "-ipady"), "3");
+  EXPECT_EQ(cget(app->fenster().auftrag, "-insertbackground"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().auftrag, "-relief"), "flat");
+  EXPECT_EQ(pack_wert(app->fenster().auftrag, "-expand"), "1");
+  EXPECT_EQ(pack_wert(app->fenster().auftrag, "-ipady"), "5");
+  EXPECT_EQ(cget(app->fenster().tok_entry, "-show"), "•");
+  EXPECT_EQ(cget(app->fenster().tok_entry, "-width"), "26");
+  EXPECT_EQ(cget(app->fenster().tok_entry, "-insertbackground"), BONE);
+  EXPECT_EQ(pack_wert(app->fenster().tok_entry, "-ipady"), "3");
 }
 
 TEST_F(ClientTest, SeitenleisteBehaeltIhreBreiteBeimVerkleinern) {
   starten();
-  std::string sidebar = tk->rufe({"winfo", "parent", tk->rufe({"winfo", "parent", app->status})});
+  std::string sidebar = tk->rufe({"winfo", "parent", tk->rufe({"winfo", "parent", app->fenster().status})});
   EXPECT_EQ(pack_wert(sidebar, "-side"), "left");
   EXPECT_EQ(pack_wert(sidebar, "-fill"), "y");
   EXPECT_EQ(rufe({"pack", "propagate", sidebar}), "0");
   rufe({"wm", "geometry", ".", "820x600"});
   rufe({"update"});
   EXPECT_EQ(rufe({"winfo", "width", sidebar}), "222");
-  EXPECT_EQ(rufe({"winfo", "width", app->_content_body}), std::to_string(820 - 222 - 2 * 14));
+  EXPECT_EQ(rufe({"winfo", "width", app->fenster()._content_body}), std::to_string(820 - 222 - 2 * 14));
 }
 
 TEST_F(ClientTest, NurDerSchwarmRahmenIstPlatziert) {
   starten();
-  ASSERT_EQ(app->_tab_frames.size(), 5u);
-  std::vector<std::string> platziert = tk->rufe_liste({"pack", "slaves", app->_content_body});
+  ASSERT_EQ(app->fenster()._tab_frames.size(), 5u);
+  std::vector<std::string> platziert = tk->rufe_liste({"pack", "slaves", app->fenster()._content_body});
   ASSERT_EQ(platziert.size(), 1u);
-  EXPECT_EQ(platziert[0], app->_tab_frames.at("SCHWARM"));
+  EXPECT_EQ(platziert[0], app->fenster()._tab_frames.at("SCHWARM"));
   EXPECT_EQ(pack_wert(platziert[0], "-fill"), "both");
-  EXPECT_EQ(pack_wert(app->_content_body, "-pady"), "2 10");
+  EXPECT_EQ(pack_wert(app->fenster()._content_body, "-pady"), "2 10");
 }
 
 TEST_F(ClientTest, LogoZeichnetSpeichenKnotenUndMitte) {
@@ -87,7 +87,7 @@ TEST_F(ClientTest, LogoZeichnetSpeichenKnotenUndMitte) {
   std::string logo;
   // The logo is the sidebar's first canvas; the module list and the views have their own.
   for (const std::string& w : _descendants(*tk, ".")) {
-    if (tk->rufe({"winfo", "class", w}) == "Canvas" && w != app->_modul_canvas && logo.empty()) logo = w;
+    if (tk->rufe({"winfo", "class", w}) == "Canvas" && w != app->fenster()._modul_canvas && logo.empty()) logo = w;
   }
   ASSERT_FALSE(logo.empty());
   EXPECT_EQ(cget(logo, "-width"), "34");
@@ -128,14 +128,14 @@ TEST_F(ClientTest, LangerStatustextVerdraengtDenEinstellungsknopfNicht) {
   starten();
   std::string zahnrad = finde_text(*tk, ".", "⚙");
   ASSERT_FALSE(zahnrad.empty());
-  tk->konfiguriere(app->status, {"-text", "offline — " + std::string(40, 'x')});
+  tk->konfiguriere(app->fenster().status, {"-text", "offline — " + std::string(40, 'x')});
   rufe({"update"});
-  std::string sidebar = tk->rufe({"winfo", "parent", tk->rufe({"winfo", "parent", app->status})});
+  std::string sidebar = tk->rufe({"winfo", "parent", tk->rufe({"winfo", "parent", app->fenster().status})});
   int rechts = std::stoi(rufe({"winfo", "rootx", zahnrad})) + std::stoi(rufe({"winfo", "width", zahnrad}));
   EXPECT_EQ(rufe({"winfo", "ismapped", zahnrad}), "1");
   EXPECT_GT(std::stoi(rufe({"winfo", "width", zahnrad})), 10);
   EXPECT_LE(rechts, std::stoi(rufe({"winfo", "rootx", sidebar})) + 222);
-  EXPECT_EQ(pack_wert(app->status, "-side"), "left");
+  EXPECT_EQ(pack_wert(app->fenster().status, "-side"), "left");
   EXPECT_EQ(pack_wert(zahnrad, "-side"), "right");
 }
 

@@ -40,7 +40,7 @@ class LaufBenachrichtigungTest : public ClientTest {
     tk->rufe({"update"});
   }
   std::string schwarm_text() {
-    for (const auto& [name, e] : app->_nav) {
+    for (const auto& [name, e] : app->fenster()._nav) {
       if (name == "SCHWARM") return cget(e.lbl, "-text");
     }
     return {};

@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 class KeyRowTest : public ClientTest {
  protected:
   void tippen(const std::string& text) {
-    tk->rufe({app->tok_entry, "delete", 0, "end"});
-    tk->rufe({app->tok_entry, "insert", 0, text});
+    tk->rufe({app->fenster().tok_entry, "delete", 0, "end"});
+    tk->rufe({app->fenster().tok_entry, "insert", 0, text});
   }
   void speichern() { app->_token_speichern(); }
 };
@@ -25,8 +25,8 @@ TEST_F(KeyRowTest, TokenAusDerDateiStehtMaskiertImFeld) {
   std::ofstream(token_pfad(home.pfad())) << R"({"token": "ab\u00fc\u2192"})";
   starten();
   EXPECT_EQ(app->zustand->token.lesen(), "abü→");
-  EXPECT_EQ(tk->rufe({app->tok_entry, "get"}), "abü→");
-  EXPECT_EQ(tk->rufe({app->tok_entry, "index", "end"}), "4");
+  EXPECT_EQ(tk->rufe({app->fenster().tok_entry, "get"}), "abü→");
+  EXPECT_EQ(tk->rufe({app->fenster().tok_entry, "index", "end"}), "4");
 }
 
 TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
@@ -38,16 +38,16 @@ TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
   EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": "neu \ud83d\ude42"})");
   EXPECT_EQ(token_laden(token_pfad(home.pfad())), "neu 🙂");
   // The entry keeps what was typed, blanks included.
-  EXPECT_EQ(tk->rufe({app->tok_entry, "get"}), "  neu 🙂 \t");
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
-  EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
+  EXPECT_EQ(tk->rufe({app->fenster().tok_entry, "get"}), "  neu 🙂 \t");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-foreground"), SIGNAL);
 
   // The confirmation stands for 2000 ms on the test's clock, not one less.
   tk->vorspulen(1999ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
   tk->vorspulen(1ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
-  EXPECT_EQ(cget(app->tok_msg, "-foreground"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-foreground"), SIGNAL);
 }
 
 TEST_F(KeyRowTest, LeeresFeldSpeichertDenLeerenToken) {
@@ -66,8 +66,8 @@ TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
   tippen("geheim");
   speichern();
   EXPECT_EQ(app->zustand->token.lesen(), "geheim");
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
-  EXPECT_EQ(cget(app->tok_msg, "-foreground"), ALARM);
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-foreground"), ALARM);
 }
 
 TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
@@ -75,7 +75,7 @@ TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
   starten();
   tippen("erst");
   speichern();
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
   tk->vorspulen(1850ms);
 
   // The file cannot be written any more: a folder takes its place.
@@ -83,15 +83,15 @@ TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
   std::filesystem::create_directory(token_pfad(home.pfad()));
   tippen("dann");
   speichern();
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "nicht gespeichert ✗");
   // The first save's clearing falls due 150 ms later; the failure text stays
   // for its own 2000 ms.
   tk->vorspulen(150ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "nicht gespeichert ✗");
   tk->vorspulen(1849ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "nicht gespeichert ✗");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "nicht gespeichert ✗");
   tk->vorspulen(1ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
 }
 
 TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
@@ -102,32 +102,32 @@ TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
   tk->vorspulen(1000ms);
   tippen("zwei");
   speichern();
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
   // Each save schedules its own clearing: the first one ends both.
   tk->vorspulen(999ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
   tk->vorspulen(1ms);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
 }
 
 TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
   starten();
   tippen("");
   // What Tk holds after typing or pasting a lone UTF-16 surrogate.
-  tk->rufe({"apply", tk::Wort::liste({"w", "$w insert 0 ab\\ud800cd"}), app->tok_entry});
+  tk->rufe({"apply", tk::Wort::liste({"w", "$w insert 0 ab\\ud800cd"}), app->fenster().tok_entry});
   speichern();
   const std::string erwartet = "ab\xEF\xBF\xBD" "cd";
   EXPECT_EQ(app->zustand->token.lesen(), erwartet);
   EXPECT_TRUE(ist_gueltiges_utf8(app->zustand->token.lesen()));
   EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": "ab\ufffdcd"})");
   EXPECT_EQ(token_laden(token_pfad(home.pfad())), erwartet);
-  EXPECT_EQ(cget(app->tok_msg, "-text"), "gespeichert ✓");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
 }
 
 TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
   starten();
   tippen("x");
-  taste(app->tok_entry, "<Return>");
+  taste(app->fenster().tok_entry, "<Return>");
   EXPECT_EQ(app->zustand->token.lesen(), "");
   EXPECT_FALSE(std::filesystem::exists(token_pfad(home.pfad())));
 }
@@ -155,12 +155,12 @@ TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
     // With a key the poller may have failed to connect before the first tick,
     // which then shows the offline text: the line just never asks for the key.
     if (f.fokus_im_schluesselfeld) {
-      EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
-      EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+      EXPECT_EQ(cget(app->fenster().status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+      EXPECT_EQ(cget(app->fenster().status, "-foreground"), DIM);
     } else {
-      EXPECT_NE(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+      EXPECT_NE(cget(app->fenster().status, "-text"), STATUS_SCHLUESSEL_FEHLT);
     }
-    EXPECT_EQ(tk->rufe({"focus", "-lastfor", "."}) == app->tok_entry, f.fokus_im_schluesselfeld);
+    EXPECT_EQ(tk->rufe({"focus", "-lastfor", "."}) == app->fenster().tok_entry, f.fokus_im_schluesselfeld);
   }
 }
 
@@ -170,17 +170,17 @@ TEST_F(KeyRowTest, SpeichernWechseltZwischenFehltUndVerbinde) {
   starten();
   tippen("tok");
   speichern();
-  EXPECT_EQ(cget(app->status, "-text"), STATUS_VERBINDE);
-  EXPECT_EQ(cget(app->status, "-foreground"), DIM);
+  EXPECT_EQ(cget(app->fenster().status, "-text"), STATUS_VERBINDE);
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), DIM);
   tippen("  ");
   speichern();
-  EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+  EXPECT_EQ(cget(app->fenster().status, "-text"), STATUS_SCHLUESSEL_FEHLT);
 
-  tk->konfiguriere(app->status, {"-text", "● plan · Lauf 2", "-foreground", SIGNAL});
+  tk->konfiguriere(app->fenster().status, {"-text", "● plan · Lauf 2", "-foreground", SIGNAL});
   tippen("tok");
   speichern();
-  EXPECT_EQ(cget(app->status, "-text"), "● plan · Lauf 2");
-  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().status, "-text"), "● plan · Lauf 2");
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), SIGNAL);
 }
 
 }  // namespace

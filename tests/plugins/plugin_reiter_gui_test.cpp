@@ -12,7 +12,7 @@ namespace {
 class PluginTabsTest : public ClientTest {
  protected:
   std::vector<std::string> kinder(const std::string& tab) {
-    return tk->rufe_liste({"winfo", "children", app->_tab_frames.at(tab)});
+    return tk->rufe_liste({"winfo", "children", app->fenster()._tab_frames.at(tab)});
   }
 };
 
@@ -21,7 +21,7 @@ TEST_F(PluginTabsTest, KontextMitAllenEintraegenInIhrerReihenfolge) {
   plugin_anlegen(konfig.ressourcen, "zwei", "proc build {parent ctx} {set ::ctx2 $ctx}");
   starten();
   const std::string ctx = rufe({"set", "::ctx"});
-  EXPECT_EQ(rufe({"set", "::parent"}), app->_tab_frames.at("CTX"));
+  EXPECT_EQ(rufe({"set", "::parent"}), app->fenster()._tab_frames.at("CTX"));
   EXPECT_EQ(rufe({"dict", "keys", ctx}),
             "root API BASIS farben MONO fetch store load fetch_json fetch_async json_text");
   EXPECT_EQ(rufe({"dict", "get", ctx, "root"}), ".");
@@ -52,18 +52,18 @@ TEST_F(PluginTabsTest, FehlschlagNachEinemLabelZeigtBeidesUntereinander) {
   EXPECT_EQ(cget(k[1], "-foreground"), ALARM);
   EXPECT_EQ(cget(k[1], "-background"), INK);
   EXPECT_EQ(cget(k[1], "-font"), app->schrift.MONO);
-  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->_tab_frames.at("KAPUTT")}), k);
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->fenster()._tab_frames.at("KAPUTT")}), k);
   EXPECT_EQ(pack_wert(k[1], "-padx"), "20");
   EXPECT_EQ(pack_wert(k[1], "-pady"), "20");
   EXPECT_EQ(pack_wert(k[1], "-side"), "top");
   // The next plug-in still built, and the sidebar entry shows the failed tab.
   EXPECT_EQ(cget(kinder("DANACH").at(0), "-text"), "gut");
-  for (const auto& [name, eintrag] : app->_nav) {
+  for (const auto& [name, eintrag] : app->fenster()._nav) {
     if (name == "KAPUTT") ereignis(eintrag.lbl, {"<Button-1>"});
   }
   EXPECT_EQ(app->_aktiver_tab, "KAPUTT");
-  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->_content_body}),
-            std::vector<std::string>{app->_tab_frames.at("KAPUTT")});
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->fenster()._content_body}),
+            std::vector<std::string>{app->fenster()._tab_frames.at("KAPUTT")});
 }
 
 TEST_F(PluginTabsTest, FehlschlagImGridRahmenNimmtDieNaechsteZeile) {
