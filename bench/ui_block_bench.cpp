@@ -14,7 +14,7 @@
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
 #include "service/geteilter_zustand.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "service/refresh_plan.hpp"
 #include "tk/tk_layer.hpp"

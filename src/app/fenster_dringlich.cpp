@@ -1,4 +1,4 @@
-#include "app/fenster_dringlich.hpp"
+#include "tk/fenster_dringlich.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,12 +3,12 @@
 // the sidebar, which stays until SCHWARM is seen with the window in front.
 
 #include "app/client_intern.hpp"
-#include "app/fenster_dringlich.hpp"
+#include "tk/fenster_dringlich.hpp"
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/hintergrund.hpp"
-#include "service/desktop_meldung.hpp"
-#include "service/vorlieben.hpp"
+#include "ui/hintergrund.hpp"
+#include "notify/desktop_meldung.hpp"
+#include "files/vorlieben.hpp"
 #include "settings/einstellungen.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/lauf_waechter.hpp"

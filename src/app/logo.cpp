@@ -2,7 +2,7 @@
 #include <numbers>
 
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

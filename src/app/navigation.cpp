@@ -2,8 +2,8 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/fokus.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/fokus.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/verlauf_view.hpp"
 

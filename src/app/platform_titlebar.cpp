@@ -1,4 +1,4 @@
-#include "app/platform_titlebar.hpp"
+#include "tk/platform_titlebar.hpp"
 
 #include "tk/tk_layer.hpp"
 

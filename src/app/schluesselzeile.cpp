@@ -1,9 +1,9 @@
 // The key row: saving the access token typed into the masked entry.
 
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "service/geteilter_zustand.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

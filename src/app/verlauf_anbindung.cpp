@@ -6,7 +6,7 @@
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "service/poll_snapshot.hpp"
-#include "service/verlauf_schreiber.hpp"
+#include "history/verlauf_schreiber.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"

@@ -1,9 +1,9 @@
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "gemeinsam/arbeits_pool.hpp"
+#include "ui/arbeits_pool.hpp"
 #include "tk/ui_queue.hpp"
 
 namespace tandrel {

@@ -1,4 +1,4 @@
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "tk/wort.hpp"
 
 namespace tandrel {

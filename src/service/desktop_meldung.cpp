@@ -1,4 +1,4 @@
-#include "service/desktop_meldung.hpp"
+#include "notify/desktop_meldung.hpp"
 
 #ifdef _WIN32
 
@@ -16,7 +16,7 @@ bool desktop_melden(const DesktopMeldung&, const BusAdresse&, std::chrono::milli
 #include <map>
 #include <mutex>
 
-#include "service/gio_api.hpp"
+#include "notify/gio_api.hpp"
 
 namespace tandrel {
 namespace {

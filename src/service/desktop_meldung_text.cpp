@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "service/desktop_meldung.hpp"
+#include "notify/desktop_meldung.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

@@ -1,4 +1,4 @@
-#include "service/fts_treffer.hpp"
+#include "history/fts_treffer.hpp"
 
 namespace tandrel {
 namespace {

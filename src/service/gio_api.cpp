@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "service/gio_api.hpp"
+#include "notify/gio_api.hpp"
 
 #include <dlfcn.h>
 

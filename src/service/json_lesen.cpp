@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

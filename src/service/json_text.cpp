@@ -1,4 +1,4 @@
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

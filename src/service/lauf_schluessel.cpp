@@ -1,6 +1,6 @@
-#include "service/lauf_schluessel.hpp"
+#include "history/lauf_schluessel.hpp"
 
-#include "service/pruefsumme.hpp"
+#include "files/pruefsumme.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

@@ -1,4 +1,4 @@
-#include "service/pruefsumme.hpp"
+#include "files/pruefsumme.hpp"
 
 #include <openssl/evp.h>
 

@@ -1,4 +1,4 @@
-#include "service/sqlite_hilfen.hpp"
+#include "history/sqlite_hilfen.hpp"
 
 #include <limits>
 

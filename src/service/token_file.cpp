@@ -1,7 +1,7 @@
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 
-#include "service/datei_zugriff.hpp"
-#include "service/json_text.hpp"
+#include "files/datei_zugriff.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

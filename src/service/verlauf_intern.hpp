@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "service/sqlite_hilfen.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "history/sqlite_hilfen.hpp"
+#include "history/verlauf_speicher.hpp"
 
 namespace tandrel {
 

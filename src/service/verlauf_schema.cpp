@@ -14,9 +14,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "service/datei_zugriff.hpp"
-#include "service/fts_treffer.hpp"
-#include "service/verlauf_intern.hpp"
+#include "files/datei_zugriff.hpp"
+#include "history/fts_treffer.hpp"
+#include "history/verlauf_intern.hpp"
 #include "text/ortszeit.hpp"
 
 namespace tandrel {

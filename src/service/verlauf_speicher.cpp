@@ -1,9 +1,9 @@
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
-#include "service/verlauf_intern.hpp"
+#include "history/verlauf_intern.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

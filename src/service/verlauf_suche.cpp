@@ -4,9 +4,9 @@
 #include <limits>
 #include <optional>
 
-#include "service/fts_anfrage.hpp"
-#include "service/fts_treffer.hpp"
-#include "service/verlauf_intern.hpp"
+#include "history/fts_anfrage.hpp"
+#include "history/fts_treffer.hpp"
+#include "history/verlauf_intern.hpp"
 
 namespace tandrel {
 namespace {

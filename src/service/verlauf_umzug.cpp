@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "service/lauf_schluessel.hpp"
-#include "service/verlauf_intern.hpp"
+#include "history/lauf_schluessel.hpp"
+#include "history/verlauf_intern.hpp"
 
 namespace tandrel::verlauf_intern {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/faltung.hpp"
+#include "tk/faltung.hpp"
 
 #include <tcl.h>
 

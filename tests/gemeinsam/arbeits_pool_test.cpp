@@ -2,7 +2,7 @@
 // the plug-ins' share and bound, the user's work beside a busy plug-in share,
 // and the end of the pool with work still queued.
 
-#include "gemeinsam/arbeits_pool.hpp"
+#include "ui/arbeits_pool.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "gemeinsam/dokument.hpp"
+#include "ui/dokument.hpp"
 
 #include <gtest/gtest.h>
 

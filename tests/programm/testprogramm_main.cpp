@@ -14,7 +14,7 @@
 #include "app/programm.hpp"
 #include "app/tandrel_client.hpp"
 #include "commands/chat.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "settings/einstellungen.hpp"
 #include "tk/tk_layer.hpp"
 

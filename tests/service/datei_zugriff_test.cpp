@@ -1,4 +1,4 @@
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "service/desktop_meldung.hpp"
+#include "notify/desktop_meldung.hpp"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "service/fts_anfrage.hpp"
+#include "history/fts_anfrage.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <functional>
 
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/temp_home.hpp"
 

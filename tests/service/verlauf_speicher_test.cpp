@@ -1,4 +1,4 @@
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "service/vorlieben.hpp"
+#include "files/vorlieben.hpp"
 
 #include <sys/stat.h>
 #include <sys/types.h>

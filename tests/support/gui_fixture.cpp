@@ -1,4 +1,4 @@
-#include "gemeinsam/arbeits_pool.hpp"
+#include "ui/arbeits_pool.hpp"
 #include "support/gui_fixture.hpp"
 
 #include <condition_variable>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/faltung.hpp"
+#include "tk/faltung.hpp"
 #include "views/schwarm_model.hpp"
 
 namespace tandrel {
