@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <tcl.h>
+
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
 #include "support/temp_home.hpp"

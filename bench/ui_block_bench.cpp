@@ -10,9 +10,11 @@
 #include <fstream>
 #include <thread>
 
+#include <tcl.h>
+
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"

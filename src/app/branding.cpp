@@ -1,5 +1,5 @@
 #include "app/fenster_icon.hpp"
-#include "app/platform_titlebar.hpp"
+#include "tk/platform_titlebar.hpp"
 #include "app/tandrel_client.hpp"
 
 namespace tandrel {

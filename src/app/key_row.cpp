@@ -1,7 +1,7 @@
 // The key row: saving the access token typed into the masked entry.
 
 #include "app/tandrel_client.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 
 namespace tandrel {
 namespace {

@@ -2,10 +2,10 @@
 // desktop notification, the window's urgency hint and a mark on SCHWARM in
 // the sidebar, which stays until SCHWARM is seen with the window in front.
 
-#include "app/fenster_dringlich.hpp"
+#include "tk/fenster_dringlich.hpp"
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/hintergrund.hpp"
-#include "service/vorlieben.hpp"
+#include "ui/hintergrund.hpp"
+#include "files/vorlieben.hpp"
 
 namespace tandrel {
 

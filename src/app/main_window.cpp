@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 #include "plugins/plugin_lader.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/wort.hpp"

@@ -1,7 +1,7 @@
 #include "app/tandrel_client.hpp"
 
-#include "service/token_file.hpp"
-#include "service/vorlieben.hpp"
+#include "files/token_file.hpp"
+#include "files/vorlieben.hpp"
 
 namespace tandrel {
 namespace {

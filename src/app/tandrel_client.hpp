@@ -19,9 +19,9 @@
 #include "app/konfiguration.hpp"
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
-#include "gemeinsam/arbeits_pool.hpp"
-#include "service/desktop_meldung.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "notify/desktop_meldung.hpp"
+#include "ui/theme.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_kontext.hpp"
 #include "service/dienst.hpp"
@@ -34,7 +34,7 @@
 #include "views/lauf_waechter.hpp"
 #include "views/schwarm_view.hpp"
 #include "views/verlauf_view.hpp"
-#include "service/verlauf_schreiber.hpp"
+#include "history/verlauf_schreiber.hpp"
 
 namespace tandrel {
 

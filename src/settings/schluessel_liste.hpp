@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "service/ergebnis.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "settings/update_meta.hpp"
 
 namespace tandrel {

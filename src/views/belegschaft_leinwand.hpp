@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_model.hpp"
 #include "views/belegschaft_raster.hpp"

@@ -30,7 +30,7 @@
 #include <sstream>
 #include <thread>
 
-#include "gemeinsam/fehlertext.hpp"
+#include "ui/fehlertext.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
 #include "support/test_ca.hpp"

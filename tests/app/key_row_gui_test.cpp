@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "text/utf8.hpp"

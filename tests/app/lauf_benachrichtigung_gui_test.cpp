@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "service/vorlieben.hpp"
+#include "files/vorlieben.hpp"
 #include "support/falscher_meldungsdienst.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/x_fenster.hpp"

@@ -1,6 +1,6 @@
 // The main window's keys, the Tab order and the focus outline.
 
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"
 

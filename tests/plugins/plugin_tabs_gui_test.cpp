@@ -1,7 +1,7 @@
 // Plug-in tabs in the running console: the context each build gets, a build
 // that fails in a packed or a gridded frame, and the store behind the context.
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "service/json_text.hpp"
-#include "service/token_file.hpp"
+#include "json/json_text.hpp"
+#include "files/token_file.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 
