@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <tcl.h>
+
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"

@@ -9,8 +9,6 @@
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "commands/auftrag_zeile.hpp"
-#include "ui/fokus.hpp"
-#include "ui/theme.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_lader.hpp"
 #include "service/geteilter_zustand.hpp"
@@ -18,6 +16,8 @@
 #include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
 #include "tk/wort.hpp"
+#include "ui/fokus.hpp"
+#include "ui/theme.hpp"
 
 namespace tandrel {
 namespace {

@@ -3,14 +3,14 @@
 // the sidebar, which stays until SCHWARM is seen with the window in front.
 
 #include "app/client_intern.hpp"
-#include "tk/fenster_dringlich.hpp"
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "ui/hintergrund.hpp"
-#include "notify/desktop_meldung.hpp"
 #include "files/vorlieben.hpp"
+#include "notify/desktop_meldung.hpp"
 #include "settings/einstellungen.hpp"
+#include "tk/fenster_dringlich.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/hintergrund.hpp"
 #include "views/lauf_waechter.hpp"
 
 namespace tandrel {

@@ -2,9 +2,9 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
+#include "tk/tk_layer.hpp"
 #include "ui/fokus.hpp"
 #include "ui/theme.hpp"
-#include "tk/tk_layer.hpp"
 #include "views/verlauf_view.hpp"
 
 namespace tandrel {

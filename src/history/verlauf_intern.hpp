@@ -1,5 +1,5 @@
 #pragma once
-// What the history's files share inside the service layer: the connection
+// What the history's files share inside the history layer: the connection
 // behind a VerlaufSpeicher and the steps of opening it.
 
 #include <filesystem>
