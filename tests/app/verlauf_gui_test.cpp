@@ -9,7 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "views/verlauf_aufnahme.hpp"
