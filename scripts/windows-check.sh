@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Compiles the Windows-only sources with the MinGW-w64 cross compiler, so that code which
-# never builds on Linux still has to compile. Object files are thrown away: without the
-# Windows builds of Tcl/Tk nothing could be linked, and the Linux Tcl headers are enough
-# for the declarations that the title bar code needs.
+# Compiles every source with Windows code with the MinGW-w64 cross compiler, so that code
+# which never builds on Linux still has to compile. Which files those are comes from the
+# tree, not from a list: each source that mentions _WIN32, each `_windows.cpp` and the
+# portable half of its pair, and the own source of each header that mentions _WIN32.
+# `_posix.cpp` files never build on Windows (src/CMakeLists.txt leaves them out there).
+# Object files are thrown away: without the Windows builds of Tcl/Tk, SQLite and libcurl
+# nothing could be linked, and the declarations of their portable C headers are enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,22 +23,48 @@ if [ -z "$cxx" ]; then
   exit 1
 fi
 
+# The cross compiler has none of the libraries' headers. A scratch folder lends it the
+# Linux copies of those that are the same on every platform, and nothing else: all of
+# /usr/include would bring glibc's headers in place of MinGW's.
+leihgabe="$(mktemp -d)"
+trap 'rm -rf "$leihgabe"' EXIT
+kopf_leihen() {
+  local quelle
+  for quelle in "$@"; do
+    if [ -e "$quelle" ]; then
+      ln -s "$quelle" "$leihgabe/$(basename "$quelle")"
+      return 0
+    fi
+  done
+  echo "windows-check: none of $* found" >&2
+  exit 1
+}
+kopf_leihen /usr/include/nlohmann
+kopf_leihen /usr/include/sqlite3.h
+kopf_leihen /usr/include/x86_64-linux-gnu/curl /usr/include/curl
 tcl_include="$(pkg-config --cflags-only-I tcl8.6 2>/dev/null || echo -I/usr/include/tcl8.6)"
 
-dateien=(
-  src/settings/neustart.cpp
-  src/settings/neustart_windows.cpp
-  src/settings/browser.cpp
-  src/settings/browser_windows.cpp
-  src/tk/platform_titlebar.cpp
-  src/tk/fenster_dringlich.cpp
-  src/files/datei_zugriff.cpp
+# CMake writes the build settings header; any values serve for compiling.
+mkdir -p "$leihgabe/generated"
+sed -e 's/@TANDREL_[A-Z_]*@//' -e 's/#cmakedefine01 \(.*\)/#define \1 0/' \
+  src/app/build_config.hpp.in > "$leihgabe/generated/build_config.hpp"
+
+mapfile -t dateien < <(
+  {
+    grep -rl --include='*.cpp' _WIN32 src
+    find src -name '*_windows.cpp'
+    find src -name '*_windows.cpp' | sed 's/_windows\.cpp$/.cpp/'
+    grep -rl --include='*.hpp' _WIN32 src | sed 's/\.hpp$/.cpp/'
+  } | grep -v '_posix\.cpp$' | sort -u | while read -r datei; do
+    if [ -f "$datei" ]; then echo "$datei"; fi
+  done
 )
 
 fehler=0
 for datei in "${dateien[@]}"; do
   # shellcheck disable=SC2086
-  if ! "$cxx" -std=c++20 -c -o /dev/null -Wall -Wextra -Werror -Isrc $tcl_include "$datei"; then
+  if ! "$cxx" -std=c++20 -c -o /dev/null -Wall -Wextra -Werror -Isrc -I"$leihgabe" -I"$leihgabe/generated" \
+      $tcl_include "$datei"; then
     echo "windows-check: $datei does not compile for Windows" >&2
     fehler=1
   fi

@@ -1,7 +1,9 @@
 #include "app/konfiguration.hpp"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <system_error>
@@ -15,7 +17,9 @@ namespace {
 
 std::filesystem::path home_ordner() {
 #ifdef _WIN32
-  if (const char* profil = std::getenv("USERPROFILE")) return profil;
+  // The wide form: the user's name, and with it the profile folder, may lie outside the
+  // code page that the narrow environment is given in.
+  if (const wchar_t* profil = _wgetenv(L"USERPROFILE"); profil && *profil) return profil;
 #else
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;

@@ -29,6 +29,13 @@ bool datei_anlegen(const std::filesystem::path& datei, std::string& grund);
 // The -wal and -shm files, once they exist, owner-only like the database.
 void nebendateien_schuetzen(const std::filesystem::path& datei);
 
+// What lies beside the database under one of SQLite's names for its side
+// files (endung "-wal", "-shm" or "-journal").
+struct Nebendatei {
+  enum Art { keine, leer, mit_inhalt, fremd } art = keine;
+};
+Nebendatei nebendatei(const std::filesystem::path& datei, const char* endung);
+
 // Whether the file's tables are the history's: none yet at version 0, the
 // tables and columns of the schema at a later one. SQLITE_NOTADB with the
 // reason for another program's database, which is moved aside as a damaged

@@ -1,15 +1,10 @@
-// Opening the history's database: its folder and file owner-only, the
-// connection's settings, the schema, and moving a damaged file aside.
+// Opening the history's database: the connection's settings, the schema, and
+// moving a damaged file aside. Its folder and file are made owner-only in
+// verlauf_schema_posix.cpp and verlauf_schema_windows.cpp.
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -90,7 +85,6 @@ CREATE TRIGGER IF NOT EXISTS laeufe_groesse AFTER UPDATE OF groesse ON laeufe BE
 END;
 )sql";
 
-std::string fehlertext(int fehler) { return std::generic_category().message(fehler); }
 
 std::string sqlite_grund(sqlite3* db, int rc) {
   // A damaged file reads the same whichever statement met it.
@@ -179,35 +173,6 @@ bool kopf_passt(const fs::path& datei) {
   return gelesen == 0 || (gelesen == sizeof kopf && std::memcmp(kopf, "SQLite format 3", sizeof kopf) == 0);
 }
 
-// What lies beside the database under one of SQLite's names for its side files.
-struct Nebendatei {
-  enum Art { keine, leer, mit_inhalt, fremd } art = keine;
-};
-
-Nebendatei nebendatei(const fs::path& datei, const char* endung) {
-  Nebendatei n;
-#ifndef _WIN32
-  // lstat: a link is foreign too, SQLite opens the side files without following one.
-  struct stat art {};
-  if (::lstat((datei.string() + endung).c_str(), &art) != 0) return n;
-  if (!S_ISREG(art.st_mode)) {
-    n.art = Nebendatei::fremd;
-  } else {
-    n.art = art.st_size > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
-  }
-#else
-  std::error_code fehler;
-  const auto status = fs::symlink_status(datei.string() + endung, fehler);
-  if (fehler || !fs::exists(status)) return n;
-  if (!fs::is_regular_file(status)) {
-    n.art = Nebendatei::fremd;
-  } else {
-    n.art = fs::file_size(datei.string() + endung, fehler) > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
-  }
-#endif
-  return n;
-}
-
 // Whether the failed open was about the side files (-wal, -shm) rather than
 // the file: locked by a writer or damaged, the file alone reads no better.
 bool ohne_nebendateien_lesbar(int rc) {
@@ -277,69 +242,6 @@ int lesend_oeffnen(const std::string& name, int art, VerlaufSpeicher::Innen& inn
 }
 
 }  // namespace
-
-bool ordner_anlegen(const fs::path& ordner, std::string& grund) {
-  if (ordner.empty()) return true;
-#ifdef _WIN32
-  std::error_code fehler;
-  fs::create_directories(ordner, fehler);
-  if (fehler) grund = fehler.message();
-  return !fehler;
-#else
-  fs::path teil;
-  for (const auto& stueck : ordner) {
-    teil /= stueck;
-    if (::mkdir(teil.c_str(), 0700) == 0) {
-      // mkdir's mode passes through the umask; a new folder is owner-only whatever it is.
-      ::chmod(teil.c_str(), 0700);
-      continue;
-    }
-    const int fehler = errno;
-    std::error_code ec;
-    if (fs::is_directory(teil, ec)) continue;
-    grund = teil.string() + ": " + fehlertext(fehler);
-    return false;
-  }
-  return true;
-#endif
-}
-
-bool datei_anlegen(const fs::path& datei, std::string& grund) {
-#ifdef _WIN32
-  (void)datei;
-  (void)grund;
-  return true;
-#else
-  // O_NONBLOCK: a FIFO in the file's place must not stop the writer here or
-  // at the header check.
-  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-  if (fd < 0) {
-    grund = datei.filename().string() + ": " + fehlertext(errno);
-    return false;
-  }
-  struct stat art {};
-  if (::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode)) {
-    ::close(fd);
-    grund = datei.filename().string() + ": not a regular file";
-    return false;
-  }
-  // Also an older file of wider mode: the history holds what the service said.
-  ::fchmod(fd, 0600);
-  ::close(fd);
-  return true;
-#endif
-}
-
-void nebendateien_schuetzen(const fs::path& datei) {
-#ifndef _WIN32
-  for (const char* endung : {"-wal", "-shm"}) {
-    const std::string neben = datei.string() + endung;
-    ::chmod(neben.c_str(), 0600);
-  }
-#else
-  (void)datei;
-#endif
-}
 
 int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
   grund = fremde_nebendatei(datei);

@@ -4,8 +4,6 @@
 // with its type system costs the start a few milliseconds for nothing.
 // Not on Windows, which has no session bus.
 
-#ifndef _WIN32
-
 #include <gio/gio.h>
 
 namespace tandrel {
@@ -50,5 +48,3 @@ struct GioApi {
 const GioApi* gio();
 
 }  // namespace tandrel
-
-#endif

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -87,5 +85,3 @@ void im_browser_oeffnen(const std::string& adresse) {
 }
 
 }  // namespace tandrel
-
-#endif

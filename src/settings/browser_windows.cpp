@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 #include <shellapi.h>
 
@@ -26,5 +24,3 @@ void im_browser_oeffnen(const std::string& adresse) {
 }
 
 }  // namespace tandrel
-
-#endif

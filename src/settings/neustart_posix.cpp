@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -164,5 +162,3 @@ void neustart_starten(const NeustartDateien& d) {
 }
 
 }  // namespace tandrel
-
-#endif

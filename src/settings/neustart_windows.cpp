@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <optional>
@@ -105,5 +103,3 @@ void neustart_starten(const NeustartDateien& d) {
 }
 
 }  // namespace tandrel
-
-#endif

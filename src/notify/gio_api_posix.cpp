@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "notify/gio_api.hpp"
 
 #include <dlfcn.h>
@@ -66,5 +64,3 @@ const GioApi* gio() {
 }
 
 }  // namespace tandrel
-
-#endif

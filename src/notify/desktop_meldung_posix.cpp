@@ -1,17 +1,5 @@
 #include "notify/desktop_meldung.hpp"
 
-#ifdef _WIN32
-
-namespace tandrel {
-
-bool desktop_melden(const DesktopMeldung&, const BusAdresse&, std::chrono::milliseconds, std::chrono::milliseconds) {
-  return false;
-}
-
-}  // namespace tandrel
-
-#else
-
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -260,5 +248,3 @@ bool desktop_melden(const DesktopMeldung& meldung, const BusAdresse& bus, std::c
 }
 
 }  // namespace tandrel
-
-#endif
