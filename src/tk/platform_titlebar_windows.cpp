@@ -2,16 +2,12 @@
 
 #include "tk/tk_layer.hpp"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
-#endif
 
 namespace tandrel {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -50,11 +46,5 @@ bool dunkle_titelleiste(tk::TkLayer& tk, const std::string& root) {
     return false;
   }
 }
-
-#else
-
-bool dunkle_titelleiste(tk::TkLayer&, const std::string&) { return false; }
-
-#endif
 
 }  // namespace tandrel

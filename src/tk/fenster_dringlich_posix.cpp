@@ -1,38 +1,12 @@
 #include "tk/fenster_dringlich.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <cstdint>
-#include <cstdlib>
-#else
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <tk.h>
 
 #include <cstdlib>
-#endif
 
 namespace tandrel {
-
-#ifdef _WIN32
-
-bool fenster_dringlich(tk::TkLayer& tk, const std::string& fenster, bool an) {
-  try {
-    const auto id = std::strtoull(tk.rufe({"wm", "frame", fenster}).c_str(), nullptr, 0);
-    FLASHWINFO blinken{};
-    blinken.cbSize = sizeof blinken;
-    blinken.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id));
-    // Until the window comes to the foreground; FLASHW_STOP ends it earlier.
-    blinken.dwFlags = an ? (FLASHW_TRAY | FLASHW_TIMERNOFG) : FLASHW_STOP;
-    FlashWindowEx(&blinken);
-    return true;
-  } catch (const tk::TkFehler&) {
-    return false;
-  }
-}
-
-#else
 
 bool fenster_dringlich(tk::TkLayer& tk, const std::string& fenster, bool an) {
   try {
@@ -57,7 +31,5 @@ bool fenster_dringlich(tk::TkLayer& tk, const std::string& fenster, bool an) {
     return false;
   }
 }
-
-#endif
 
 }  // namespace tandrel
