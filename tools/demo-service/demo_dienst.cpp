@@ -18,6 +18,7 @@
 #include "gemeinsam/dokument.hpp"
 #include "gemeinsam/theme.hpp"
 #include "stoerungen.hpp"
+#include "verbindung_stoeren.hpp"
 
 namespace tandrel::demo {
 
