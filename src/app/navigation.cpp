@@ -2,7 +2,7 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 #include "tk/bausteine.hpp"
 
 namespace tandrel {

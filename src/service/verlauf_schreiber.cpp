@@ -1,4 +1,4 @@
-#include "service/verlauf_schreiber.hpp"
+#include "history/verlauf_schreiber.hpp"
 
 #include <algorithm>
 #include <memory>

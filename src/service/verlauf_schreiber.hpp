@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 
 namespace tandrel {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "gemeinsam/hintergrund.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/hintergrund.hpp"
+#include "ui/theme.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_text.hpp"
 #include "service/geteilter_zustand.hpp"

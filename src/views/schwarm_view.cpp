@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/hintergrund.hpp"
+#include "ui/dokument.hpp"
+#include "ui/hintergrund.hpp"
 #include "tk/bausteine.hpp"
 
 namespace tandrel {

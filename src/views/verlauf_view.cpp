@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/hintergrund.hpp"
+#include "ui/dokument.hpp"
+#include "ui/hintergrund.hpp"
 #include "service/poll_snapshot.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "text/utf8.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tcl_text.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "gemeinsam/arbeits_pool.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/schwarm_view.hpp"
 #include "views/verlauf_model.hpp"

@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "views/verlauf_aufnahme.hpp"

@@ -1,4 +1,4 @@
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "service/geteilter_text.hpp"
 
 #include <fcntl.h>

@@ -15,8 +15,8 @@
 
 #include "dienst_datei.hpp"
 #include "exe_datei.hpp"
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/theme.hpp"
 #include "stoerungen.hpp"
 #include "verbindung_stoeren.hpp"
 
