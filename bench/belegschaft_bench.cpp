@@ -22,8 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/belegschaft_view.hpp"
 
 extern char** environ;
 

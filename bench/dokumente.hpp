@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel::bench {
 

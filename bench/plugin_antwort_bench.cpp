@@ -12,11 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include <tcl.h>
+
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
+#include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
+#include "tk/tk_layer.hpp"
 
 using namespace tandrel;
 using namespace std::chrono_literals;

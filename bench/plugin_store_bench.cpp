@@ -12,8 +12,8 @@
 #include <string>
 
 #include "plugins/plugin_speicher.hpp"
-#include "service/datei_zugriff.hpp"
-#include "service/json_text.hpp"
+#include "files/datei_zugriff.hpp"
+#include "json/json_text.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;

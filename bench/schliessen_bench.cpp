@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/dateien.hpp"
 #include "support/plugin_ordner.hpp"
 #include "support/temp_home.hpp"

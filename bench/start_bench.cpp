@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/temp_home.hpp"
 
 extern char** environ;

@@ -10,12 +10,18 @@
 #include <fstream>
 #include <thread>
 
+#include <tcl.h>
+
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
+#include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_view.hpp"
 
 using namespace tandrel;
 using namespace std::chrono_literals;

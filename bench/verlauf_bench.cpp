@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "service/verlauf_schreiber.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_schreiber.hpp"
+#include "history/verlauf_speicher.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;

@@ -22,8 +22,14 @@
 #include <functional>
 #include <vector>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/schwarm_view.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;

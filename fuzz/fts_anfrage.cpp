@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "hilfen.hpp"
-#include "service/fts_anfrage.hpp"
-#include "service/fts_treffer.hpp"
+#include "history/fts_anfrage.hpp"
+#include "history/fts_treffer.hpp"
 
 using namespace tandrel;
 

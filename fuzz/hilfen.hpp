@@ -16,7 +16,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel::fuzz {

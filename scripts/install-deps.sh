@@ -16,6 +16,8 @@ PAKETE=(
   xvfb xauth
   g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
   clang libclang-rt-dev  # the fuzz targets: libFuzzer and clang's sanitizer runtimes
+  clang-format  # git clang-format: the test command checks the format of the lines a change touches
+  clang-tidy  # scripts/tidy.sh, run by hand (not by the test command)
   desktop-file-utils appstream  # the test of the desktop entry and the AppStream metadata
   libglib2.0-dev  # GDBus: the desktop notification is sent through it, loaded on first use
   dbus-daemon  # a private session bus for the notification tests

@@ -48,11 +48,11 @@ trap zusammenfassung EXIT
 # stores take minutes in this build, so it runs in the two other runs only.
 tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalter|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginSpeicherTest|EinstellungenTest|UpdateTest|VerlaufSchreiberTest|LogFilterAnsichtTest)\.'
 tsan_ausnahmen='^PluginSpeicherTest\.TwoProcessesStoringAtOnceLoseNoKey$'
-tsan_dateien="gemeinsam/arbeits_pool_test.cpp;service/poller_test.cpp;service/dienst_test.cpp;service/token_file_test.cpp"
-tsan_dateien+=";app/refresh_cycle_gui_test.cpp;app/close_process_gui_test.cpp;tk/tk_layer_gui_test.cpp;app/branding_gui_test.cpp"
+tsan_dateien="ui/arbeits_pool_test.cpp;service/poller_test.cpp;service/dienst_test.cpp;files/token_file_test.cpp"
+tsan_dateien+=";app/aktualisierung_gui_test.cpp;app/close_process_gui_test.cpp;tk/tk_layer_gui_test.cpp;app/branding_gui_test.cpp"
 tsan_dateien+=";commands/auftrag_gui_test.cpp;commands/chat_gui_test.cpp;plugins/plugin_fetch_gui_test.cpp"
 tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test.cpp;settings/update_gui_test.cpp"
-tsan_dateien+=";service/verlauf_schreiber_test.cpp;views/log_filter_gui_test.cpp"
+tsan_dateien+=";history/verlauf_schreiber_test.cpp;views/log_filter_gui_test.cpp"
 
 # A suite named above but missing from the file list would pass by not running.
 tsan_suiten_vorhanden() {
@@ -81,6 +81,8 @@ konfigurieren() {
 }
 
 phase "Install missing packages" bash scripts/install-deps.sh
+# Only the lines the newest change touches (see scripts/format-check.sh).
+phase "Format check" bash scripts/format-check.sh
 phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
 
 # The program's code at -O2 as always; line tables (-g1) are all a failing

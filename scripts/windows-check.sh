@@ -27,9 +27,9 @@ dateien=(
   src/settings/neustart_windows.cpp
   src/settings/browser.cpp
   src/settings/browser_windows.cpp
-  src/app/platform_titlebar.cpp
-  src/app/fenster_dringlich.cpp
-  src/service/datei_zugriff.cpp
+  src/tk/platform_titlebar.cpp
+  src/tk/fenster_dringlich.cpp
+  src/files/datei_zugriff.cpp
 )
 
 fehler=0

@@ -1,6 +1,7 @@
 #include "app/fenster_icon.hpp"
-#include "app/platform_titlebar.hpp"
+#include "tk/platform_titlebar.hpp"
 #include "app/tandrel_client.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 
@@ -9,7 +10,7 @@ void TandrelClient::_fenster_branding() {
     std::string bild = fenster_icon_malen(tk_);
     // The default flag makes every later top-level window carry the icon too.
     tk_.rufe({"wm", "iconphoto", root, "-default", bild});
-    _icon = bild;
+    fenster_._icon = bild;
   } catch (const tk::TkFehler&) {
     // Without an icon the window keeps Tk's default one.
   }

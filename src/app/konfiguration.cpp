@@ -8,7 +8,7 @@
 
 #include "build_config.hpp"
 #include "plugins/ressourcen_pfad.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "history/verlauf_speicher.hpp"
 
 namespace tandrel {
 namespace {

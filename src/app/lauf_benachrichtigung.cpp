@@ -2,15 +2,21 @@
 // desktop notification, the window's urgency hint and a mark on SCHWARM in
 // the sidebar, which stays until SCHWARM is seen with the window in front.
 
-#include "app/fenster_dringlich.hpp"
+#include "app/client_intern.hpp"
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "gemeinsam/hintergrund.hpp"
-#include "service/vorlieben.hpp"
+#include "files/vorlieben.hpp"
+#include "notify/desktop_meldung.hpp"
+#include "settings/einstellungen.hpp"
+#include "tk/fenster_dringlich.hpp"
+#include "tk/tk_layer.hpp"
+#include "ui/hintergrund.hpp"
+#include "views/lauf_waechter.hpp"
 
 namespace tandrel {
 
 void TandrelClient::lauf_gesehen(const Json& dokument, const std::optional<std::string>& urteil) {
-  const std::optional<LaufAnlass> anlass = waechter_.sehen(dokument, urteil);
+  const std::optional<LaufAnlass> anlass = waechter_->sehen(dokument, urteil);
   if (!anlass) return;
   const bool fokus = fenster_hat_fokus();
   if (!fokus || _aktiver_tab != "SCHWARM") schwarm_markieren(true);
@@ -19,21 +25,21 @@ void TandrelClient::lauf_gesehen(const Json& dokument, const std::optional<std::
   // One notification on its way at a time: a bus that hangs holds one worker
   // until its deadline, never one per run. The runs decided meanwhile wait,
   // the oldest given up when too many do.
-  if (meldungen_wartend_.size() >= MELDUNGEN_WARTEND) meldungen_wartend_.pop_front();
-  meldungen_wartend_.push_back(DesktopMeldung{anlass->titel, anlass->text, anlass->fehlgeschlagen});
+  if (meldungen_wartend_->size() >= MELDUNGEN_WARTEND) meldungen_wartend_->pop_front();
+  meldungen_wartend_->push_back(DesktopMeldung{anlass->titel, anlass->text, anlass->fehlgeschlagen});
   if (!meldung_unterwegs_) naechste_meldung();
 }
 
 void TandrelClient::naechste_meldung() {
   // The switch turned off while they waited covers them too.
-  if (!vorlieben_->benachrichtigungen.load()) meldungen_wartend_.clear();
-  if (meldungen_wartend_.empty()) return;
-  DesktopMeldung meldung = std::move(meldungen_wartend_.front());
-  meldungen_wartend_.pop_front();
+  if (!vorlieben_->benachrichtigungen.load()) meldungen_wartend_->clear();
+  if (meldungen_wartend_->empty()) return;
+  DesktopMeldung meldung = std::move(meldungen_wartend_->front());
+  meldungen_wartend_->pop_front();
   meldung_unterwegs_ = true;
   const bool angenommen = im_hintergrund<bool>(
       *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
-      [meldung = std::move(meldung), bus = konfig_.bus_adresse, frist = konfig_.meldung_frist] {
+      [meldung = std::move(meldung), bus = konfig_->bus_adresse, frist = konfig_->meldung_frist] {
         return desktop_melden(meldung, bus, frist);
       },
       [this](bool) {
@@ -43,7 +49,7 @@ void TandrelClient::naechste_meldung() {
   // Refused only while the pool ends: nothing more goes out.
   if (!angenommen) {
     meldung_unterwegs_ = false;
-    meldungen_wartend_.clear();
+    meldungen_wartend_->clear();
   }
 }
 
@@ -78,7 +84,7 @@ void TandrelClient::benachrichtigungen_setzen(bool an) {
   // switch wins even when two writes overtake each other.
   const bool angenommen = im_hintergrund<bool>(
       *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
-      [v = vorlieben_, datei = vorlieben_pfad(konfig_.home)] {
+      [v = vorlieben_, datei = vorlieben_pfad(konfig_->home)] {
         std::lock_guard<std::mutex> sperre(v->schreiben);
         return vorlieben_speichern(datei, Vorlieben{v->benachrichtigungen.load()});
       },

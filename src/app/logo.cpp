@@ -2,6 +2,8 @@
 #include <numbers>
 
 #include "app/tandrel_client.hpp"
+#include "ui/theme.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 

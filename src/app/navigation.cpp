@@ -2,8 +2,11 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
-#include "ui/fokus.hpp"
 #include "tk/bausteine.hpp"
+#include "tk/tk_layer.hpp"
+#include "ui/fokus.hpp"
+#include "ui/theme.hpp"
+#include "views/verlauf_view.hpp"
 
 namespace tandrel {
 
@@ -11,7 +14,7 @@ using tk::Ereignis;
 using tk::Folge;
 
 NavEintrag* TandrelClient::nav_eintrag(const std::string& name) {
-  for (auto& [n, e] : _nav) {
+  for (auto& [n, e] : fenster_._nav) {
     if (n == name) return &e;
   }
   return nullptr;
@@ -34,7 +37,7 @@ void TandrelClient::_nav_eintrag(const std::string& eltern, const std::string& n
       "label", e.row,
       {"-text", "  " + name, "-font", schrift.c10, "-background", SIDEBAR_BG, "-foreground", DIM, "-anchor", "w"});
   tk_.pack(e.lbl, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 5});
-  _nav.emplace_back(name, e);
+  fenster_._nav.emplace_back(name, e);
 
   // Tab reaches the label; Return or space there switches like a click.
   tk_.konfiguriere(e.lbl, {"-takefocus", 1});
@@ -80,7 +83,7 @@ void TandrelClient::_nav_hover(const std::string& name, bool an) {
 }
 
 void TandrelClient::_tab_stil() {
-  for (const auto& [name, e] : _nav) {
+  for (const auto& [name, e] : fenster_._nav) {
     bool aktiv = name == _aktiver_tab;
     const char* hintergrund = aktiv ? PANEL2 : SIDEBAR_BG;
     tk_.konfiguriere(e.row, {"-background", hintergrund});
@@ -92,9 +95,9 @@ void TandrelClient::_tab_stil() {
 
 void TandrelClient::_tab_wechsel(const std::string& name) {
   if (name == _aktiver_tab) return;
-  auto ziel = _tab_frames.find(name);
-  if (ziel == _tab_frames.end()) return;
-  const std::string& alt = _tab_frames.at(_aktiver_tab);
+  auto ziel = fenster_._tab_frames.find(name);
+  if (ziel == fenster_._tab_frames.end()) return;
+  const std::string& alt = fenster_._tab_frames.at(_aktiver_tab);
   // Keys typed after the switch must not reach a control that is no longer
   // shown, such as the chat entry, where Return would send a message. The
   // focus the window keeps counts too, for when it has the keyboard again.
@@ -102,7 +105,7 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
   tk_.rufe({"pack", "forget", alt});
   _aktiver_tab = name;
   tk_.pack(ziel->second, {"-fill", "both", "-expand", 1});
-  tk_.konfiguriere(_titel, {"-text", name});
+  tk_.konfiguriere(fenster_._titel, {"-text", name});
   _tab_stil();
   angesehen_pruefen();
   // The history may have grown while another tab was shown.
@@ -112,30 +115,30 @@ void TandrelClient::_tab_wechsel(const std::string& name) {
 void TandrelClient::_nav_module(const std::string& eltern, const std::vector<std::string>& namen) {
   std::string huelle = tk_.widget("frame", eltern, {"-background", SIDEBAR_BG});
   tk_.pack(huelle, {"-fill", "both", "-expand", 1});
-  _modul_canvas = tk_.widget("canvas", huelle, {"-background", SIDEBAR_BG, "-highlightthickness", 0});
-  tk_.pack(_modul_canvas, {"-fill", "both", "-expand", 1});
-  _modul_innen = tk_.widget("frame", _modul_canvas, {"-background", SIDEBAR_BG});
-  std::string fenster = tk_.rufe({_modul_canvas, "create", "window", 0, 0, "-window", _modul_innen, "-anchor", "nw"});
-  for (const std::string& name : namen) _nav_eintrag(_modul_innen, name);
+  fenster_._modul_canvas = tk_.widget("canvas", huelle, {"-background", SIDEBAR_BG, "-highlightthickness", 0});
+  tk_.pack(fenster_._modul_canvas, {"-fill", "both", "-expand", 1});
+  fenster_._modul_innen = tk_.widget("frame", fenster_._modul_canvas, {"-background", SIDEBAR_BG});
+  std::string fenster = tk_.rufe({fenster_._modul_canvas, "create", "window", 0, 0, "-window", fenster_._modul_innen, "-anchor", "nw"});
+  for (const std::string& name : namen) _nav_eintrag(fenster_._modul_innen, name);
 
   auto scrollbereich = [this] {
-    tk_.konfiguriere(_modul_canvas, {"-scrollregion", tk_.rufe({_modul_canvas, "bbox", "all"})});
+    tk_.konfiguriere(fenster_._modul_canvas, {"-scrollregion", tk_.rufe({fenster_._modul_canvas, "bbox", "all"})});
   };
-  tk_.binde(_modul_canvas, "<Configure>", [this, fenster, scrollbereich](const Ereignis& e) {
+  tk_.binde(fenster_._modul_canvas, "<Configure>", [this, fenster, scrollbereich](const Ereignis& e) {
     scrollbereich();
-    tk_.rufe({_modul_canvas, "itemconfigure", fenster, "-width", e.breite});
+    tk_.rufe({fenster_._modul_canvas, "itemconfigure", fenster, "-width", e.breite});
     return Folge::weiter;
   });
   // The canvas alone would miss the inner frame growing after the canvas got
   // its size, leaving entries that cannot be scrolled to.
-  tk_.binde(_modul_innen, "<Configure>", [scrollbereich](const Ereignis&) {
+  tk_.binde(fenster_._modul_innen, "<Configure>", [scrollbereich](const Ereignis&) {
     scrollbereich();
     return Folge::weiter;
   });
 
-  std::vector<std::string> ziele = {_modul_canvas, _modul_innen};
-  for (const std::string& w : _descendants(tk_, _modul_innen)) ziele.push_back(w);
-  tk::rad_binden(tk_, ziele, _modul_canvas);
+  std::vector<std::string> ziele = {fenster_._modul_canvas, fenster_._modul_innen};
+  for (const std::string& w : _descendants(tk_, fenster_._modul_innen)) ziele.push_back(w);
+  tk::rad_binden(tk_, ziele, fenster_._modul_canvas);
 }
 
 std::vector<std::string> _descendants(tk::TkLayer& tk, const std::string& widget) {

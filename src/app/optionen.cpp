@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cxxopts.hpp>
 
-#include "gemeinsam/theme.hpp"
-#include "service/datei_zugriff.hpp"
+#include "ui/theme.hpp"
+#include "files/datei_zugriff.hpp"
 #include "service/dienst.hpp"
 #include "service/pem_zertifikate.hpp"
 

@@ -1,7 +1,27 @@
 #include "app/tandrel_client.hpp"
 
-#include "service/token_file.hpp"
-#include "service/vorlieben.hpp"
+#include "app/client_intern.hpp"
+#include "app/konfiguration.hpp"
+#include "commands/auftrag_zeile.hpp"
+#include "commands/chat.hpp"
+#include "files/token_file.hpp"
+#include "files/vorlieben.hpp"
+#include "history/verlauf_schreiber.hpp"
+#include "notify/desktop_meldung.hpp"
+#include "plugins/plugin_eintrag.hpp"
+#include "plugins/plugin_kontext.hpp"
+#include "service/dienst.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "service/poller.hpp"
+#include "settings/einstellungen.hpp"
+#include "tk/tk_layer.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "ui/theme.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/lauf_waechter.hpp"
+#include "views/schwarm_view.hpp"
+#include "views/verlauf_view.hpp"
 
 namespace tandrel {
 namespace {
@@ -12,7 +32,14 @@ constexpr std::chrono::milliseconds POLLER_START_HOECHSTENS{1000};
 }  // namespace
 
 TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
-    : tk_(tk), konfig_(std::move(konfiguration)) {
+    : schriften_(std::make_unique<Schriften>()),
+      schrift(*schriften_),
+      tk_(tk),
+      konfig_(std::make_unique<const Konfiguration>(std::move(konfiguration))),
+      poller_frei_(std::make_shared<StopSignal>()),
+      waechter_(std::make_unique<LaufWaechter>()),
+      vorlieben_(std::make_shared<GeteilteVorlieben>()),
+      meldungen_wartend_(std::make_unique<std::deque<DesktopMeldung>>()) {
   tk_.rufe({"wm", "title", root, FENSTER_TITEL});
   tk_.konfiguriere(root, {"-background", INK});
   tk_.rufe({"wm", "geometry", root, FENSTER_GROESSE});
@@ -22,7 +49,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   zustand = std::make_shared<GeteilterZustand>();
   zustand->token.setzen(std::move(gelesen));
-  vorlieben_->benachrichtigungen = vorlieben_laden(vorlieben_pfad(konfig_.home)).benachrichtigungen;
+  vorlieben_->benachrichtigungen = vorlieben_laden(vorlieben_pfad(konfig_->home)).benachrichtigungen;
 
   _fenster_branding();
   schrift = schriften_anlegen(tk_);
@@ -36,14 +63,14 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Entry.selectBackground", FAINT});
   tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
 
-  dienst = std::make_shared<Dienst>(konfig_.api, konfig_.basis, konfig_.ca_datei);
-  dienst->beobachter = konfig_.transfer_beobachter;
+  dienst = std::make_shared<Dienst>(konfig_->api, konfig_->basis, konfig_->ca_datei);
+  dienst->beobachter = konfig_->transfer_beobachter;
   arbeitspool = std::make_shared<ArbeitsPool>();
   einstellungen_ = std::make_unique<Einstellungen>(
       tk_, schrift,
-      EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_.verteilt, konfig_.exe, [this] { on_close(); },
-                            konfig_.neustart ? konfig_.neustart : neustart_starten,
-                            konfig_.browser ? konfig_.browser : im_browser_oeffnen,
+      EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_->verteilt, konfig_->exe, [this] { on_close(); },
+                            konfig_->neustart ? konfig_->neustart : neustart_starten,
+                            konfig_->browser ? konfig_->browser : im_browser_oeffnen,
                             [this] { return benachrichtigungen(); },
                             [this](bool an) { benachrichtigungen_setzen(an); }});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
@@ -60,7 +87,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   // The poller holds its own share of the state and the service link, so it
   // never reaches anything that the window's end destroys.
-  poller_ = std::make_shared<Poller>(zustand, dienst, konfig_.poll_pause);
+  poller_ = std::make_shared<Poller>(zustand, dienst, konfig_->poll_pause);
   poller_thread_ = std::thread([p = poller_, frei = poller_frei_] {
     frei->warten(POLLER_START_HOECHSTENS);
     p->_poll();
@@ -81,7 +108,11 @@ TandrelClient::~TandrelClient() {
   if (poller_thread_.joinable()) poller_thread_.join();
 }
 
-std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_.home); }
+bool TandrelClient::benachrichtigungen() const { return vorlieben_->benachrichtigungen.load(); }
+
+bool TandrelClient::poller_frei() const { return poller_frei_->ist_gesetzt(); }
+
+std::filesystem::path TandrelClient::CFG() const { return token_pfad(konfig_->home); }
 
 void TandrelClient::schliessen_verbinden() {
   tk_.rufe({"wm", "protocol", root, "WM_DELETE_WINDOW", tk_.befehl("", [this] { on_close(); })});

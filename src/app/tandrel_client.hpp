@@ -2,41 +2,53 @@
 // The application object: owns the main window, the token, the poll snapshot
 // and every view. One instance per process, from start to exit.
 
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
-#include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "app/konfiguration.hpp"
-#include "commands/auftrag_zeile.hpp"
-#include "commands/chat.hpp"
-#include "gemeinsam/arbeits_pool.hpp"
-#include "service/desktop_meldung.hpp"
-#include "gemeinsam/theme.hpp"
-#include "plugins/plugin_eintrag.hpp"
-#include "plugins/plugin_kontext.hpp"
-#include "service/dienst.hpp"
-#include "service/geteilter_zustand.hpp"
-#include "service/poller.hpp"
-#include "settings/einstellungen.hpp"
-#include "tk/tk_layer.hpp"
-#include "views/autobahn_view.hpp"
-#include "views/belegschaft_view.hpp"
-#include "views/lauf_waechter.hpp"
-#include "views/schwarm_view.hpp"
-#include "views/verlauf_view.hpp"
-#include "service/verlauf_schreiber.hpp"
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/hauptfenster.hpp"
 
 namespace tandrel {
+
+// The pieces are declared only: their headers stay out of every file that
+// includes this one, so a change to a view rebuilds the view's own users.
+using Json = nlohmann::ordered_json;
+struct PollDokument;
+using DokumentPtr = std::shared_ptr<const PollDokument>;
+namespace tk {
+class TkLayer;
+using TimerId = std::uint64_t;
+}  // namespace tk
+class ArbeitsPool;
+class AuftragZeile;
+class AutobahnAnsicht;
+class BelegschaftAnsicht;
+class ChatAnsicht;
+class Dienst;
+class Einstellungen;
+class LaufWaechter;
+class Poller;
+class PluginKontext;
+class SchwarmAnsicht;
+class StopSignal;
+class VerlaufAnsicht;
+class VerlaufSchreiber;
+struct DesktopMeldung;
+struct GeteilteVorlieben;
+struct GeteilterZustand;
+struct Konfiguration;
+struct PluginEintrag;
+struct Schriften;
 
 // The status line's texts before the first answer: waiting for the service,
 // or waiting for the user's key, without which nothing is asked. Both fit the
@@ -46,20 +58,6 @@ inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel eintragen
 
 // Follows SCHWARM in the sidebar while a decided run waits to be seen.
 inline constexpr const char* SCHWARM_MARKE = "●";
-
-// The preferences while the program runs; the settings window switches them
-// on the UI thread, workers write them to the file.
-struct GeteilteVorlieben {
-  std::atomic<bool> benachrichtigungen{true};
-  std::mutex schreiben;  // one write of the file at a time
-};
-
-// The three widgets of one sidebar entry.
-struct NavEintrag {
-  std::string row;  // the entry's frame
-  std::string bar;  // 3-pixel strip at the left edge that marks the active entry
-  std::string lbl;  // the entry's label
-};
 
 class TandrelClient {
  public:
@@ -109,7 +107,7 @@ class TandrelClient {
   bool dringlich() const { return dringlich_; }
   // The switch "Benachrichtigungen": takes effect at once, the file follows.
   void benachrichtigungen_setzen(bool an);
-  bool benachrichtigungen() const { return vorlieben_->benachrichtigungen.load(); }
+  bool benachrichtigungen() const;
   // Whether the main window has the keyboard; tests replace it.
   std::function<bool()> fenster_hat_fokus = [this] { return standard_fokus(); };
 
@@ -141,7 +139,6 @@ class TandrelClient {
   void _build_chat(const std::string& frame);
   ChatAnsicht& chat_ansicht() { return *chat_; }
 
-  // Actions whose own code comes with later work.
   // Order row: forwards to its own object, made with the row's widgets.
   void _senden();
   AuftragZeile& auftrag_zeile() { return *auftrag_zeile_; }
@@ -149,7 +146,7 @@ class TandrelClient {
   void _einstellungen();
   Einstellungen& einstellungen() { return *einstellungen_; }
 
-  const Konfiguration& konfiguration() const { return konfig_; }
+  const Konfiguration& konfiguration() const { return *konfig_; }
   std::filesystem::path CFG() const;
   tk::TkLayer& tk() { return tk_; }
   // The context handed to every plug-in, with its services.
@@ -168,22 +165,22 @@ class TandrelClient {
   std::optional<tk::TimerId> _after_id;
   std::string _aktiver_tab = "SCHWARM";
   std::map<std::string, std::string> _sigs;
-  Schriften schrift;
-  std::string _icon;
+
+ private:
+  // Held apart, so that the look's header stays out of this one.
+  std::unique_ptr<Schriften> schriften_;
+
+ public:
+  Schriften& schrift;
 
   // Added by the window build.
   std::vector<PluginEintrag> _plugins;
   std::vector<std::string> _tab_namen;
-  std::vector<std::pair<std::string, NavEintrag>> _nav;  // creation order
-  std::string status, _titel, _metrik;
-  std::string _zahnrad;  // the settings button in the sidebar's footer
-  std::string auftrag, send_btn, send_msg;
-  std::string tok_entry, tok_msg;
+  // The main window's widgets.
+  Hauptfenster& fenster() { return fenster_; }
+  const Hauptfenster& fenster() const { return fenster_; }
   // Counts the failed saves: a clearing set before the latest failure leaves its text alone.
   std::shared_ptr<std::uint64_t> _tok_fehler = std::make_shared<std::uint64_t>(0);
-  std::string _content_body;
-  std::map<std::string, std::string> _tab_frames;
-  std::string _modul_canvas, _modul_innen;
 
   // The updaters the refresh tick calls; they default to the views' own and
   // let tests watch the hand-over.
@@ -192,7 +189,7 @@ class TandrelClient {
   std::function<void(const Json&, const Json&)> aktualisiere_belegschaft;
 
   // Whether the poller's first pass may begin (the window has been mapped).
-  bool poller_frei() const { return poller_frei_->ist_gesetzt(); }
+  bool poller_frei() const;
 
  private:
   NavEintrag* nav_eintrag(const std::string& name);
@@ -215,7 +212,8 @@ class TandrelClient {
   bool standard_fokus();
 
   tk::TkLayer& tk_;
-  Konfiguration konfig_;
+  std::unique_ptr<const Konfiguration> konfig_;
+  Hauptfenster fenster_;
   // Outcomes of background work are handed over only while this lives.
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
   std::unique_ptr<AuftragZeile> auftrag_zeile_;
@@ -231,18 +229,18 @@ class TandrelClient {
   // Set once the window has been mapped (or the console ends): the first pass
   // waits for it, so the TLS set-up and the first request leave the cores to
   // building and showing the window.
-  std::shared_ptr<StopSignal> poller_frei_ = std::make_shared<StopSignal>();
+  std::shared_ptr<StopSignal> poller_frei_;
   std::set<std::string> gemeldete_fehler_;
   bool schliesst_ = false;
-  LaufWaechter waechter_;
+  std::unique_ptr<LaufWaechter> waechter_;
   std::unique_ptr<VerlaufAnsicht> verlauf_;
   std::unique_ptr<VerlaufSchreiber> verlauf_schreiber_;
-  std::shared_ptr<GeteilteVorlieben> vorlieben_ = std::make_shared<GeteilteVorlieben>();
+  std::shared_ptr<GeteilteVorlieben> vorlieben_;
   // At most one notification on its way; the runs decided meanwhile wait
   // here, the newest MELDUNGEN_WARTEND of them.
   static constexpr std::size_t MELDUNGEN_WARTEND = 4;
   bool meldung_unterwegs_ = false;
-  std::deque<DesktopMeldung> meldungen_wartend_;
+  std::unique_ptr<std::deque<DesktopMeldung>> meldungen_wartend_;
   bool schwarm_markiert_ = false;
   bool dringlich_ = false;
 };

@@ -5,6 +5,9 @@
 
 #include "app/tandrel_client.hpp"
 #include "tk/bausteine.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_view.hpp"
+#include "views/verlauf_view.hpp"
 
 namespace tandrel {
 
@@ -29,7 +32,7 @@ void TandrelClient::_tasten_binden() {
   }
   // Through the button itself, so the key does exactly what a click does.
   tk_.binde(root, "<Control-Key-comma>", [this](const Ereignis&) {
-    tk_.rufe({_zahnrad, "invoke"});
+    tk_.rufe({fenster_._zahnrad, "invoke"});
     return Folge::abbrechen;
   });
   // The run's export belongs to SCHWARM and to the run selected in VERLAUF;
@@ -49,19 +52,19 @@ void TandrelClient::_tasten_binden() {
 }
 
 void TandrelClient::_auftrag_fokus() {
-  tk_.rufe({"focus", auftrag});
+  tk_.rufe({"focus", fenster_.auftrag});
   // Selected, so that typing replaces the last order and End keeps it.
-  tk_.rufe({auftrag, "selection", "range", 0, "end"});
-  tk_.rufe({auftrag, "icursor", "end"});
+  tk_.rufe({fenster_.auftrag, "selection", "range", 0, "end"});
+  tk_.rufe({fenster_.auftrag, "icursor", "end"});
 }
 
 void TandrelClient::nav_zeigen(const NavEintrag& e) {
-  if (tk_.rufe({"winfo", "parent", e.row}) != _modul_innen) return;
+  if (tk_.rufe({"winfo", "parent", e.row}) != fenster_._modul_innen) return;
   const int oben = tk::als_zahl(tk_.rufe({"winfo", "y", e.row}));
   const int hoehe = tk::als_zahl(tk_.rufe({"winfo", "height", e.row}));
-  const int sichtbar = tk::als_zahl(tk_.rufe({"winfo", "height", _modul_canvas}));
-  const int gesamt = tk::als_zahl(tk_.rufe({"winfo", "height", _modul_innen}));
-  const int von = tk::als_zahl(tk_.rufe({_modul_canvas, "canvasy", 0}));
+  const int sichtbar = tk::als_zahl(tk_.rufe({"winfo", "height", fenster_._modul_canvas}));
+  const int gesamt = tk::als_zahl(tk_.rufe({"winfo", "height", fenster_._modul_innen}));
+  const int von = tk::als_zahl(tk_.rufe({fenster_._modul_canvas, "canvasy", 0}));
   if (gesamt <= 0) return;
   int ziel = von;
   if (oben < von) {
@@ -69,7 +72,7 @@ void TandrelClient::nav_zeigen(const NavEintrag& e) {
   } else if (oben + hoehe > von + sichtbar) {
     ziel = oben + hoehe - sichtbar;
   }
-  if (ziel != von) tk_.rufe({_modul_canvas, "yview", "moveto", static_cast<double>(ziel) / gesamt});
+  if (ziel != von) tk_.rufe({fenster_._modul_canvas, "yview", "moveto", static_cast<double>(ziel) / gesamt});
 }
 
 }  // namespace tandrel

@@ -3,16 +3,21 @@
 
 #include <chrono>
 
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "service/poll_snapshot.hpp"
+#include "history/verlauf_schreiber.hpp"
+#include "tk/tk_layer.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"
+#include "views/verlauf_view.hpp"
 
 namespace tandrel {
 
 void TandrelClient::_build_verlauf(const std::string& frame) {
-  verlauf_ = std::make_unique<VerlaufAnsicht>(tk_, schrift, arbeitspool, lebenszeichen(), konfig_.verlauf_datei);
+  verlauf_ = std::make_unique<VerlaufAnsicht>(tk_, schrift, arbeitspool, lebenszeichen(), konfig_->verlauf_datei);
   verlauf_->_build_verlauf(frame);
-  if (konfig_.verlauf_datei.empty()) {
+  if (konfig_->verlauf_datei.empty()) {
     verlauf_->hinweis_zeigen("Verlauf wird nicht aufgezeichnet");
     return;
   }
@@ -31,11 +36,11 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
       if (lebt.lock() && _aktiver_tab == "VERLAUF") verlauf_->neu_laden();
     });
   };
-  verlauf_schreiber_ = std::make_unique<VerlaufSchreiber>(konfig_.verlauf_datei, std::move(r));
+  verlauf_schreiber_ = std::make_unique<VerlaufSchreiber>(konfig_->verlauf_datei, std::move(r));
 }
 
 void TandrelClient::verlauf_abschliessen() {
-  if (verlauf_schreiber_) verlauf_schreiber_->beenden(konfig_.verlauf_schlussfrist);
+  if (verlauf_schreiber_) verlauf_schreiber_->beenden(konfig_->verlauf_schlussfrist);
 }
 
 void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
@@ -46,7 +51,7 @@ void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   // Only the key is read here; the rest, the document's text above all, is
   // made on the writer's thread.
-  verlauf_schreiber_->aufnehmen(konfig_.api, *lauf, [dokument, dienst = konfig_.api, zeit] {
+  verlauf_schreiber_->aufnehmen(konfig_->api, *lauf, [dokument, dienst = konfig_->api, zeit] {
     return verlauf_lauf(dokument->wert, dienst, dokument->signatur, zeit);
   });
 }

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/fehlertext.hpp"
-#include "gemeinsam/hintergrund.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fehlertext.hpp"
+#include "ui/hintergrund.hpp"
+#include "ui/theme.hpp"
 
 namespace tandrel {
 

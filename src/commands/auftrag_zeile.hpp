@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "gemeinsam/arbeits_pool.hpp"
+#include "ui/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"

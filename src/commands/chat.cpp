@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/fehlertext.hpp"
-#include "gemeinsam/hintergrund.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fehlertext.hpp"
+#include "ui/hintergrund.hpp"
 #include "tk/bausteine.hpp"
 
 namespace tandrel {

@@ -6,24 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
+#include "tk/tcl_vorlage.hpp"
 #include "tk/wort.hpp"
 
 namespace tandrel {
 
-// A JSON value prepared for Tcl without Tcl, so on any thread: the texts of
-// all leaves, already in Tcl's internal form, one after another, and the
-// nodes in pre-order. Two flat buffers, so that neither building the Tcl
-// values nor dropping this costs the UI thread more than one step per value.
-struct TclVorlage {
-  struct Knoten {
-    std::uint32_t anfang = 0;  // leaf: its text in texte
-    std::uint32_t laenge = 0;
-    std::int32_t kinder = -1;  // list: the number of its elements; leaf: -1
-  };
-  std::string texte;
-  std::vector<Knoten> knoten;
-};
+// A JSON value prepared for Tcl without Tcl, so on any thread.
+using tk::TclVorlage;
 
 // object → dict (members in order), list → list, text → the text, number →
 // its JSON text as the sender wrote it, true/false → "true"/"false" (Tcl

@@ -1,6 +1,6 @@
 #include "plugins/plugin_kontext.hpp"
 
-#include "gemeinsam/hintergrund.hpp"
+#include "ui/hintergrund.hpp"
 #include "plugins/endpunkt.hpp"
 #include "plugins/json_tcl.hpp"
 #include "plugins/plugin_speicher.hpp"

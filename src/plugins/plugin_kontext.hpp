@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "gemeinsam/arbeits_pool.hpp"
+#include "ui/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"

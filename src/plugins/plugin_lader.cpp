@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "gemeinsam/dokument.hpp"
+#include "ui/dokument.hpp"
 #include "plugins/plugin_namen.hpp"
 
 namespace tandrel {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "service/datei_zugriff.hpp"
-#include "service/json_text.hpp"
+#include "files/datei_zugriff.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 #include "text/ortszeit.hpp"
 
 namespace tandrel {

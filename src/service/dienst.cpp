@@ -1,6 +1,6 @@
 #include "service/dienst.hpp"
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 
 namespace tandrel {
 namespace {

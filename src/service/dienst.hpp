@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "service/ergebnis.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "service/uebertragung.hpp"
 
 namespace tandrel {

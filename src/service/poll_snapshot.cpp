@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "service/pruefsumme.hpp"
+#include "files/pruefsumme.hpp"
 
 namespace tandrel {
 namespace {

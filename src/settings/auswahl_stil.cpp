@@ -1,6 +1,6 @@
 #include "settings/auswahl_stil.hpp"
 
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 
 namespace tandrel {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

@@ -2,8 +2,8 @@
 
 #include "settings/einstellungen.hpp"
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/fokus.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fokus.hpp"
 #include "settings/auswahl_stil.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"

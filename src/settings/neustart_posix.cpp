@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 #include "settings/neustart.hpp"
 
 namespace tandrel {

@@ -1,8 +1,8 @@
 #include "settings/schluessel_liste.hpp"
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/fehlertext.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fehlertext.hpp"
+#include "ui/theme.hpp"
 #include "settings/browser.hpp"
 
 namespace tandrel {

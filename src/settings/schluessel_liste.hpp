@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "service/ergebnis.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "settings/update_meta.hpp"
 
 namespace tandrel {
@@ -17,7 +17,7 @@ struct ProviderZeile {
   std::string hinweis;  // "aktiv" or "Key holen: {anmeldung}"
   // The address that a click on the hint opens; empty where the hint is plain
   // text (a set key, or an address that oeffenbare_adresse refuses).
-  std::string adresse;
+  std::string adresse{};
   bool operator==(const ProviderZeile&) const = default;
 };
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <system_error>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 
 namespace tandrel {
 

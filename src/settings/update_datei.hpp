@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/pruefsumme.hpp"
+#include "files/pruefsumme.hpp"
 
 namespace tandrel {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/fehlertext.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fehlertext.hpp"
+#include "ui/theme.hpp"
 
 namespace tandrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "service/ergebnis.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

@@ -1,5 +1,7 @@
 #include "tk/tcl_text.hpp"
 
+#include <tcl.h>
+
 #include "text/utf8.hpp"
 
 namespace tandrel::tk {

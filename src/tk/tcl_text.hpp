@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <tcl.h>
+struct Tcl_Obj;
 
 namespace tandrel::tk {
 

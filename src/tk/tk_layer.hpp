@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include <tcl.h>
-
 #include "tk/ui_queue.hpp"
 #include "tk/wort.hpp"
+
+// Pointers are all the header needs of Tcl: <tcl.h> and its macros stay in the
+// sources of this layer.
+struct Tcl_Interp;
 
 namespace tandrel::tk {
 
@@ -133,10 +135,10 @@ class TkLayer {
   Tcl_Obj* auswerten(const Woerter& woerter);
   struct Rueckruf;
   struct Timer;
-  static int rueckruf_ausfuehren(ClientData daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
-  static void rueckruf_loeschen(ClientData daten);
-  static void timer_ausloesen(ClientData daten);
-  [[noreturn]] static void tcl_exit(ClientData status);
+  static int rueckruf_ausfuehren(void* daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+  static void rueckruf_loeschen(void* daten);
+  static void timer_ausloesen(void* daten);
+  [[noreturn]] static void tcl_exit(void* status);
   std::string neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf);
   void widget_weg(const std::string& widget);
 

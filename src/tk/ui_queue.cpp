@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <tcl.h>
+
 namespace tandrel::tk {
 namespace {
 

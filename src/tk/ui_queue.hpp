@@ -8,7 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include <tcl.h>
+struct Tcl_Event;
+struct Tcl_ThreadId_;
 
 namespace tandrel::tk {
 
@@ -25,10 +26,10 @@ class UiWarteschlange : public std::enable_shared_from_this<UiWarteschlange> {
   bool offen() const;
 
  private:
-  explicit UiWarteschlange(Tcl_ThreadId ui_thread) : ui_thread_(ui_thread) {}
+  explicit UiWarteschlange(Tcl_ThreadId_* ui_thread) : ui_thread_(ui_thread) {}
   static int ausfuehren(Tcl_Event* ereignis, int flags);
 
-  Tcl_ThreadId ui_thread_;
+  Tcl_ThreadId_* ui_thread_;
   mutable std::mutex mutex_;
   bool offen_ = true;
 };

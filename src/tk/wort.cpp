@@ -1,5 +1,7 @@
 #include "tk/wort.hpp"
 
+#include <tcl.h>
+
 #include "tk/tcl_text.hpp"
 
 namespace tandrel::tk {

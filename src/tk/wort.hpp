@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <tcl.h>
+struct Tcl_Obj;
 
 namespace tandrel::tk {
 

@@ -1,7 +1,7 @@
 #include "views/autobahn_model.hpp"
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/theme.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {

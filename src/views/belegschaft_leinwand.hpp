@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_model.hpp"
 #include "views/belegschaft_raster.hpp"
@@ -71,9 +71,9 @@ class PoolLeinwand {
     // In a font of fixed width, a text of printable ASCII is as wide as its
     // characters together: Tk lays them out without kerning. 0 otherwise.
     int zeichenbreite = 0;
-    std::unordered_map<std::string, int> breiten;  // text -> pixels
-    std::unordered_map<std::string, int> zeilen;   // wrap width and text -> lines
-    std::size_t zeichen = 0;                       // bytes of text held by both maps
+    std::unordered_map<std::string, int> breiten{};  // text -> pixels
+    std::unordered_map<std::string, int> zeilen{};   // wrap width and text -> lines
+    std::size_t zeichen = 0;                         // bytes of text held by both maps
   };
 
   TextMass mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen);

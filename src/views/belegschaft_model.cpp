@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/theme.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_leinwand.hpp"
 #include "views/belegschaft_model.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

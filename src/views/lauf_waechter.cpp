@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gemeinsam/dokument.hpp"
-#include "service/lauf_schluessel.hpp"
+#include "ui/dokument.hpp"
+#include "history/lauf_schluessel.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_nummer.hpp"

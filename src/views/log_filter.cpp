@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/faltung.hpp"
+#include "tk/faltung.hpp"
 
 namespace tandrel {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "gemeinsam/hintergrund.hpp"
+#include "ui/hintergrund.hpp"
 #include "text/ortszeit.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_export.hpp"

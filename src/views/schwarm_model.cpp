@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/theme.hpp"
 #include "views/anzeige.hpp"
 #include "views/urteil.hpp"
 

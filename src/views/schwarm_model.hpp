@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "views/log_filter.hpp"
 
 namespace tandrel {

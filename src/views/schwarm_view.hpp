@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gemeinsam/arbeits_pool.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "ui/theme.hpp"
 #include "service/poll_snapshot.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/log_filter.hpp"

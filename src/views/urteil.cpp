@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gemeinsam/dokument.hpp"
+#include "ui/dokument.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

@@ -1,6 +1,6 @@
 #include "views/verlauf_aufnahme.hpp"
 
-#include "gemeinsam/dokument.hpp"
+#include "ui/dokument.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/urteil.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "service/json_text.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "json/json_text.hpp"
+#include "history/verlauf_speicher.hpp"
 
 namespace tandrel {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "gemeinsam/dokument.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/dokument.hpp"
+#include "ui/theme.hpp"
 #include "text/ortszeit.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "service/json_text.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "json/json_text.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "views/schwarm_model.hpp"
 
 namespace tandrel {

@@ -1,4 +1,4 @@
-#include "app/platform_titlebar.hpp"
+#include "tk/platform_titlebar.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/x_fenster.hpp"
 
@@ -22,9 +22,9 @@ TEST_F(ClientTest, FensterHatTitelGroesseUndMindestgroesse) {
 
 TEST_F(ClientTest, IconPixelFolgenDerQuadrattabelle) {
   starten();
-  ASSERT_FALSE(app->_icon.empty());
-  EXPECT_EQ(rufe({"image", "width", app->_icon}), "32");
-  EXPECT_EQ(rufe({"image", "height", app->_icon}), "32");
+  ASSERT_FALSE(app->fenster()._icon.empty());
+  EXPECT_EQ(rufe({"image", "width", app->fenster()._icon}), "32");
+  EXPECT_EQ(rufe({"image", "height", app->fenster()._icon}), "32");
   struct Fall {
     int x, y;
     const char* farbe;
@@ -54,7 +54,7 @@ TEST_F(ClientTest, IconPixelFolgenDerQuadrattabelle) {
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(std::to_string(f.x) + "," + std::to_string(f.y));
-    EXPECT_EQ(rufe({app->_icon, "get", f.x, f.y}), rgb(f.farbe));
+    EXPECT_EQ(rufe({app->fenster()._icon, "get", f.x, f.y}), rgb(f.farbe));
   }
 }
 

@@ -13,9 +13,9 @@
 
 #include <fstream>
 
-#include "service/json_text.hpp"
-#include "service/token_file.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "json/json_text.hpp"
+#include "files/token_file.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"

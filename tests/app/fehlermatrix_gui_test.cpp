@@ -30,7 +30,7 @@
 #include <sstream>
 #include <thread>
 
-#include "gemeinsam/fehlertext.hpp"
+#include "ui/fehlertext.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
 #include "support/test_ca.hpp"
@@ -161,7 +161,7 @@ struct Kern {
   enum class Art { erfolg, kein_objekt, status, meldung };
   Art art = Art::meldung;
   int status = 0;
-  std::string meldung;
+  std::string meldung{};
 };
 
 // The failure messages of the service link; the download reads no JSON, so an
@@ -213,7 +213,7 @@ Kern kern(Fehler f, Ort ort) {
 // failure (a poll pass without error, a key list read).
 struct Gezeigt {
   std::string text;
-  std::string fehlercode;  // plug-in calls: the error code, empty on success
+  std::string fehlercode{};  // plug-in calls: the error code, empty on success
 };
 
 // The text each site shows for a fault's outcome: the fixed texts of each site,
@@ -629,11 +629,11 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
       case Ort::belegschaft:
         return poll_abwarten();
       case Ort::auftrag:
-        rufe({app->auftrag, "delete", 0, "end"});
-        rufe({app->auftrag, "insert", 0, "bau was"});
+        rufe({app->fenster().auftrag, "delete", 0, "end"});
+        rufe({app->fenster().auftrag, "insert", 0, "bau was"});
         app->_senden();
         EXPECT_TRUE(abwarten());
-        return {cget(app->send_msg, "-text")};
+        return {cget(app->fenster().send_msg, "-text")};
       case Ort::chat: {
         ChatAnsicht& c = app->chat_ansicht();
         rufe({c._chat_text, "configure", "-state", "normal"});
@@ -709,7 +709,7 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
     }
     if (!err) return {""};
     const std::string text = "offline — " + *err;
-    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->status, "-text") == text; })) << cget(app->status, "-text");
+    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().status, "-text") == text; })) << cget(app->fenster().status, "-text");
     return {text};
   }
 
@@ -789,8 +789,8 @@ TEST_P(FehlerMatrix, ZeigtFehlerBlockiertNichtsUndErholtSich) {
   if (!war_fehler || (ort == Ort::download && k.art == Kern::Art::erfolg)) return;
   fehler_beheben();
   if (ist_poll(ort)) {
-    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->status, "-text") == STATUS_NORMAL; }))
-        << cget(app->status, "-text");
+    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().status, "-text") == STATUS_NORMAL; }))
+        << cget(app->fenster().status, "-text");
     return;
   }
   const Gezeigt danach = ausloesen();

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "service/vorlieben.hpp"
+#include "files/vorlieben.hpp"
 #include "support/falscher_meldungsdienst.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/x_fenster.hpp"
@@ -40,7 +40,7 @@ class LaufBenachrichtigungTest : public ClientTest {
     tk->rufe({"update"});
   }
   std::string schwarm_text() {
-    for (const auto& [name, e] : app->_nav) {
+    for (const auto& [name, e] : app->fenster()._nav) {
       if (name == "SCHWARM") return cget(e.lbl, "-text");
     }
     return {};

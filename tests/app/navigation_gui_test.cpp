@@ -16,13 +16,13 @@ void plugins(const std::filesystem::path& ressourcen, int anzahl) {
 class NavigationTest : public ClientTest {
  protected:
   const NavEintrag& eintrag(const std::string& name) {
-    for (const auto& [n, e] : app->_nav) {
+    for (const auto& [n, e] : app->fenster()._nav) {
       if (n == name) return e;
     }
     throw std::runtime_error("kein Eintrag " + name);
   }
   void klick(const std::string& w) { ereignis(w, {"<Button-1>"}); }
-  std::string oben() { return tk->rufe_liste({app->_modul_canvas, "yview"}).at(0); }
+  std::string oben() { return tk->rufe_liste({app->fenster()._modul_canvas, "yview"}).at(0); }
   void rad(const std::string& w, int delta) { ereignis(w, {"<MouseWheel>", "-delta", delta}); }
 };
 
@@ -30,20 +30,20 @@ TEST_F(NavigationTest, KlickAufZeileOderLabelWechseltDenTab) {
   starten();
   klick(eintrag("AUTOBAHN").lbl);
   EXPECT_EQ(app->_aktiver_tab, "AUTOBAHN");
-  EXPECT_EQ(cget(app->_titel, "-text"), "AUTOBAHN");
-  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->_content_body}),
-            std::vector<std::string>{app->_tab_frames.at("AUTOBAHN")});
+  EXPECT_EQ(cget(app->fenster()._titel, "-text"), "AUTOBAHN");
+  EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->fenster()._content_body}),
+            std::vector<std::string>{app->fenster()._tab_frames.at("AUTOBAHN")});
 
   klick(eintrag("CHAT").row);
   EXPECT_EQ(app->_aktiver_tab, "CHAT");
-  EXPECT_EQ(cget(app->_metrik, "-text"), "v374");
+  EXPECT_EQ(cget(app->fenster()._metrik, "-text"), "v374");
 }
 
 TEST_F(NavigationTest, KlickAufDenBalkenTutNichts) {
   starten();
   klick(eintrag("AUTOBAHN").bar);
   EXPECT_EQ(app->_aktiver_tab, "SCHWARM");
-  EXPECT_EQ(cget(app->_titel, "-text"), "SCHWARM");
+  EXPECT_EQ(cget(app->fenster()._titel, "-text"), "SCHWARM");
 }
 
 TEST_F(NavigationTest, AktiverUndSchwebenderEintragHabenIhrAussehen) {
@@ -71,14 +71,14 @@ TEST_F(NavigationTest, AktiverUndSchwebenderEintragHabenIhrAussehen) {
   klick(aktiv.lbl);
   EXPECT_EQ(cget(aktiv.bar, "-background"), SIGNAL);
   EXPECT_EQ(cget(aktiv.row, "-background"), PANEL2);
-  EXPECT_EQ(cget(app->_titel, "-text"), "SCHWARM");
+  EXPECT_EQ(cget(app->fenster()._titel, "-text"), "SCHWARM");
 }
 
 TEST_F(NavigationTest, OhneModuleBleibtDieUeberschriftUndDasRadTutNichts) {
   starten();
   EXPECT_EQ(app->_tab_namen, (std::vector<std::string>{"SCHWARM", "AUTOBAHN", "BELEGSCHAFT", "CHAT", "VERLAUF"}));
-  EXPECT_TRUE(tk->rufe_liste({"winfo", "children", app->_modul_innen}).empty());
-  rad(app->_modul_canvas, -120);
+  EXPECT_TRUE(tk->rufe_liste({"winfo", "children", app->fenster()._modul_innen}).empty());
+  rad(app->fenster()._modul_canvas, -120);
   EXPECT_EQ(oben(), "0.0");
 }
 
@@ -86,10 +86,10 @@ TEST_F(NavigationTest, LangeModullisteRolltEinZehntelProRadereignis) {
   plugins(konfig.ressourcen, 40);
   starten();
   const NavEintrag& e = eintrag("MODUL 3");
-  double sichtbar = std::stod(tk->rufe({"winfo", "height", app->_modul_canvas}));
-  double gesamt = std::stod(tk->rufe({"winfo", "reqheight", app->_modul_innen}));
+  double sichtbar = std::stod(tk->rufe({"winfo", "height", app->fenster()._modul_canvas}));
+  double gesamt = std::stod(tk->rufe({"winfo", "reqheight", app->fenster()._modul_innen}));
   ASSERT_GT(gesamt, sichtbar);
-  EXPECT_EQ(tk->rufe({"winfo", "width", e.row}), tk->rufe({"winfo", "width", app->_modul_canvas}));
+  EXPECT_EQ(tk->rufe({"winfo", "width", e.row}), tk->rufe({"winfo", "width", app->fenster()._modul_canvas}));
 
   // Each event moves one unit, a tenth of the visible height, whatever its delta.
   rad(e.lbl, -1200);
@@ -97,14 +97,14 @@ TEST_F(NavigationTest, LangeModullisteRolltEinZehntelProRadereignis) {
   EXPECT_NEAR(schritt, sichtbar / 10.0, 1.0);
   ereignis(e.bar, {"<Button-5>"});
   EXPECT_NEAR(std::stod(oben()) * gesamt, 2 * schritt, 1.0);
-  rad(app->_modul_innen, 120);
+  rad(app->fenster()._modul_innen, 120);
   ereignis(e.row, {"<Button-4>"});
   EXPECT_EQ(oben(), "0.0");
   ereignis(e.row, {"<Button-4>"});
   EXPECT_EQ(oben(), "0.0");
 
-  for (int i = 0; i < 200; ++i) rad(app->_modul_canvas, -120);
-  EXPECT_EQ(tk->rufe_liste({app->_modul_canvas, "yview"}).at(1), "1.0");
+  for (int i = 0; i < 200; ++i) rad(app->fenster()._modul_canvas, -120);
+  EXPECT_EQ(tk->rufe_liste({app->fenster()._modul_canvas, "yview"}).at(1), "1.0");
 
   // The wheel over the core entries does not touch the module list.
   std::string vorher = oben();
@@ -118,7 +118,7 @@ TEST_F(NavigationTest, KurzeModullisteRolltNicht) {
   rad(eintrag("MODUL 1").lbl, -120);
   EXPECT_EQ(oben(), "0.0");
   klick(eintrag("MODUL 1").lbl);
-  EXPECT_EQ(cget(app->_titel, "-text"), "MODUL 1");
+  EXPECT_EQ(cget(app->fenster()._titel, "-text"), "MODUL 1");
 }
 
 TEST_F(NavigationTest, DoppelteTabNamenWerdenAbgewiesen) {
@@ -132,7 +132,7 @@ TEST_F(NavigationTest, DoppelteTabNamenWerdenAbgewiesen) {
             "[plugin] kern fehlgeschlagen: Tab-Name „CHAT“ ist schon vergeben\n"
             "[plugin] zweit fehlgeschlagen: Tab-Name „MODUL 0“ ist schon vergeben\n");
   EXPECT_EQ(app->_tab_namen.size(), 6u);
-  EXPECT_EQ(app->_nav.size(), 6u);
+  EXPECT_EQ(app->fenster()._nav.size(), 6u);
   EXPECT_EQ(rufe({"info", "exists", "::gebaut"}), "0");
 }
 

@@ -1,6 +1,6 @@
 // The main window's keys, the Tab order and the focus outline.
 
-#include "gemeinsam/fokus.hpp"
+#include "ui/fokus.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"
 
@@ -10,7 +10,7 @@ namespace {
 class TastaturTest : public ClientTest {
  protected:
   const NavEintrag& eintrag(const std::string& name) {
-    for (const auto& [n, e] : app->_nav) {
+    for (const auto& [n, e] : app->fenster()._nav) {
       if (n == name) return e;
     }
     throw std::runtime_error("kein Eintrag " + name);
@@ -34,7 +34,7 @@ class TastaturTest : public ClientTest {
     }
     throw std::runtime_error("kein Knopf " + text);
   }
-  std::string speichern() { return knopf_mit_text(rufe({"winfo", "parent", app->tok_entry}), "speichern"); }
+  std::string speichern() { return knopf_mit_text(rufe({"winfo", "parent", app->fenster().tok_entry}), "speichern"); }
   bool einstellungen_offen() { return app->einstellungen()._win && tk->existiert(*app->einstellungen()._win); }
 };
 
@@ -42,21 +42,21 @@ TEST_F(TastaturTest, StrgZifferWechseltDenTabVonUeberallHer) {
   plugin_anlegen(konfig.ressourcen, "modul0", leeres_plugin("MODUL 0"));
   plugin_anlegen(konfig.ressourcen, "modul1", leeres_plugin("MODUL 1"));
   starten();
-  rufe({app->auftrag, "insert", 0, "alt"});
+  rufe({app->fenster().auftrag, "insert", 0, "alt"});
   struct Fall {
     const char* taste;
     std::string fokus;
     const char* tab;  // the tab shown afterwards
   };
   const Fall faelle[] = {
-      {"<Control-Key-2>", app->auftrag, "AUTOBAHN"},
-      {"<Control-Key-6>", app->tok_entry, "MODUL 0"},
+      {"<Control-Key-2>", app->fenster().auftrag, "AUTOBAHN"},
+      {"<Control-Key-6>", app->fenster().tok_entry, "MODUL 0"},
       {"<Control-Key-3>", eintrag("CHAT").lbl, "BELEGSCHAFT"},
-      {"<Control-Key-7>", app->send_btn, "MODUL 1"},
+      {"<Control-Key-7>", app->fenster().send_btn, "MODUL 1"},
       // Beyond the last plug-in a key does nothing.
-      {"<Control-Key-8>", app->auftrag, "MODUL 1"},
-      {"<Control-Key-5>", app->auftrag, "VERLAUF"},
-      {"<Control-Key-4>", app->_zahnrad, "CHAT"},
+      {"<Control-Key-8>", app->fenster().auftrag, "MODUL 1"},
+      {"<Control-Key-5>", app->fenster().auftrag, "VERLAUF"},
+      {"<Control-Key-4>", app->fenster()._zahnrad, "CHAT"},
       {"<Control-Key-9>", app->chat_ansicht()._chat_entry, "CHAT"},
       {"<Control-Key-1>", app->chat_ansicht()._chat_entry, "SCHWARM"},
   };
@@ -64,72 +64,72 @@ TEST_F(TastaturTest, StrgZifferWechseltDenTabVonUeberallHer) {
     SCOPED_TRACE(f.taste);
     taste(f.fokus, f.taste);
     EXPECT_EQ(app->_aktiver_tab, f.tab);
-    EXPECT_EQ(cget(app->_titel, "-text"), f.tab);
-    EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->_content_body}),
-              std::vector<std::string>{app->_tab_frames.at(f.tab)});
+    EXPECT_EQ(cget(app->fenster()._titel, "-text"), f.tab);
+    EXPECT_EQ(tk->rufe_liste({"pack", "slaves", app->fenster()._content_body}),
+              std::vector<std::string>{app->fenster()._tab_frames.at(f.tab)});
   }
   // Nothing was typed into the entries on the way.
-  EXPECT_EQ(rufe({app->auftrag, "get"}), "alt");
-  EXPECT_EQ(rufe({app->tok_entry, "get"}), "");
+  EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), "alt");
+  EXPECT_EQ(rufe({app->fenster().tok_entry, "get"}), "");
   EXPECT_EQ(rufe({app->chat_ansicht()._chat_entry, "get"}), "");
 }
 
 TEST_F(TastaturTest, DerFokusBleibtNichtInEinemVerstecktenTab) {
   starten();
   const std::string chat = app->chat_ansicht()._chat_entry;
-  taste(app->auftrag, "<Control-Key-4>");
+  taste(app->fenster().auftrag, "<Control-Key-4>");
   taste(chat, "<Control-Key-1>");
   EXPECT_EQ(fokus(), ".");
   // A click on a sidebar entry too.
-  taste(app->auftrag, "<Control-Key-4>");
+  taste(app->fenster().auftrag, "<Control-Key-4>");
   taste(chat, "<Control-Key-4>");
   ASSERT_EQ(fokus(), chat);
   ereignis(eintrag("AUTOBAHN").lbl, {"<Button-1>"});
   EXPECT_EQ(fokus(), ".");
   // The focus outside the tab stays where it is.
-  taste(app->auftrag, "<Control-Key-4>");
-  EXPECT_EQ(fokus(), app->auftrag);
+  taste(app->fenster().auftrag, "<Control-Key-4>");
+  EXPECT_EQ(fokus(), app->fenster().auftrag);
 }
 
 TEST_F(TastaturTest, StrgLFuehrtInsAuftragsfeldUndMarkiertEs) {
   starten();
-  rufe({app->auftrag, "insert", 0, "letzter Auftrag"});
-  rufe({app->tok_entry, "insert", 0, "tok"});
+  rufe({app->fenster().auftrag, "insert", 0, "letzter Auftrag"});
+  rufe({app->fenster().tok_entry, "insert", 0, "tok"});
   for (const char* t : {"<Control-Key-l>", "<Control-Key-L>"}) {
     SCOPED_TRACE(t);
-    taste(app->tok_entry, t);
-    EXPECT_EQ(fokus(), app->auftrag);
-    EXPECT_EQ(rufe({app->auftrag, "selection", "present"}), "1");
-    EXPECT_EQ(rufe({app->auftrag, "index", "sel.first"}), "0");
-    EXPECT_EQ(rufe({app->auftrag, "index", "sel.last"}), "15");
-    EXPECT_EQ(rufe({app->auftrag, "index", "insert"}), "15");
+    taste(app->fenster().tok_entry, t);
+    EXPECT_EQ(fokus(), app->fenster().auftrag);
+    EXPECT_EQ(rufe({app->fenster().auftrag, "selection", "present"}), "1");
+    EXPECT_EQ(rufe({app->fenster().auftrag, "index", "sel.first"}), "0");
+    EXPECT_EQ(rufe({app->fenster().auftrag, "index", "sel.last"}), "15");
+    EXPECT_EQ(rufe({app->fenster().auftrag, "index", "insert"}), "15");
   }
-  EXPECT_EQ(cget(app->auftrag, "-selectbackground"), FAINT);
-  EXPECT_EQ(cget(app->auftrag, "-selectforeground"), BONE);
+  EXPECT_EQ(cget(app->fenster().auftrag, "-selectbackground"), FAINT);
+  EXPECT_EQ(cget(app->fenster().auftrag, "-selectforeground"), BONE);
   // In the order entry itself the key changes no text.
-  taste(app->auftrag, "<Control-Key-l>");
-  EXPECT_EQ(rufe({app->auftrag, "get"}), "letzter Auftrag");
-  EXPECT_EQ(rufe({app->tok_entry, "get"}), "tok");
+  taste(app->fenster().auftrag, "<Control-Key-l>");
+  EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), "letzter Auftrag");
+  EXPECT_EQ(rufe({app->fenster().tok_entry, "get"}), "tok");
 }
 
 TEST_F(TastaturTest, StrgKommaOeffnetDieEinstellungenWieDerKnopfUndEscapeSchliesst) {
   starten();
-  taste(app->auftrag, "<Control-Key-comma>");
+  taste(app->fenster().auftrag, "<Control-Key-comma>");
   ASSERT_TRUE(einstellungen_offen());
   const std::string w = *app->einstellungen()._win;
   // As with the button, a second press finds the open window.
-  taste(app->tok_entry, "<Control-Key-comma>");
+  taste(app->fenster().tok_entry, "<Control-Key-comma>");
   EXPECT_EQ(*app->einstellungen()._win, w);
   EXPECT_EQ(tk->rufe_liste({"winfo", "children", "."}).size(), 2u);  // the main body and one window
 
   // Escape in the main window leaves it open; in the window it closes it,
   // from any of its controls, by the same path as the window manager's close.
-  taste(app->auftrag, "<Escape>");
+  taste(app->fenster().auftrag, "<Escape>");
   EXPECT_TRUE(einstellungen_offen());
   taste(app->einstellungen().key_entry, "<Escape>");
   EXPECT_FALSE(app->einstellungen()._win);
   EXPECT_EQ(rufe({"winfo", "exists", w}), "0");
-  taste(app->auftrag, "<Control-Key-comma>");
+  taste(app->fenster().auftrag, "<Control-Key-comma>");
   ASSERT_TRUE(einstellungen_offen());
   // An open provider list closes first.
   const std::string box = app->einstellungen().prov_menu;
@@ -144,8 +144,8 @@ TEST_F(TastaturTest, StrgKommaOeffnetDieEinstellungenWieDerKnopfUndEscapeSchlies
   EXPECT_FALSE(app->einstellungen()._win);
 
   // A disabled gear button refuses the key as it refuses a click.
-  tk->konfiguriere(app->_zahnrad, {"-state", "disabled"});
-  taste(app->auftrag, "<Control-Key-comma>");
+  tk->konfiguriere(app->fenster()._zahnrad, {"-state", "disabled"});
+  taste(app->fenster().auftrag, "<Control-Key-comma>");
   EXPECT_FALSE(app->einstellungen()._win);
 }
 
@@ -164,26 +164,26 @@ TEST_F(TastaturTest, TabFolgtDerLesereihenfolge) {
       eintrag("BELEGSCHAFT").lbl,
       eintrag("CHAT").lbl,
       eintrag("VERLAUF").lbl,
-      app->_zahnrad,
-      app->auftrag,
-      app->send_btn,
-      app->tok_entry,
+      app->fenster()._zahnrad,
+      app->fenster().auftrag,
+      app->fenster().send_btn,
+      app->fenster().tok_entry,
       speichern(),
-      knopf_mit_text(app->_tab_frames.at("SCHWARM"), "kopieren"),
-      knopf_mit_text(app->_tab_frames.at("SCHWARM"), "exportieren"),
+      knopf_mit_text(app->fenster()._tab_frames.at("SCHWARM"), "kopieren"),
+      knopf_mit_text(app->fenster()._tab_frames.at("SCHWARM"), "exportieren"),
       app->schwarm_ansicht().log_filter,
   };
   EXPECT_EQ(folge, erwartet);
 
   // Another tab brings its own controls after the key row.
-  taste(app->auftrag, "<Control-Key-4>");
+  taste(app->fenster().auftrag, "<Control-Key-4>");
   const ChatAnsicht& chat = app->chat_ansicht();
   EXPECT_EQ(tab(speichern()), chat._chat_entry);
   EXPECT_EQ(tab(chat._chat_entry), chat._chat_btn);
-  EXPECT_EQ(tab(chat._chat_btn), knopf_mit_text(app->_tab_frames.at("CHAT"), "leeren"));
+  EXPECT_EQ(tab(chat._chat_btn), knopf_mit_text(app->fenster()._tab_frames.at("CHAT"), "leeren"));
   // Shift+Tab goes back.
-  taste(app->auftrag, "<Shift-Tab>");
-  EXPECT_EQ(fokus(), app->_zahnrad);
+  taste(app->fenster().auftrag, "<Shift-Tab>");
+  EXPECT_EQ(fokus(), app->fenster()._zahnrad);
 }
 
 TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
@@ -193,11 +193,11 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
     const char* umgebung;
   };
   const Fall faelle[] = {
-      {app->auftrag, INK},
-      {app->send_btn, INK},
-      {app->tok_entry, INK},
+      {app->fenster().auftrag, INK},
+      {app->fenster().send_btn, INK},
+      {app->fenster().tok_entry, INK},
       {speichern(), INK},
-      {app->_zahnrad, SIDEBAR_BG},
+      {app->fenster()._zahnrad, SIDEBAR_BG},
       {eintrag("AUTOBAHN").lbl, SIDEBAR_BG},
       {app->chat_ansicht()._chat_entry, INK},
   };
@@ -209,7 +209,7 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
   }
   // The read-only texts and the labels take no focus and get no outline.
   EXPECT_EQ(cget(app->schwarm_ansicht().log, "-highlightthickness"), "0");
-  EXPECT_EQ(cget(app->status, "-highlightthickness"), "0");
+  EXPECT_EQ(cget(app->fenster().status, "-highlightthickness"), "0");
 
   // The active entry's outline keeps to its background when it changes.
   EXPECT_EQ(cget(eintrag("SCHWARM").lbl, "-highlightbackground"), PANEL2);
@@ -219,12 +219,12 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
   EXPECT_EQ(cget(eintrag("AUTOBAHN").lbl, "-highlightbackground"), SIDEBAR_BG);
 
   // A button filled with SIGNAL shows its colours swapped while it has the focus.
-  EXPECT_EQ(tab(app->auftrag), app->send_btn);
-  EXPECT_EQ(cget(app->send_btn, "-background"), INK);
-  EXPECT_EQ(cget(app->send_btn, "-foreground"), SIGNAL);
-  EXPECT_EQ(tab(app->send_btn), app->tok_entry);
-  EXPECT_EQ(cget(app->send_btn, "-background"), SIGNAL);
-  EXPECT_EQ(cget(app->send_btn, "-foreground"), INK);
+  EXPECT_EQ(tab(app->fenster().auftrag), app->fenster().send_btn);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-background"), INK);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-foreground"), SIGNAL);
+  EXPECT_EQ(tab(app->fenster().send_btn), app->fenster().tok_entry);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-background"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-foreground"), INK);
 }
 
 TEST_F(TastaturTest, SeitenleisteMitTastenBedienbar) {
@@ -240,17 +240,17 @@ TEST_F(TastaturTest, SeitenleisteMitTastenBedienbar) {
 
   // An entry that the focus reaches below the visible part of the list is scrolled into view.
   const auto sichtbar = [&](const std::string& name) {
-    const double oben = std::stod(rufe({app->_modul_canvas, "canvasy", 0}));
+    const double oben = std::stod(rufe({app->fenster()._modul_canvas, "canvasy", 0}));
     const double y = std::stod(rufe({"winfo", "y", eintrag(name).row}));
     const double hoehe = std::stod(rufe({"winfo", "height", eintrag(name).row}));
-    const double canvas = std::stod(rufe({"winfo", "height", app->_modul_canvas}));
+    const double canvas = std::stod(rufe({"winfo", "height", app->fenster()._modul_canvas}));
     return y >= oben && y + hoehe <= oben + canvas;
   };
   ASSERT_FALSE(sichtbar("MODUL 29"));
   taste(eintrag("MODUL 29").lbl, "<Return>");
   EXPECT_EQ(app->_aktiver_tab, "MODUL 29");
   EXPECT_TRUE(sichtbar("MODUL 29"));
-  EXPECT_EQ(tab(eintrag("MODUL 29").lbl), app->_zahnrad);
+  EXPECT_EQ(tab(eintrag("MODUL 29").lbl), app->fenster()._zahnrad);
   EXPECT_EQ(tab(eintrag("VERLAUF").lbl), eintrag("MODUL 0").lbl);
   EXPECT_TRUE(sichtbar("MODUL 0"));
 }

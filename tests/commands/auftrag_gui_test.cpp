@@ -13,15 +13,15 @@ using namespace std::chrono_literals;
 class AuftragTest : public ServerClientTest {
  protected:
   void tippen(const std::string& text) {
-    rufe({app->auftrag, "delete", 0, "end"});
-    rufe({app->auftrag, "insert", 0, text});
+    rufe({app->fenster().auftrag, "delete", 0, "end"});
+    rufe({app->fenster().auftrag, "insert", 0, text});
   }
-  std::string meldung() { return cget(app->send_msg, "-text"); }
+  std::string meldung() { return cget(app->fenster().send_msg, "-text"); }
   // Presses Return in the entry and waits until the outcome is shown.
   void senden_und_warten() {
     const std::size_t vorher = auftraege_gesamt;
-    taste(app->auftrag, "<Return>");
-    ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+    taste(app->fenster().auftrag, "<Return>");
+    ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
     ASSERT_EQ(auftraege().size(), vorher + 1) << "Return hat keinen Auftrag gesendet";
   }
   // The requests of the order row; the poller's own run beside them.
@@ -42,11 +42,11 @@ TEST_F(AuftragTest, AnfrageTraegtTextUndKopfzeilen) {
   server.setze_json("POST", PFAD, R"({"position": 3})");
   starten();
   tippen("  Prüfe [exec x] $y {z} \\ 🙂  ");
-  taste(app->auftrag, "<Return>");
+  taste(app->fenster().auftrag, "<Return>");
   EXPECT_EQ(meldung(), "sende…");
-  EXPECT_EQ(cget(app->send_msg, "-foreground"), DIM);
-  EXPECT_EQ(cget(app->send_btn, "-state"), "disabled");
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
+  EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), DIM);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-state"), "disabled");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
   const auto anfragen = auftraege();
   ASSERT_EQ(anfragen.size(), 1u);
   EXPECT_EQ(anfragen[0].body, R"({"text": "Pr\u00fcfe [exec x] $y {z} \\ \ud83d\ude42"})");
@@ -85,8 +85,8 @@ TEST_F(AuftragTest, AusgaengeMitTextFarbeUndEintrag) {
     tippen("Auftrag");
     senden_und_warten();
     EXPECT_EQ(meldung(), f.text);
-    EXPECT_EQ(cget(app->send_msg, "-foreground"), f.farbe);
-    EXPECT_EQ(rufe({app->auftrag, "get"}), f.geleert ? "" : "Auftrag");
+    EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), f.farbe);
+    EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), f.geleert ? "" : "Auftrag");
   }
 }
 
@@ -98,8 +98,8 @@ TEST_F(AuftragTest, AndererFehlerWirdAufDreissigZeichenGekuerzt) {
   senden_und_warten();
   EXPECT_FALSE(meldung().empty());
   EXPECT_LE(zeichenzahl(meldung()), 30u);
-  EXPECT_EQ(cget(app->send_msg, "-foreground"), ALARM);
-  EXPECT_EQ(rufe({app->auftrag, "get"}), "Auftrag");
+  EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), ALARM);
+  EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), "Auftrag");
 }
 
 TEST_F(AuftragTest, FruehesEndeOhneAnfrage) {
@@ -108,13 +108,13 @@ TEST_F(AuftragTest, FruehesEndeOhneAnfrage) {
   tippen("   ");
   app->_senden();
   EXPECT_EQ(meldung(), "leer");
-  EXPECT_EQ(cget(app->send_msg, "-foreground"), FAINT);
+  EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), FAINT);
   tippen("Auftrag");
   app->_senden();
   EXPECT_EQ(meldung(), "erst Schlüssel speichern");
-  EXPECT_EQ(cget(app->send_msg, "-foreground"), ALARM);
-  EXPECT_EQ(cget(app->send_btn, "-state"), "normal");
-  EXPECT_EQ(rufe({app->auftrag, "get"}), "Auftrag");
+  EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), ALARM);
+  EXPECT_EQ(cget(app->fenster().send_btn, "-state"), "normal");
+  EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), "Auftrag");
   // The early stops set no clearing timer: well past the time an outcome's
   // text stands, theirs is still there.
   tk->vorspulen(10s);
@@ -137,7 +137,7 @@ TEST_F(AuftragTest, MeldungVerschwindetNachVierSekunden) {
   EXPECT_EQ(meldung(), "in Queue (Platz 1) ✓");
   tk->vorspulen(1ms);
   EXPECT_EQ(meldung(), "");
-  EXPECT_EQ(cget(app->send_msg, "-foreground"), SIGNAL);  // only the text goes
+  EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), SIGNAL);  // only the text goes
 }
 
 TEST_F(AuftragTest, ReturnWaehrendDesSendensSendetNichtNochmal) {
@@ -149,11 +149,11 @@ TEST_F(AuftragTest, ReturnWaehrendDesSendensSendetNichtNochmal) {
                       Antwort{.body = R"({"position": 3})", .headers = {{"Content-Type", "application/json"}}}});
   starten();
   tippen("einmal");
-  for (int i = 0; i < 5; ++i) taste(app->auftrag, "<Return>");
+  for (int i = 0; i < 5; ++i) taste(app->fenster().auftrag, "<Return>");
   app->_senden();
   ASSERT_TRUE(warte_bis(*tk, [&] { return !auftraege().empty(); }, 10s));
   EXPECT_EQ(meldung(), "sende…");
-  EXPECT_EQ(rufe({app->auftrag, "get"}), "einmal");
+  EXPECT_EQ(rufe({app->fenster().auftrag, "get"}), "einmal");
   server.oeffne("erster");
   ASSERT_TRUE(warte_bis(*tk, [&] { return meldung() == "in Queue (Platz 2) ✓"; }, 10s));
   // Once the outcome is shown, the row sends again; this order comes after any

@@ -1,7 +1,7 @@
 // The shipped notes plug-in, loaded from the project's own module folder:
 // its tab, its text kept through the store, and the mission line it fetches.
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "support/server_fixture.hpp"
 
@@ -23,7 +23,7 @@ class NotizenPluginTest : public ServerClientTest {
     tk = tk::TkLayer::starten("tandreltest");
     starten();
   }
-  std::string rahmen() { return app->_tab_frames.at("NOTIZEN"); }
+  std::string rahmen() { return app->fenster()._tab_frames.at("NOTIZEN"); }
   std::string text_feld() { return rahmen() + ".feld.text"; }
   std::string lage() { return cget(rahmen() + ".kopf.lage", "-text"); }
   std::string meldung() { return cget(rahmen() + ".meldung", "-text"); }
@@ -97,7 +97,7 @@ TEST_F(NotizenPluginTest, OhneSchluesselEinHinweisDannDieLage) {
   EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), DIM);
   EXPECT_TRUE(server.anfragen().empty());
 
-  rufe({app->tok_entry, "insert", 0, "tok"});
+  rufe({app->fenster().tok_entry, "insert", 0, "tok"});
   app->_token_speichern();
   ASSERT_TRUE(warte_bis(*tk, [&] { return lage() == "MISSION:  M"; })) << lage();
   EXPECT_EQ(cget(rahmen() + ".kopf.lage", "-foreground"), DIM);

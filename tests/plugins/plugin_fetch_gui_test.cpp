@@ -404,11 +404,11 @@ TEST_F(PluginFetchTest, AuftragWartetNichtHinterLangsamenPluginAufrufen) {
   starten();
   rufe({"proc", "::fertig", "args", "set ::plugin_zurueck 1"});
   for (int i = 0; i < 20; ++i) rufe({"::tandrel::fetch_async", "p", "::fertig"});
-  rufe({app->auftrag, "insert", 0, "bitte"});
+  rufe({app->fenster().auftrag, "insert", 0, "bitte"});
   app->_senden();
   // The order is answered while every plug-in call still waits on the service.
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->send_btn, "-state") == "normal"; }, 15s));
-  EXPECT_EQ(cget(app->send_msg, "-text"), "in Queue (Platz 1) ✓");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
+  EXPECT_EQ(cget(app->fenster().send_msg, "-text"), "in Queue (Platz 1) ✓");
   EXPECT_EQ(rufe({"info", "exists", "::plugin_zurueck"}), "0");
   // The end of the console ends the calls in flight and drops the queued ones.
 }

@@ -13,6 +13,10 @@
 
 #include "app/programm.hpp"
 #include "app/tandrel_client.hpp"
+#include "commands/chat.hpp"
+#include "json/json_text.hpp"
+#include "settings/einstellungen.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace {
 
@@ -25,7 +29,7 @@ void exit_handler_vermerken() {
 }
 
 void arbeit_starten(tandrel::TandrelClient& app) {
-  app.tk().rufe({app.auftrag, "insert", 0, "Auftrag unter Last"});
+  app.tk().rufe({app.fenster().auftrag, "insert", 0, "Auftrag unter Last"});
   app._senden();
   tandrel::ChatAnsicht& chat = app.chat_ansicht();
   app.tk().rufe({chat._chat_entry, "insert", 0, "Nachricht unter Last"});

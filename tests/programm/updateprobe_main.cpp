@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/konfiguration.hpp"
 #include "app/programm.hpp"
 #include "app/tandrel_client.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "settings/einstellungen.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace {
 

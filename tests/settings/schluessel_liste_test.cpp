@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gemeinsam/theme.hpp"
-#include "service/json_text.hpp"
+#include "ui/theme.hpp"
+#include "json/json_text.hpp"
 #include "settings/schluessel_liste.hpp"
 
 namespace tandrel {

@@ -1,3 +1,4 @@
+#include "ui/arbeits_pool.hpp"
 #include "support/gui_fixture.hpp"
 
 #include <condition_variable>

@@ -9,7 +9,24 @@
 
 #include <gtest/gtest.h>
 
+// The console's pieces that the tests reach through the client; its own
+// header only declares them.
+#include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
+#include "commands/auftrag_zeile.hpp"
+#include "commands/chat.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "ui/theme.hpp"
+#include "plugins/plugin_kontext.hpp"
+#include "service/dienst.hpp"
+#include "service/geteilter_zustand.hpp"
+#include "service/poller.hpp"
+#include "history/verlauf_schreiber.hpp"
+#include "settings/einstellungen.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/schwarm_view.hpp"
+#include "views/verlauf_view.hpp"
 #include "support/temp_home.hpp"
 #include "tk/tk_layer.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "service/json_text.hpp"
-#include "service/token_file.hpp"
+#include "json/json_text.hpp"
+#include "files/token_file.hpp"
 #include "support/test_ca.hpp"
 
 namespace tandrel::test {

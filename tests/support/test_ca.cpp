@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 #include "zertifizierungsstelle.hpp"
 
 namespace tandrel::test {

@@ -44,10 +44,10 @@ struct RohAntwort {
 // noted beside it.
 struct Antwort {
   int status = 200;
-  std::string body;
+  std::string body{};
   // Sent as given, in order; several entries with one name give several header lines.
   // A "Content-Type" entry (any case) sets the type of the body (default "text/plain").
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
   // Waited before answering. The wait ends early when the server is being destroyed
   // or the client has hung up. A client timeout shorter than the delay gives
   // CURLE_OPERATION_TIMEDOUT (28).
@@ -55,7 +55,7 @@ struct Antwort {
   // When non-empty: after the delay, the answer is held until oeffne(schranke) has
   // been called (or the server is being destroyed, or the client has hung up), so a
   // test decides the order in which answers arrive instead of timing them.
-  std::string schranke;
+  std::string schranke{};
   // Sends the status line, the headers (Content-Length announces the whole body, at
   // least 1 byte) and the first half of the body (rounded down), then keeps the
   // connection open without sending more until the server is destroyed, the client
@@ -70,9 +70,9 @@ struct Antwort {
   bool reset = false;
   // When non-empty: a redirect to this Location, with status 302 unless status was
   // changed from 200 (for example to 301, 303, 307 or 308).
-  std::string weiterleitung;
+  std::string weiterleitung{};
   // When set, replaces everything above except the delay (see RohAntwort).
-  std::optional<RohAntwort> roh;
+  std::optional<RohAntwort> roh{};
 };
 
 // One request as the server received it.

@@ -1,9 +1,14 @@
 #include "text/utf8.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tandrel {
 namespace {
+
+using namespace std::string_literals;
 
 TEST(Utf8Ersetzen, JederUngueltigeTeilWirdEinErsatzzeichen) {
   const std::string ersatz = "\xEF\xBF\xBD";
@@ -54,6 +59,83 @@ TEST(Utf8Gueltig, NachJederLaengeVonAsciiWirdWeitergeprueft) {
       EXPECT_EQ(ist_gueltiges_utf8(vorn + t.bytes), t.gueltig) << n;
       EXPECT_EQ(ist_gueltiges_utf8(vorn + t.bytes + std::string(9, 'b')), t.gueltig) << n;
     }
+  }
+}
+
+struct Utf8Fall {
+  std::string name;
+  std::string bytes;
+  bool gueltig;
+};
+
+TEST(Utf8Gueltig, Table) {
+  const std::vector<Utf8Fall> faelle = {
+      {"empty", "", true},
+      {"ascii", "abc", true},
+      {"nul byte", "a\0b"s, true},
+      {"two bytes", "\xC3\xBC", true},
+      {"three bytes", "\xE2\x86\x92", true},
+      {"four bytes", "\xF0\x9F\x99\x82", true},
+      {"last before surrogates", "\xED\x9F\xBF", true},
+      {"first after surrogates", "\xEE\x80\x80", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"overlong two bytes C0", "\xC0\x80", false},
+      {"overlong two bytes C1", "\xC1\xBF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", false},
+      {"high surrogate", "\xED\xA0\x80", false},
+      {"low surrogate", "\xED\xBF\xBF", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"F5 lead", "\xF5\x80\x80\x80", false},
+      {"FF byte", "\xFF", false},
+      {"truncated two bytes", "\xC3", false},
+      {"truncated three bytes", "a\xE2\x82", false},
+      {"truncated four bytes", "\xF0\x9F\x99", false},
+      {"stray continuation", "\x80", false},
+      {"stray continuation inside",
+       "a\xBF"
+       "b",
+       false},
+      {"bad continuation", "\xC3\x28", false},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    EXPECT_EQ(ist_gueltiges_utf8(fall.bytes), fall.gueltig);
+  }
+}
+
+struct KuerzFall {
+  std::string text;
+  std::size_t zeichen;
+  std::size_t n;
+  std::string gekuerzt;
+};
+
+TEST(Kuerze, CutsOnlyBetweenCharacters) {
+  const std::string gruesse =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";  // "Grüße"
+  const std::string emoji =
+      "a\xF0\x9F\x99\x82"
+      "b";  // "a🙂b"
+  const std::vector<KuerzFall> faelle = {
+      {gruesse, 5, 2, "Gr"},
+      {gruesse, 5, 3, "Gr\xC3\xBC"},
+      {gruesse, 5, 5, gruesse},
+      {emoji, 3, 1, "a"},
+      {emoji, 3, 2, "a\xF0\x9F\x99\x82"},
+      {"abc", 3, 0, ""},
+      {"abc", 3, 10, "abc"},
+      {"", 0, 3, ""},
+      // Invalid bytes count one each; the valid character after them stays whole.
+      {"\xFF\xC3\xBC", 2, 1, "\xFF"},
+      {"\xFF\xC3\xBC", 2, 2, "\xFF\xC3\xBC"},
+      {"a\xE2\x86", 3, 2, "a\xE2"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(testing::Message() << "case with n=" << fall.n << " and " << fall.text.size() << " bytes");
+    EXPECT_EQ(zeichenzahl(fall.text), fall.zeichen);
+    EXPECT_EQ(kuerze(fall.text, fall.n), fall.gekuerzt);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <tcl.h>
+
 #include "text/utf8.hpp"
 
 namespace tandrel::tk {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "demo_dienst.hpp"
-#include "service/token_file.hpp"
+#include "files/token_file.hpp"
 #include "support/gui_fixture.hpp"
 
 namespace tandrel::test {
@@ -183,7 +183,7 @@ TEST_F(DauerlaufTest, ZweitausendDurchlaeufeBleibenFlach) {
     gesehen = durchlauf();
     tk->vorspulen(konfig.refresh_takt);
     ++ticks;
-    const std::string status = cget(app->status, "-text");
+    const std::string status = cget(app->fenster().status, "-text");
     if (const auto lauf = status.find("Lauf "); lauf != std::string::npos) laeufe.insert(status.substr(lauf));
     // The user looks at another tab now and then.
     if (ticks % 50 == 0) app->_tab_wechsel(tabs[(ticks / 50) % std::size(tabs)]);

@@ -14,7 +14,7 @@
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "exe_datei.hpp"
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "service/dienst.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "settings/update_meta.hpp"

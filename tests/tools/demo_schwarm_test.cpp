@@ -14,7 +14,7 @@
 
 #include "dienst_datei.hpp"
 #include "optionen.hpp"
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 #include "stoerungen.hpp"
 #include "support/temp_home.hpp"
 #include "views/autobahn_model.hpp"

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "text/faltung.hpp"
 #include "views/schwarm_model.hpp"
 
 namespace tandrel {
@@ -45,12 +44,6 @@ TEST(LogFilterTest, TeiltextOhneRuecksichtAufGrossschreibung) {
   }
   EXPECT_FALSE(LogFilter("").aktiv());
   EXPECT_TRUE(LogFilter(" ").aktiv());
-}
-
-TEST(LogFilterTest, FaltenLaesstKaputteBytesUndAndereZeichenStehen) {
-  EXPECT_EQ(gefaltet("ABC xyz ÄÖÜ ẞ"), "abc xyz äöü ß");
-  EXPECT_EQ(gefaltet("a\xff\xc3"), "a\xff\xc3");
-  EXPECT_EQ(gefaltet("[10:00] 🙂 𝄞"), "[10:00] 🙂 𝄞");
 }
 
 TEST(LogFilterTest, AuswahlKenntZeilenanfaengeAuchBeiMehrzeiligenEintraegen) {

@@ -64,13 +64,13 @@ TEST_F(SchwarmExportTest, KnopfSchreibtMarkdownOderJsonNachEndung) {
 TEST_F(SchwarmExportTest, StrgSNurAufSchwarm) {
   zeige(lauf);
   antwort = (home.pfad() / "taste.md").string();
-  taste(app->auftrag, "<Control-Key-s>");
+  taste(app->fenster().auftrag, "<Control-Key-s>");
   ASSERT_TRUE(arbeit_abwarten());
   EXPECT_EQ(vorschlaege.size(), 1u);
   EXPECT_EQ(datei_inhalt(home.pfad() / "taste.md"), lauf_markdown(lauf));
 
   app->_tab_wechsel("AUTOBAHN");
-  taste(app->auftrag, "<Control-Key-s>");
+  taste(app->fenster().auftrag, "<Control-Key-s>");
   ASSERT_TRUE(arbeit_abwarten());
   EXPECT_EQ(vorschlaege.size(), 1u);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gemeinsam/theme.hpp"
+#include "ui/theme.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

@@ -29,13 +29,13 @@ TEST_F(SchwarmAnsichtTest, VorDerErstenAktualisierung) {
   EXPECT_EQ(cget(v().synth_head, "-text"), "★ DAS WERK");
   EXPECT_TRUE(v().cards.empty());
   EXPECT_EQ(cget(v().synth, "-state"), "disabled");
-  EXPECT_EQ(cget(app->status, "-text"), STATUS_SCHLUESSEL_FEHLT);
+  EXPECT_EQ(cget(app->fenster().status, "-text"), STATUS_SCHLUESSEL_FEHLT);
 }
 
 TEST_F(SchwarmAnsichtTest, MinimalesDokumentFuelltAlleWidgets) {
   zeige(Json{{"phase", "plan"}, {"lauf", 2}, {"status", "running"}, {"queue_offen", 3}});
-  EXPECT_EQ(cget(app->status, "-text"), "● plan · Lauf 2 · 3 in Queue");
-  EXPECT_EQ(cget(app->status, "-foreground"), SIGNAL);
+  EXPECT_EQ(cget(app->fenster().status, "-text"), "● plan · Lauf 2 · 3 in Queue");
+  EXPECT_EQ(cget(app->fenster().status, "-foreground"), SIGNAL);
   EXPECT_EQ(cget(v().mission, "-text"), "MISSION:  ");
   EXPECT_EQ(cget(v().strateg, "-text"), "STRATEG (—):  wartet…");
   ASSERT_EQ(v().cards.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(SchwarmAnsichtTest, LangeCityUeberstehtDenRefresh) {
     EXPECT_LT(std::stoi(rufe({"winfo", "reqheight", v().cards[0].city})), 200) << laenge;
     EXPECT_EQ(cget(v().cards[0].city, "-text").rfind("stadt0 stadt", 0), 0u);
   }
-  EXPECT_EQ(cget(app->status, "-text"), "● p · Lauf 10485760");
+  EXPECT_EQ(cget(app->fenster().status, "-text"), "● p · Lauf 10485760");
 }
 
 TEST_F(SchwarmAnsichtTest, LangeTexteGeschnittenKopierenNimmtDasGanzeWerk) {
@@ -174,16 +174,16 @@ TEST_F(SchwarmAnsichtTest, LangeTexteGeschnittenKopierenNimmtDasGanzeWerk) {
 // Control characters, right-to-left text and stacked combining marks in the
 // phase once wrapped the status line and pushed the settings button down.
 TEST_F(SchwarmAnsichtTest, StatuszeileBleibtEineZeileUndDerKnopfAnSeinemPlatz) {
-  const std::string fuss = rufe({"winfo", "parent", app->status});
+  const std::string fuss = rufe({"winfo", "parent", app->fenster().status});
   std::string knopf;
   for (const std::string& w : tk->rufe_liste({"pack", "slaves", fuss})) {
-    if (w != app->status) knopf = w;
+    if (w != app->fenster().status) knopf = w;
   }
   ASSERT_FALSE(knopf.empty());
   const auto lage = [&] {
     tk->rufe({"update"});
     return rufe({"winfo", "rootx", knopf}) + " " + rufe({"winfo", "rooty", knopf}) + " " +
-           rufe({"winfo", "height", app->status});
+           rufe({"winfo", "height", app->fenster().status});
   };
   zeige(Json{{"phase", "plan"}, {"lauf", 1}});
   const std::string vorher = lage();
@@ -195,7 +195,7 @@ TEST_F(SchwarmAnsichtTest, StatuszeileBleibtEineZeileUndDerKnopfAnSeinemPlatz) {
   for (int i = 0; i < 50; ++i) muell += "\n\r\t\x01\x1b[31m\u2028";
   zeige(Json{{"phase", muell}, {"lauf", 1}, {"queue_offen", muell}});
   EXPECT_EQ(lage(), vorher);
-  EXPECT_EQ(cget(app->status, "-text").find_first_of("\n\r\t\x01\x1b"), std::string::npos);
+  EXPECT_EQ(cget(app->fenster().status, "-text").find_first_of("\n\r\t\x01\x1b"), std::string::npos);
 }
 
 TEST_F(SchwarmAnsichtTest, TausendeMacherZeigenVierundzwanzigKartenUndDenRest) {

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "gemeinsam/theme.hpp"
-#include "service/verlauf_speicher.hpp"
+#include "ui/theme.hpp"
+#include "history/verlauf_speicher.hpp"
 #include "support/temp_home.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"

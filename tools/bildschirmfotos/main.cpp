@@ -18,6 +18,11 @@
 
 #include "app/programm.hpp"
 #include "app/tandrel_client.hpp"
+#include "commands/chat.hpp"
+#include "settings/einstellungen.hpp"
+#include "tk/tk_layer.hpp"
+#include "views/schwarm_view.hpp"
+#include "views/verlauf_view.hpp"
 
 extern char** environ;
 
@@ -57,11 +62,11 @@ bool foto(const std::string& datei, const std::string& fenster_id = "root") {
   // The first run: no key yet. Without a window manager the window has the
   // keyboard only when told so.
   laufen_lassen(tk, 1500ms);
-  tk.rufe({"focus", "-force", app.tok_entry});
+  tk.rufe({"focus", "-force", app.fenster().tok_entry});
   laufen_lassen(tk, 500ms);
   alles_gut &= foto(ziel + "/erster-start.png");
 
-  tk.rufe({app.tok_entry, "insert", 0, schluessel});
+  tk.rufe({app.fenster().tok_entry, "insert", 0, schluessel});
   app._token_speichern();
   // Long enough for a run to reach its makers and the pool to arrive.
   laufen_lassen(tk, 9s);

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "service/datei_zugriff.hpp"
-#include "service/json_text.hpp"
+#include "files/datei_zugriff.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel::demo {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 
 namespace tandrel::demo {
 

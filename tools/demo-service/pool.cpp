@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel::demo {
 namespace {

@@ -1,6 +1,6 @@
 #include "schluessel.hpp"
 
-#include "gemeinsam/dokument.hpp"
+#include "ui/dokument.hpp"
 
 namespace tandrel::demo {
 

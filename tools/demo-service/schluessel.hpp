@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel::demo {
 

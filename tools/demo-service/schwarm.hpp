@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pool.hpp"
-#include "service/json_text.hpp"
+#include "json/json_text.hpp"
 #include "wachstext.hpp"
 
 namespace tandrel::demo {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "service/datei_zugriff.hpp"
+#include "files/datei_zugriff.hpp"
 #include "zertifizierungsstelle.hpp"
 
 namespace tandrel::demo {

@@ -1,0 +1,49 @@
+// The three live views and the direct chat as the application sees them:
+// builders and updaters that hand over to the view objects, which own their
+// widgets (the chat also starts its own workers).
+
+#include "app/tandrel_client.hpp"
+#include "commands/chat.hpp"
+#include "views/autobahn_view.hpp"
+#include "views/belegschaft_view.hpp"
+#include "views/schwarm_view.hpp"
+
+namespace tandrel {
+
+void TandrelClient::_build_schwarm(const std::string& frame) {
+  schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, fenster_.status);
+  schwarm_->arbeit_geben(arbeitspool, lebenszeichen());
+  schwarm_->_build_schwarm(frame);
+}
+
+void TandrelClient::_build_autobahn(const std::string& frame) {
+  autobahn_ = std::make_unique<AutobahnAnsicht>(tk_, schrift);
+  autobahn_->_build_autobahn(frame);
+}
+
+void TandrelClient::_build_belegschaft(const std::string& frame) {
+  belegschaft_ = std::make_unique<BelegschaftAnsicht>(tk_, schrift);
+  belegschaft_->_build_belegschaft(frame);
+}
+
+void TandrelClient::_update_schwarm(const Json& d) {
+  SchwarmModell m = schwarm_modell(d);
+  // Before drawing, so that a view that fails to draw costs no notification.
+  lauf_gesehen(d, m.urteil);
+  schwarm_->anwenden(std::move(m));
+}
+
+void TandrelClient::_update_autobahn(const Json& d) { autobahn_->anwenden(autobahn_modell(d)); }
+
+void TandrelClient::_update_belegschaft(const Json& d, const Json& macher) {
+  belegschaft_->anwenden(belegschaft_modell(d, macher));
+}
+
+void TandrelClient::_werk_kopieren() { schwarm_->_werk_kopieren(); }
+
+void TandrelClient::_build_chat(const std::string& frame) {
+  chat_ = std::make_unique<ChatAnsicht>(tk_, schrift, zustand, dienst, arbeitspool, lebenszeichen());
+  chat_->_build_chat(frame);
+}
+
+}  // namespace tandrel

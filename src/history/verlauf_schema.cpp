@@ -1,0 +1,458 @@
+// Opening the history's database: its folder and file owner-only, the
+// connection's settings, the schema, and moving a damaged file aside.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "files/datei_zugriff.hpp"
+#include "history/fts_treffer.hpp"
+#include "history/verlauf_intern.hpp"
+#include "text/ortszeit.hpp"
+
+namespace tandrel {
+namespace fs = std::filesystem;
+namespace verlauf_intern {
+
+namespace {
+
+// The version of the schema below; a later version migrates from it. The
+// first kept each run under its number cut for display and its strategist
+// as the JSON text of the whole object; the second under its whole key
+// (lauf_schluessel_bilden) and by the strategist's text.
+constexpr int SCHEMA_VERSION = 2;
+
+// The small columns come first and the document last: a list or a snippet
+// reads a row only up to the columns it needs, and a 20 KB document then stays
+// in its overflow pages. groesse is the row's stored bytes (texts and
+// document), which the bounds add up in summe through the triggers. The index
+// reads its texts from laeufe (external content); the triggers keep it in step
+// in the same transaction as the row. The search asks for the last word as a
+// prefix while it is typed: the prefix indexes of two to four characters take
+// a fifth more space and make such a query over 20,000 runs several times
+// faster than merging the lists of every word that begins so.
+constexpr const char* SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS laeufe(
+  id INTEGER PRIMARY KEY,
+  dienst TEXT NOT NULL,
+  lauf TEXT NOT NULL,
+  signatur TEXT NOT NULL,
+  beginn INTEGER NOT NULL,
+  zeit INTEGER NOT NULL,
+  urteil TEXT,
+  dauer_s REAL,
+  macher INTEGER NOT NULL,
+  groesse INTEGER NOT NULL,
+  mission TEXT NOT NULL,
+  strateg TEXT NOT NULL,
+  macher_texte TEXT NOT NULL,
+  synthese TEXT NOT NULL,
+  dokument TEXT NOT NULL,
+  UNIQUE(dienst, lauf));
+CREATE INDEX IF NOT EXISTS laeufe_beginn ON laeufe(beginn, id);
+CREATE INDEX IF NOT EXISTS laeufe_zeit ON laeufe(zeit, id);
+CREATE VIRTUAL TABLE IF NOT EXISTS laeufe_index USING fts5(
+  mission, strateg, macher_texte, synthese,
+  content='laeufe', content_rowid='id', prefix='2 3 4',
+  tokenize='unicode61 remove_diacritics 2');
+CREATE TABLE IF NOT EXISTS summe(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  laeufe INTEGER NOT NULL,
+  bytes INTEGER NOT NULL);
+INSERT OR IGNORE INTO summe(id, laeufe, bytes) VALUES (1, 0, 0);
+CREATE TRIGGER IF NOT EXISTS laeufe_neu AFTER INSERT ON laeufe BEGIN
+  INSERT INTO laeufe_index(rowid, mission, strateg, macher_texte, synthese)
+    VALUES (new.id, new.mission, new.strateg, new.macher_texte, new.synthese);
+  UPDATE summe SET laeufe = laeufe + 1, bytes = bytes + new.groesse WHERE id = 1;
+END;
+CREATE TRIGGER IF NOT EXISTS laeufe_weg AFTER DELETE ON laeufe BEGIN
+  INSERT INTO laeufe_index(laeufe_index, rowid, mission, strateg, macher_texte, synthese)
+    VALUES ('delete', old.id, old.mission, old.strateg, old.macher_texte, old.synthese);
+  UPDATE summe SET laeufe = laeufe - 1, bytes = bytes - old.groesse WHERE id = 1;
+END;
+CREATE TRIGGER IF NOT EXISTS laeufe_texte AFTER UPDATE OF mission, strateg, macher_texte, synthese ON laeufe BEGIN
+  INSERT INTO laeufe_index(laeufe_index, rowid, mission, strateg, macher_texte, synthese)
+    VALUES ('delete', old.id, old.mission, old.strateg, old.macher_texte, old.synthese);
+  INSERT INTO laeufe_index(rowid, mission, strateg, macher_texte, synthese)
+    VALUES (new.id, new.mission, new.strateg, new.macher_texte, new.synthese);
+END;
+CREATE TRIGGER IF NOT EXISTS laeufe_groesse AFTER UPDATE OF groesse ON laeufe BEGIN
+  UPDATE summe SET bytes = bytes - old.groesse + new.groesse WHERE id = 1;
+END;
+)sql";
+
+std::string fehlertext(int fehler) { return std::generic_category().message(fehler); }
+
+std::string sqlite_grund(sqlite3* db, int rc) {
+  // A damaged file reads the same whichever statement met it.
+  if (sqlite::ist_kaputt(rc)) return sqlite3_errstr(rc);
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// One value of a query with one row, such as a pragma.
+int eine_zahl(sqlite3* db, const char* sql, std::int64_t& wert) {
+  sqlite::Anweisung anweisung(db, sql);
+  const int rc = anweisung.schritt();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  wert = anweisung.spalte_zahl(0);
+  return SQLITE_OK;
+}
+
+// The version of the file's schema; SQLITE_ERROR with the reason for a later one.
+int version_pruefen(sqlite3* db, std::int64_t& version, std::string& grund) {
+  const int rc = eine_zahl(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) return rc;
+  if (version > SCHEMA_VERSION) {
+    // A later program's database: its rows are not this program's to change.
+    grund = "database written by a newer version (schema " + std::to_string(version) + ")";
+    return SQLITE_ERROR;
+  }
+  return SQLITE_OK;
+}
+
+int schema_anlegen(sqlite3* db, std::string& grund) {
+  // Read first without the write lock: a reader's connection opened while
+  // the writer writes need not wait for it when the schema is there.
+  std::int64_t version = 0;
+  int rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK) return rc;
+  if (version == SCHEMA_VERSION) return schema_erkennen(db, version, grund);
+  sqlite::Transaktion transaktion(db);
+  if (transaktion.begonnen() != SQLITE_OK) return transaktion.begonnen();
+  // The reason is read while the transaction is open: rolling it back
+  // clears the connection's message.
+  const auto gescheitert = [&](int fehler) {
+    if (grund.empty()) grund = sqlite_grund(db, fehler);
+    return fehler;
+  };
+  // Another connection may have created it meanwhile.
+  rc = version_pruefen(db, version, grund);
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  rc = schema_erkennen(db, version, grund);
+  if (rc != SQLITE_OK || version == SCHEMA_VERSION) return gescheitert(rc);
+  if (version == 1) {
+    rc = schema_zwei(db);
+    if (rc != SQLITE_OK) return gescheitert(rc);
+  }
+  rc = sqlite::ausfuehren(db, SCHEMA);
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  rc = sqlite::ausfuehren(db, ("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  rc = transaktion.abschliessen();
+  if (rc != SQLITE_OK) return gescheitert(rc);
+  return rc;
+}
+
+// Reads the counters and the newest rows of the table and of the index: a
+// truncated file or a damaged index page fails here in most cases.
+int probelesen(sqlite3* db) {
+  for (const char* sql : {"SELECT laeufe + bytes FROM summe WHERE id = 1",
+                          "SELECT count(*) FROM (SELECT id FROM laeufe ORDER BY beginn DESC, id DESC LIMIT 8)",
+                          // A scan of the index would read laeufe (external content): a
+                          // query reads the index's own tables.
+                          "SELECT count(*) FROM laeufe_index WHERE laeufe_index MATCH '\"tandrelprobe\"'"}) {
+    std::int64_t wert = 0;
+    const int rc = eine_zahl(db, sql, wert);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+// Whether the file starts as an SQLite database does, or is empty (new).
+// Checked before SQLite opens it: SQLite would reset the log beside a file it
+// cannot read, and that log goes aside with the file for whoever looks into it.
+bool kopf_passt(const fs::path& datei) {
+  std::FILE* ein = std::fopen(datei.string().c_str(), "rb");
+  if (!ein) return true;  // opening will say why
+  char kopf[16] = {};
+  const std::size_t gelesen = std::fread(kopf, 1, sizeof kopf, ein);
+  std::fclose(ein);
+  return gelesen == 0 || (gelesen == sizeof kopf && std::memcmp(kopf, "SQLite format 3", sizeof kopf) == 0);
+}
+
+// What lies beside the database under one of SQLite's names for its side files.
+struct Nebendatei {
+  enum Art { keine, leer, mit_inhalt, fremd } art = keine;
+};
+
+Nebendatei nebendatei(const fs::path& datei, const char* endung) {
+  Nebendatei n;
+#ifndef _WIN32
+  // lstat: a link is foreign too, SQLite opens the side files without following one.
+  struct stat art {};
+  if (::lstat((datei.string() + endung).c_str(), &art) != 0) return n;
+  if (!S_ISREG(art.st_mode)) {
+    n.art = Nebendatei::fremd;
+  } else {
+    n.art = art.st_size > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
+  }
+#else
+  std::error_code fehler;
+  const auto status = fs::symlink_status(datei.string() + endung, fehler);
+  if (fehler || !fs::exists(status)) return n;
+  if (!fs::is_regular_file(status)) {
+    n.art = Nebendatei::fremd;
+  } else {
+    n.art = fs::file_size(datei.string() + endung, fehler) > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
+  }
+#endif
+  return n;
+}
+
+// Whether the failed open was about the side files (-wal, -shm) rather than
+// the file: locked by a writer or damaged, the file alone reads no better.
+bool ohne_nebendateien_lesbar(int rc) {
+  switch (rc) {
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_SHMLOCK:
+      return true;
+    default:
+      return sqlite::primaer(rc) == SQLITE_CANTOPEN || sqlite::primaer(rc) == SQLITE_READONLY;
+  }
+}
+
+// The file's URI with immutable=1, every byte but the plain ones escaped.
+std::string unveraenderlich_uri(const fs::path& datei) {
+  std::error_code fehler;
+  fs::path voll = fs::absolute(datei, fehler);
+  if (fehler) voll = datei;
+  std::string pfad = voll.generic_string();
+  if (!pfad.empty() && pfad.front() != '/') pfad.insert(pfad.begin(), '/');  // "C:/…"
+  std::string uri = "file:";
+  for (const char c : pfad) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~' || c == ':') {
+      uri += c;
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", b);
+      uri += hex;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// The reason when a FIFO, folder or link lies where SQLite keeps a side
+// file: it opens them without O_NONBLOCK, and a FIFO it can only read would
+// block it for good. Empty when there is none.
+std::string fremde_nebendatei(const fs::path& datei) {
+  for (const char* endung : {"-wal", "-shm", "-journal"}) {
+    if (nebendatei(datei, endung).art == Nebendatei::fremd) return datei.filename().string() + endung + ": not a regular file";
+  }
+  return {};
+}
+
+// Opens name (a path or a URI) with the reader's settings and reads a little
+// of every table; grund holds the reason when it fails.
+int lesend_oeffnen(const std::string& name, int art, VerlaufSpeicher::Innen& innen, std::string& grund) {
+  sqlite3* roh = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &roh, art | SQLITE_OPEN_NOMUTEX, nullptr);
+  innen.db.reset(roh);
+  sqlite3* db = innen.db.get();
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+    if (!fts_treffer_anmelden(db)) {
+      grund = "SQLite without FTS5";
+      return SQLITE_ERROR;
+    }
+    // Whatever this connection runs, it changes nothing.
+    rc = sqlite::ausfuehren(db, "PRAGMA query_only = 1");
+    if (rc == SQLITE_OK) rc = probelesen(db);
+  }
+  if (rc != SQLITE_OK) grund = sqlite_grund(db, rc);
+  return rc;
+}
+
+}  // namespace
+
+bool ordner_anlegen(const fs::path& ordner, std::string& grund) {
+  if (ordner.empty()) return true;
+#ifdef _WIN32
+  std::error_code fehler;
+  fs::create_directories(ordner, fehler);
+  if (fehler) grund = fehler.message();
+  return !fehler;
+#else
+  fs::path teil;
+  for (const auto& stueck : ordner) {
+    teil /= stueck;
+    if (::mkdir(teil.c_str(), 0700) == 0) {
+      // mkdir's mode passes through the umask; a new folder is owner-only whatever it is.
+      ::chmod(teil.c_str(), 0700);
+      continue;
+    }
+    const int fehler = errno;
+    std::error_code ec;
+    if (fs::is_directory(teil, ec)) continue;
+    grund = teil.string() + ": " + fehlertext(fehler);
+    return false;
+  }
+  return true;
+#endif
+}
+
+bool datei_anlegen(const fs::path& datei, std::string& grund) {
+#ifdef _WIN32
+  (void)datei;
+  (void)grund;
+  return true;
+#else
+  // O_NONBLOCK: a FIFO in the file's place must not stop the writer here or
+  // at the header check.
+  const int fd = ::open(datei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    grund = datei.filename().string() + ": " + fehlertext(errno);
+    return false;
+  }
+  struct stat art {};
+  if (::fstat(fd, &art) != 0 || !S_ISREG(art.st_mode)) {
+    ::close(fd);
+    grund = datei.filename().string() + ": not a regular file";
+    return false;
+  }
+  // Also an older file of wider mode: the history holds what the service said.
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  return true;
+#endif
+}
+
+void nebendateien_schuetzen(const fs::path& datei) {
+#ifndef _WIN32
+  for (const char* endung : {"-wal", "-shm"}) {
+    const std::string neben = datei.string() + endung;
+    ::chmod(neben.c_str(), 0600);
+  }
+#else
+  (void)datei;
+#endif
+}
+
+int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
+  grund = fremde_nebendatei(datei);
+  if (!grund.empty()) return SQLITE_CANTOPEN;
+  if (!kopf_passt(datei)) {
+    grund = sqlite3_errstr(SQLITE_NOTADB);
+    return SQLITE_NOTADB;
+  }
+  sqlite3* roh = nullptr;
+  int rc = sqlite3_open_v2(datei.string().c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  innen.db.reset(roh);
+  if (rc != SQLITE_OK) {
+    grund = sqlite_grund(roh, rc);
+    return rc;
+  }
+  sqlite3* db = innen.db.get();
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 3000);
+  // Every value read or written is bounded: a text beyond this, even in a
+  // foreign file, fails its statement instead of filling the memory. The bound
+  // holds for a whole row too, which has five texts of at most
+  // VERLAUF_MAX_TEXT_BYTES each.
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+  if (!fts_treffer_anmelden(db)) {
+    grund = "SQLite without FTS5";
+    return SQLITE_ERROR;
+  }
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+    rc = sqlite::ausfuehren(db, sql);
+    if (rc != SQLITE_OK) {
+      grund = sqlite_grund(db, rc);
+      return rc;
+    }
+  }
+  rc = schema_anlegen(db, grund);
+  if (rc == SQLITE_OK) rc = probelesen(db);
+  if (rc != SQLITE_OK && grund.empty()) grund = sqlite_grund(db, rc);
+  return rc;
+}
+
+int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
+  std::error_code fehler;
+  if (!fs::is_regular_file(datei, fehler)) {
+    grund = datei.filename().string() + ": not a regular file";
+    return SQLITE_CANTOPEN;
+  }
+  if (!kopf_passt(datei)) {
+    grund = sqlite3_errstr(SQLITE_NOTADB);
+    return SQLITE_NOTADB;
+  }
+  int rc = SQLITE_CANTOPEN;
+  grund = fremde_nebendatei(datei);
+  if (grund.empty()) {
+    // Without SQLITE_OPEN_CREATE: a missing file stays missing. Read-write all
+    // the same, since a reader of a WAL database may have to set up its index.
+    rc = lesend_oeffnen(datei.string(), SQLITE_OPEN_READWRITE, innen, grund);
+    if (rc == SQLITE_OK || !ohne_nebendateien_lesbar(rc)) return rc;
+    innen.db.reset();
+  }
+  // The side files cannot be had, as on a read-only medium. The file alone
+  // is the whole history only without a log to apply: a log with frames
+  // holds runs the file lacks, and may hold pages a checkpoint was copying.
+  for (const char* endung : {"-wal", "-journal"}) {
+    if (nebendatei(datei, endung).art == Nebendatei::mit_inhalt) {
+      grund += std::string("; ") + datei.filename().string() + endung + " holds changes that cannot be read without it";
+      return rc;
+    }
+  }
+  // immutable: SQLite reads the file alone, without locks or side files.
+  std::string zweiter_grund;
+  rc = lesend_oeffnen(unveraenderlich_uri(datei), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, innen, zweiter_grund);
+  grund = rc == SQLITE_OK ? std::string() : zweiter_grund;
+  return rc;
+}
+
+}  // namespace verlauf_intern
+
+std::optional<fs::path> verlauf_beiseitelegen(const fs::path& datei) {
+  try {
+    const std::string stempel = ortszeit_text(std::time(nullptr), "%Y%m%d-%H%M%S");
+    const std::string basis = datei.string() + ".kaputt-" + stempel;
+    // Two damaged files within one second keep both.
+    std::optional<fs::path> ziel;
+    for (int nummer = 1; nummer <= 100 && !ziel; ++nummer) {
+      const fs::path kandidat = nummer == 1 ? basis : basis + "-" + std::to_string(nummer);
+      switch (umbenennen_ohne_ersetzen(datei, kandidat)) {
+        case UmbenennenErgebnis::umbenannt:
+          ziel = kandidat;
+          break;
+        case UmbenennenErgebnis::ziel_existiert:
+          continue;
+        case UmbenennenErgebnis::fehlgeschlagen:
+          return std::nullopt;
+      }
+    }
+    if (!ziel) return std::nullopt;
+    // The old log must not stay beside the new file: SQLite would take its
+    // pages for the new database's. When it cannot follow, it goes.
+    for (const char* endung : {"-wal", "-shm"}) {
+      const fs::path neben = datei.string() + endung;
+      std::error_code fehler;
+      if (!fs::exists(fs::symlink_status(neben, fehler))) continue;
+      fs::rename(neben, ziel->string() + endung, fehler);
+      if (fehler) {
+        fs::remove(neben, fehler);
+        if (fehler) return std::nullopt;
+      }
+    }
+    return ziel;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace tandrel

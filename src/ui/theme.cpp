@@ -1,0 +1,49 @@
+#include "ui/theme.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "tk/tk_layer.hpp"
+
+namespace tandrel {
+namespace {
+
+std::string familie_oder_ersatz(tk::TkLayer& tk, const std::vector<std::string>& familien, const char* wunsch,
+                                const char* ersatz_font) {
+  if (std::find(familien.begin(), familien.end(), wunsch) != familien.end()) return wunsch;
+  return tk.rufe({"font", "actual", ersatz_font, "-family"});
+}
+
+std::string schrift(tk::TkLayer& tk, const std::string& name, const std::string& familie, int groesse,
+                    const char* gewicht = "normal", const char* neigung = "roman") {
+  tk.rufe({"font", "create", name, "-family", familie, "-size", groesse, "-weight", gewicht, "-slant", neigung});
+  return name;
+}
+
+}  // namespace
+
+Schriften schriften_anlegen(tk::TkLayer& tk) {
+  std::vector<std::string> familien = tk.rufe_liste({"font", "families"});
+  Schriften s;
+  s.consolas_familie = familie_oder_ersatz(tk, familien, "Consolas", "TkFixedFont");
+  s.bahnschrift_familie = familie_oder_ersatz(tk, familien, "Bahnschrift", "TkDefaultFont");
+  const std::string& c = s.consolas_familie;
+  s.MONO = schrift(tk, "TandrelMono", c, 9);
+  s.c6 = schrift(tk, "TandrelC6", c, 6);
+  s.c7 = schrift(tk, "TandrelC7", c, 7);
+  s.c7_fett = schrift(tk, "TandrelC7Fett", c, 7, "bold");
+  s.c8 = schrift(tk, "TandrelC8", c, 8);
+  s.c8_fett = schrift(tk, "TandrelC8Fett", c, 8, "bold");
+  s.c9 = schrift(tk, "TandrelC9", c, 9);
+  s.c9_fett = schrift(tk, "TandrelC9Fett", c, 9, "bold");
+  s.c9_kursiv = schrift(tk, "TandrelC9Kursiv", c, 9, "normal", "italic");
+  s.c10 = schrift(tk, "TandrelC10", c, 10);
+  s.c10_fett = schrift(tk, "TandrelC10Fett", c, 10, "bold");
+  s.c11 = schrift(tk, "TandrelC11", c, 11);
+  s.c14_fett = schrift(tk, "TandrelC14Fett", c, 14, "bold");
+  s.b14_fett = schrift(tk, "TandrelB14Fett", s.bahnschrift_familie, 14, "bold");
+  s.b15_fett = schrift(tk, "TandrelB15Fett", s.bahnschrift_familie, 15, "bold");
+  return s;
+}
+
+}  // namespace tandrel
