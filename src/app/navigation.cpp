@@ -2,6 +2,7 @@
 // and switching between tab frames.
 
 #include "app/tandrel_client.hpp"
+#include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
 #include "ui/fokus.hpp"
 #include "ui/theme.hpp"
@@ -135,16 +136,9 @@ void TandrelClient::_nav_module(const std::string& eltern, const std::vector<std
     return Folge::weiter;
   });
 
-  auto rad = [this](const Ereignis& e) {
-    int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
-    tk_.rufe({fenster_._modul_canvas, "yview", "scroll", richtung, "units"});
-    return Folge::abbrechen;
-  };
   std::vector<std::string> ziele = {fenster_._modul_canvas, fenster_._modul_innen};
   for (const std::string& w : _descendants(tk_, fenster_._modul_innen)) ziele.push_back(w);
-  for (const std::string& w : ziele) {
-    for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tk_.binde(w, ereignis, rad);
-  }
+  tk::rad_binden(tk_, ziele, fenster_._modul_canvas);
 }
 
 std::vector<std::string> _descendants(tk::TkLayer& tk, const std::string& widget) {

@@ -33,4 +33,18 @@ void programm_laufen(Konfiguration konfiguration, const std::string& name,
   std::_Exit(0);
 }
 
+std::optional<Konfiguration> gesteuerte_konfiguration(int argc, char** argv) {
+  if (argc < 5) return std::nullopt;
+  Konfiguration k;
+  k.api = argv[1];
+  k.basis = argv[2];
+  k.ca_datei = argv[3];
+  k.home = argv[4];
+  k.ressourcen = argv[4];
+  // Tests that want notifications bring a private bus; the screenshots never
+  // notify the desktop they are made on.
+  k.bus_adresse = std::string();
+  return k;
+}
+
 }  // namespace tandrel

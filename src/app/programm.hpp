@@ -4,6 +4,7 @@
 // without waiting for background threads still inside a network call.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/konfiguration.hpp"
@@ -21,5 +22,12 @@ class TandrelClient;
 // the test program passes one, to have work under way when the window closes.
 [[noreturn]] void programm_laufen(Konfiguration konfiguration, const std::string& name = PROGRAMM_NAME,
                                   const std::function<void(TandrelClient&)>& nach_start = {});
+
+// For the programs that drive the console against a given service (the test
+// programs, the screenshots): the configuration from the words after the
+// program's name, API BASIS CA-DATEI HOME, with the resources in the home
+// folder and never the desktop's notifications. The caller adds what its
+// further words say; no value when one of the four is missing.
+std::optional<Konfiguration> gesteuerte_konfiguration(int argc, char** argv);
 
 }  // namespace tandrel

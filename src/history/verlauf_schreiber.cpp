@@ -1,6 +1,7 @@
 #include "history/verlauf_schreiber.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace tandrel {
@@ -15,6 +16,105 @@ std::string beschaedigt_hinweis(const std::filesystem::path& beiseite) {
 }
 
 }  // namespace
+
+// The writer thread's hold on the database: it opens the file, waits out a
+// failed opening before the next try, moves a damaged file aside and reports
+// a lasting fault once. Only the writer's thread uses it.
+class VerlaufSchreiber::Zugang {
+ public:
+  Zugang(const std::filesystem::path& datei, const Rueckmeldung& rueckmeldung, VerlaufGeduld geduld)
+      : datei_(datei), rueckmeldung_(rueckmeldung), geduld_(geduld) {}
+
+  // The first opening, as the writer starts.
+  void beginnen() {
+    try {
+      oeffnen();
+    } catch (...) {
+      naechster_versuch_ = Uhr::now() + NEUER_VERSUCH;
+    }
+  }
+
+  // Writes one run; a database found damaged is moved aside and the run
+  // written into a new one. A run met by another connection's lock is kept
+  // for the next attempt; any other failure drops it.
+  Ausgang schreiben(const VerlaufLauf& lauf) {
+    if (!speicher_) {
+      if (naechster_versuch_ && Uhr::now() < *naechster_versuch_) return Ausgang::erledigt;
+      if (!oeffnen()) return Ausgang::besetzt;
+      if (!speicher_) return Ausgang::erledigt;
+    }
+    std::string fehler = speicher_->speichern(lauf);
+    if (fehler == SPEICHER_KAPUTT) {
+      speicher_.reset();
+      if (const auto beiseite = verlauf_beiseitelegen(datei_)) {
+        melden(beschaedigt_hinweis(*beiseite));
+        if (!oeffnen()) return Ausgang::besetzt;
+        if (!speicher_) return Ausgang::erledigt;
+        fehler = speicher_->speichern(lauf);
+      } else {
+        // Kept closed until the next attempt: it would fail the same way.
+        naechster_versuch_ = Uhr::now() + NEUER_VERSUCH;
+        stoerung(fehler);
+        return Ausgang::erledigt;
+      }
+    }
+    if (!fehler.empty()) {
+      stoerung(fehler);
+      return fehler == SPEICHER_BESETZT ? Ausgang::besetzt : Ausgang::erledigt;
+    }
+    if (!gemeldet_.empty()) {
+      gemeldet_.clear();
+      melden("");
+    }
+    if (rueckmeldung_.geschrieben) rueckmeldung_.geschrieben();
+    return Ausgang::erledigt;
+  }
+
+ private:
+  void melden(const std::string& hinweis) {
+    if (rueckmeldung_.hinweis) rueckmeldung_.hinweis(hinweis);
+  }
+
+  void stoerung(const std::string& grund) {
+    if (grund == gemeldet_) return;
+    gemeldet_ = grund;
+    melden("Verlauf wird nicht aufgezeichnet: " + grund);
+  }
+
+  // False when the file is busy: opening is then tried again with the run.
+  bool oeffnen() {
+    VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei_);
+    if (oeffnung.beiseite) melden(beschaedigt_hinweis(*oeffnung.beiseite));
+    if (oeffnung.speicher) {
+      speicher_ = std::move(oeffnung.speicher);
+      speicher_->sperre_abwarten(geduld_.sperre);
+      naechster_versuch_.reset();
+      besetzt_geoeffnet_ = 0;
+      return true;
+    }
+    if (oeffnung.fehler == SPEICHER_BESETZT) {
+      // Two writers creating the same new file meet this at once, without
+      // SQLite's wait; only a lock that lasts is worth a notice.
+      if (++besetzt_geoeffnet_ > 1) stoerung(oeffnung.fehler);
+      return false;
+    }
+    besetzt_geoeffnet_ = 0;
+    stoerung(oeffnung.fehler);
+    naechster_versuch_ = Uhr::now() + NEUER_VERSUCH;
+    return true;
+  }
+
+  const std::filesystem::path& datei_;
+  const Rueckmeldung& rueckmeldung_;
+  VerlaufGeduld geduld_;
+  std::unique_ptr<VerlaufSpeicher> speicher_;
+  std::optional<Uhr::time_point> naechster_versuch_;
+  // The reason last reported, so that a lasting fault is reported once; empty
+  // while writing works.
+  std::string gemeldet_;
+  // Opening attempts in a row that found the file busy.
+  int besetzt_geoeffnet_ = 0;
+};
 
 VerlaufSchreiber::VerlaufSchreiber(std::filesystem::path datei, Rueckmeldung rueckmeldung, VerlaufGeduld geduld)
     : datei_(std::move(datei)), rueckmeldung_(std::move(rueckmeldung)), geduld_(geduld) {
@@ -85,85 +185,8 @@ bool VerlaufSchreiber::zurueckstellen(Auftrag& auftrag) {
 }
 
 void VerlaufSchreiber::laufen() {
-  std::unique_ptr<VerlaufSpeicher> speicher;
-  std::optional<Uhr::time_point> naechster_versuch;
-  // The reason last reported, so that a lasting fault is reported once; empty
-  // while writing works.
-  std::string gemeldet;
-
-  const auto melden = [this](const std::string& hinweis) {
-    if (rueckmeldung_.hinweis) rueckmeldung_.hinweis(hinweis);
-  };
-  const auto stoerung = [&](const std::string& grund) {
-    if (grund == gemeldet) return;
-    gemeldet = grund;
-    melden("Verlauf wird nicht aufgezeichnet: " + grund);
-  };
-  // Opening attempts in a row that found the file busy.
-  int besetzt_geoeffnet = 0;
-  // False when the file is busy: opening is then tried again with the run.
-  const auto oeffnen = [&] {
-    VerlaufOeffnung oeffnung = VerlaufSpeicher::oeffnen(datei_);
-    if (oeffnung.beiseite) melden(beschaedigt_hinweis(*oeffnung.beiseite));
-    if (oeffnung.speicher) {
-      speicher = std::move(oeffnung.speicher);
-      speicher->sperre_abwarten(geduld_.sperre);
-      naechster_versuch.reset();
-      besetzt_geoeffnet = 0;
-      return true;
-    }
-    if (oeffnung.fehler == SPEICHER_BESETZT) {
-      // Two writers creating the same new file meet this at once, without
-      // SQLite's wait; only a lock that lasts is worth a notice.
-      if (++besetzt_geoeffnet > 1) stoerung(oeffnung.fehler);
-      return false;
-    }
-    besetzt_geoeffnet = 0;
-    stoerung(oeffnung.fehler);
-    naechster_versuch = Uhr::now() + NEUER_VERSUCH;
-    return true;
-  };
-  // Writes one run; a database found damaged is moved aside and the run
-  // written into a new one. A run met by another connection's lock is kept
-  // for the next attempt; any other failure drops it.
-  const auto schreiben = [&](const VerlaufLauf& lauf) {
-    if (!speicher) {
-      if (naechster_versuch && Uhr::now() < *naechster_versuch) return Ausgang::erledigt;
-      if (!oeffnen()) return Ausgang::besetzt;
-      if (!speicher) return Ausgang::erledigt;
-    }
-    std::string fehler = speicher->speichern(lauf);
-    if (fehler == SPEICHER_KAPUTT) {
-      speicher.reset();
-      if (const auto beiseite = verlauf_beiseitelegen(datei_)) {
-        melden(beschaedigt_hinweis(*beiseite));
-        if (!oeffnen()) return Ausgang::besetzt;
-        if (!speicher) return Ausgang::erledigt;
-        fehler = speicher->speichern(lauf);
-      } else {
-        // Kept closed until the next attempt: it would fail the same way.
-        naechster_versuch = Uhr::now() + NEUER_VERSUCH;
-        stoerung(fehler);
-        return Ausgang::erledigt;
-      }
-    }
-    if (!fehler.empty()) {
-      stoerung(fehler);
-      return fehler == SPEICHER_BESETZT ? Ausgang::besetzt : Ausgang::erledigt;
-    }
-    if (!gemeldet.empty()) {
-      gemeldet.clear();
-      melden("");
-    }
-    if (rueckmeldung_.geschrieben) rueckmeldung_.geschrieben();
-    return Ausgang::erledigt;
-  };
-
-  try {
-    oeffnen();
-  } catch (...) {
-    naechster_versuch = Uhr::now() + NEUER_VERSUCH;
-  }
+  Zugang zugang(datei_, rueckmeldung_, geduld_);
+  zugang.beginnen();
   // After a busy file: no attempt before this, unless the end has come.
   std::optional<Uhr::time_point> pause_bis;
   std::unique_lock<std::mutex> lock(sperre_);
@@ -189,7 +212,7 @@ void VerlaufSchreiber::laufen() {
         auftrag.gebaut = auftrag.bauen();
         auftrag.bauen = nullptr;  // lets go of the document
       }
-      ausgang = schreiben(*auftrag.gebaut);
+      ausgang = zugang.schreiben(*auftrag.gebaut);
     } catch (...) {
       // Out of memory while making or writing one run: the next may fit.
     }

@@ -66,6 +66,7 @@ class VerlaufSchreiber {
  private:
   using Uhr = std::chrono::steady_clock;
   enum class Ausgang { erledigt, besetzt };
+  class Zugang;  // the thread's hold on the database
   struct Auftrag {
     std::string dienst;
     std::string lauf;

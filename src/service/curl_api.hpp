@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 namespace tandrel {
 
 struct CurlApi {
@@ -37,5 +39,47 @@ struct CurlApi {
 // first. Throws std::runtime_error when the library or one of its functions
 // is missing.
 const CurlApi& curl();
+
+// Owners over curl's handles, freed through the loaded functions above; an
+// owner only exists once curl() has succeeded, so freeing never loads anything.
+struct CurlEasyFreigeben {
+  void operator()(CURL* h) const { curl().easy_cleanup(h); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyFreigeben>;
+
+struct CurlMultiFreigeben {
+  void operator()(CURLM* m) const { curl().multi_cleanup(m); }
+};
+using CurlMulti = std::unique_ptr<CURLM, CurlMultiFreigeben>;
+
+struct CurlListeFreigeben {
+  void operator()(curl_slist* liste) const { curl().slist_free_all(liste); }
+};
+using CurlListe = std::unique_ptr<curl_slist, CurlListeFreigeben>;
+
+struct CurlUrlFreigeben {
+  void operator()(CURLU* u) const { curl().url_cleanup(u); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlFreigeben>;
+
+// A text that curl allocated (a part of a URL, for instance).
+struct CurlTextFreigeben {
+  void operator()(char* text) const { curl().free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextFreigeben>;
+
+// An easy handle added to a multi handle: curl needs it removed before either
+// handle is freed, so this owner is declared after both.
+class CurlAnmeldung {
+ public:
+  CurlAnmeldung(CURLM* m, CURL* h) : m_(m), h_(h) { curl().multi_add_handle(m_, h_); }
+  ~CurlAnmeldung() { curl().multi_remove_handle(m_, h_); }
+  CurlAnmeldung(const CurlAnmeldung&) = delete;
+  CurlAnmeldung& operator=(const CurlAnmeldung&) = delete;
+
+ private:
+  CURLM* m_;
+  CURL* h_;
+};
 
 }  // namespace tandrel

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <mutex>
 
+#include "service/geteilter_text.hpp"
 #include "service/poll_snapshot.hpp"
 #include "service/stop_signal.hpp"
-#include "service/token.hpp"
 
 namespace tandrel {
 
 struct GeteilterZustand {
-  TokenHalter token;      // written by the UI thread only, as a whole value
+  GeteilterText token;    // written by the UI thread only, as a whole value
   std::mutex lock;        // guards the poll snapshot and nothing else
   PollSnapshot snapshot;  // written by the poller, copied by the refresh tick
   StopSignal _stop;       // ends the poller, the refresh cycle and running transfers

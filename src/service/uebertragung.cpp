@@ -232,23 +232,18 @@ struct Herkunft {
 };
 
 std::optional<Herkunft> herkunft(const std::string& url) {
-  CURLU* u = curl().url();
+  CurlUrl u(curl().url());
   if (!u) return std::nullopt;
-  std::optional<Herkunft> h;
-  if (curl().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    char *schema = nullptr, *host = nullptr, *port = nullptr;
-    if (curl().url_get(u, CURLUPART_SCHEME, &schema, 0) == CURLUE_OK &&
-        curl().url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl().url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-      h = Herkunft{schema, host, port};
-      for (char& c : h->schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      for (char& c : h->host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    curl().free(schema);
-    curl().free(host);
-    curl().free(port);
-  }
-  curl().url_cleanup(u);
+  if (curl().url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  char *schema = nullptr, *host = nullptr, *port = nullptr;
+  const bool gelesen = curl().url_get(u.get(), CURLUPART_SCHEME, &schema, 0) == CURLUE_OK &&
+                       curl().url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+                       curl().url_get(u.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  CurlText schema_text(schema), host_text(host), port_text(port);
+  if (!gelesen) return std::nullopt;
+  Herkunft h{schema, host, port};
+  for (char& c : h.schema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : h.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return h;
 }
 
@@ -257,18 +252,14 @@ std::optional<Herkunft> herkunft(const std::string& url) {
 // encoded, so that what is fetched is what the server named.
 std::string aufloesen(const std::string& basis, const std::string& location) {
   if (location.empty() || location.find_first_of(" \t") != std::string::npos || hat_steuerzeichen(location)) return {};
-  CURLU* u = curl().url();
+  CurlUrl u(curl().url());
   if (!u) return {};
-  std::string ziel;
   char* voll = nullptr;
-  if (curl().url_set(u, CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
-      curl().url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-      curl().url_get(u, CURLUPART_URL, &voll, 0) == CURLUE_OK) {
-    ziel = voll;
-  }
-  curl().free(voll);
-  curl().url_cleanup(u);
-  return ziel;
+  const bool gelesen = curl().url_set(u.get(), CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
+                       curl().url_set(u.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                       curl().url_get(u.get(), CURLUPART_URL, &voll, 0) == CURLUE_OK;
+  CurlText voll_text(voll);
+  return gelesen ? std::string(voll) : std::string();
 }
 
 struct Schritt {
@@ -276,16 +267,22 @@ struct Schritt {
   std::optional<std::string> weiter_zu;  // Location of a redirect answer, as sent
 };
 
-Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
-                    const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
-                    const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist) {
-  Schritt s;
-  if (umgebung.beendet->load()) {
-    s.antwort.meldung = "abgebrochen";
-    return s;
+// What curl's options and callbacks point at during one step: it is made
+// before the handles and outlives them, and it never moves.
+struct Schrittdaten {
+  Schrittdaten(const TransferAuftrag& a, const TransferUmgebung& umgebung) : tls_daten{&umgebung.extra_ca_pem, &empfang} {
+    empfang.max_bytes = a.max_bytes;
   }
-  CURL* h = curl().easy_init();
-  CURLM* m = curl().multi_init();
+  Schrittdaten(const Schrittdaten&) = delete;
+  Schrittdaten& operator=(const Schrittdaten&) = delete;
+
+  char puffer[CURL_ERROR_SIZE] = {0};
+  Empfang empfang;
+  TlsDaten tls_daten;
+  CurlListe kopfliste;
+};
+
+CurlListe kopfliste_bauen(const TransferAuftrag& a, const std::vector<std::pair<std::string, std::string>>& kopfzeilen) {
   curl_slist* liste = nullptr;
   for (const auto& [name, wert] : kopfzeilen) {
     // "Name:" would make curl drop the header; "Name;" sends it with an empty value.
@@ -294,13 +291,11 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   }
   // curl would otherwise hold larger bodies back for a "100 Continue".
   if (a.body) liste = curl().slist_append(liste, "Expect:");
+  return CurlListe(liste);
+}
 
-  char puffer[CURL_ERROR_SIZE] = {0};
-  Empfang empfang;
-  empfang.max_bytes = a.max_bytes;
-  TlsDaten tls_daten{&umgebung.extra_ca_pem, &empfang};
+void optionen_setzen(CURL* h, const TransferAuftrag& a, const std::string& url, Schrittdaten& d) {
   long zeitlimit_ms = static_cast<long>(a.zeitlimit.count());
-
   curl().easy_setopt(h, CURLOPT_URL, url.c_str());
   curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -314,16 +309,16 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   curl().easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl().easy_setopt(h, CURLOPT_CAPATH, nullptr);
   curl().easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &tls_einrichten);
-  curl().easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls_daten);
+  curl().easy_setopt(h, CURLOPT_SSL_CTX_DATA, &d.tls_daten);
   // Also refuses a Content-Length beyond what curl can count (2^63 and more),
   // which curl would otherwise ignore and read the body up to the close.
   curl().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(a.max_bytes));
-  curl().easy_setopt(h, CURLOPT_HTTPHEADER, liste);
-  curl().easy_setopt(h, CURLOPT_ERRORBUFFER, puffer);
+  curl().easy_setopt(h, CURLOPT_HTTPHEADER, d.kopfliste.get());
+  curl().easy_setopt(h, CURLOPT_ERRORBUFFER, d.puffer);
   curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &kopfzeile);
-  curl().easy_setopt(h, CURLOPT_HEADERDATA, &empfang);
+  curl().easy_setopt(h, CURLOPT_HEADERDATA, &d.empfang);
   curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &schreiben);
-  curl().easy_setopt(h, CURLOPT_WRITEDATA, &empfang);
+  curl().easy_setopt(h, CURLOPT_WRITEDATA, &d.empfang);
   if (a.methode == "POST") {
     curl().easy_setopt(h, CURLOPT_POST, 1L);
     curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(a.body ? a.body->size() : 0));
@@ -331,28 +326,24 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
   } else {
     curl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  curl().multi_add_handle(m, h);
+}
 
-  // The multi loop wakes at least every 100 ms, so an abort, a stalled answer, a
-  // passed overall bound or a trickle below the least rate is noticed promptly
-  // whatever the server does.
+// Runs the transfer to its end. The multi loop wakes at least every 100 ms, so
+// an abort, a stalled answer, a passed overall bound or a trickle below the
+// least rate is noticed promptly whatever the server does. Returns the reason
+// this loop stopped the transfer itself, empty when curl finished it.
+std::string bewacht_laufen(CURLM* m, CURL* h, const TransferAuftrag& a, const TransferUmgebung& umgebung,
+                           const Empfang& empfang, std::optional<Uhr::time_point> frist) {
   auto letzte_bewegung = Uhr::now();
   curl_off_t bewegt = -1;
   bool verbunden = false;
   std::optional<Uhr::time_point> fenster_beginn;  // rate window, from the first byte of the answer
   curl_off_t fenster_bytes = 0;
-  std::string eigene_meldung;
   for (;;) {
     int laufend = 0;
-    if (curl().multi_perform(m, &laufend) != CURLM_OK) {
-      eigene_meldung = "Netzwerkfehler";
-      break;
-    }
-    if (laufend == 0) break;
-    if (umgebung.beendet->load()) {
-      eigene_meldung = "abgebrochen";
-      break;
-    }
+    if (curl().multi_perform(m, &laufend) != CURLM_OK) return "Netzwerkfehler";
+    if (laufend == 0) return {};
+    if (umgebung.beendet->load()) return "abgebrochen";
     curl_off_t runter = 0, hoch = 0, tls = 0;
     curl().easy_getinfo(h, CURLINFO_SIZE_DOWNLOAD_T, &runter);
     curl().easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &hoch);
@@ -373,46 +364,44 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
       }
     }
     if (verbunden && jetzt - letzte_bewegung > a.zeitlimit) {
-      eigene_meldung = "Zeitüberschreitung: keine Daten seit " + std::to_string(a.zeitlimit.count() / 1000) + " s";
-      break;
+      return "Zeitüberschreitung: keine Daten seit " + std::to_string(a.zeitlimit.count() / 1000) + " s";
     }
-    if (frist && jetzt >= *frist) {
-      eigene_meldung = "Zeitüberschreitung: Antwort zu langsam";
-      break;
-    }
+    if (frist && jetzt >= *frist) return "Zeitüberschreitung: Antwort zu langsam";
     if (a.mindestrate > 0 && empfangen > 0) {
       if (!fenster_beginn) {
         fenster_beginn = jetzt;
         fenster_bytes = empfangen;
       } else if (jetzt - *fenster_beginn >= a.raten_fenster) {
         const auto soll = static_cast<curl_off_t>(a.mindestrate) * a.raten_fenster.count() / 1000;
-        if (empfangen - fenster_bytes < soll) {
-          eigene_meldung = "Zeitüberschreitung: Datenrate zu gering";
-          break;
-        }
+        if (empfangen - fenster_bytes < soll) return "Zeitüberschreitung: Datenrate zu gering";
         fenster_beginn = jetzt;
         fenster_bytes = empfangen;
       }
     }
     curl().multi_poll(m, nullptr, 0, 100, nullptr);
   }
+}
 
+// curl's verdict on a transfer it finished itself.
+CURLcode curl_ergebnis(CURLM* m) {
   CURLcode code = CURLE_OK;
-  if (eigene_meldung.empty()) {
-    int rest = 0;
-    while (CURLMsg* nachricht = curl().multi_info_read(m, &rest)) {
-      if (nachricht->msg == CURLMSG_DONE) code = nachricht->data.result;
-    }
+  int rest = 0;
+  while (CURLMsg* nachricht = curl().multi_info_read(m, &rest)) {
+    if (nachricht->msg == CURLMSG_DONE) code = nachricht->data.result;
   }
+  return code;
+}
+
+Schritt auswerten(CURLcode code, Schrittdaten& d) {
+  Schritt s;
+  Empfang& empfang = d.empfang;
   const long status = empfang.status;
   // curl refuses an oversized Content-Length while it reads the head; an answer
   // outside 200..299 stays a status failure all the same, as its body is not read.
   const bool kopf_ist_status =
       (empfang.kopf_fertig || code == CURLE_FILESIZE_EXCEEDED) && status >= 200 && !ist_2xx(status);
 
-  if (!eigene_meldung.empty()) {
-    s.antwort.meldung = eigene_meldung;
-  } else if (empfang.zu_gross) {
+  if (empfang.zu_gross) {
     s.antwort.meldung = "Antwort zu groß";
     s.antwort.zu_gross = true;
   } else if (kopf_ist_status) {
@@ -420,7 +409,7 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     s.antwort.status = static_cast<int>(status);
     if (status >= 300 && status < 400 && empfang.location && empfang.kopf_fertig) s.weiter_zu = empfang.location;
   } else if (code != CURLE_OK) {
-    s.antwort.meldung = curl_meldung(code, puffer, empfang.kopf_fertig);
+    s.antwort.meldung = curl_meldung(code, d.puffer, empfang.kopf_fertig);
     s.antwort.zu_gross = code == CURLE_FILESIZE_EXCEEDED;
   } else if (!empfang.kopf_fertig) {
     // Cannot happen with HTTP; kept so that no answer without a head counts.
@@ -434,12 +423,34 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
     s.antwort.status = static_cast<int>(status);
     s.antwort.body = std::move(empfang.body);
   }
-
-  curl().multi_remove_handle(m, h);
-  curl().easy_cleanup(h);
-  curl().multi_cleanup(m);
-  curl().slist_free_all(liste);
   return s;
+}
+
+Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
+                    const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
+                    const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist) {
+  if (umgebung.beendet->load()) {
+    Schritt s;
+    s.antwort.meldung = "abgebrochen";
+    return s;
+  }
+  // Declared in the order curl needs them freed in reverse: the handle leaves
+  // the multi handle before either is cleaned up, and the header list and the
+  // buffers go last.
+  Schrittdaten daten(a, umgebung);
+  daten.kopfliste = kopfliste_bauen(a, kopfzeilen);
+  CurlMulti m(curl().multi_init());
+  CurlEasy h(curl().easy_init());
+  optionen_setzen(h.get(), a, url, daten);
+  CurlAnmeldung anmeldung(m.get(), h.get());
+
+  std::string eigene_meldung = bewacht_laufen(m.get(), h.get(), a, umgebung, daten.empfang, frist);
+  if (!eigene_meldung.empty()) {
+    Schritt s;
+    s.antwort.meldung = std::move(eigene_meldung);
+    return s;
+  }
+  return auswerten(curl_ergebnis(m.get()), daten);
 }
 
 TransferAntwort fehler(std::string meldung) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tandrel::tk {
 
@@ -31,6 +32,27 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
                                  extra));
   tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
   return w;
+}
+
+void rad_binden(TkLayer& tk, const std::vector<std::string>& ueber, const std::string& ziel, int schritte) {
+  auto rad = [&tk, ziel, schritte](const Ereignis& e) {
+    const int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
+    tk.rufe({ziel, "yview", "scroll", richtung * schritte, "units"});
+    return Folge::abbrechen;
+  };
+  for (const std::string& w : ueber) {
+    for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tk.binde(w, ereignis, rad);
+  }
+}
+
+void filter_feld(TkLayer& tk, const std::string& feld, const std::string& variable, std::function<void()> geaendert) {
+  tk.rufe({"set", variable, ""});
+  tk.konfiguriere(feld, {"-textvariable", variable});
+  tk.rufe({"trace", "add", "variable", variable, "write", tk.befehl(feld, std::move(geaendert))});
+  tk.binde(feld, "<Escape>", [&tk, feld](const Ereignis&) {
+    tk.rufe({feld, "delete", 0, "end"});
+    return Folge::abbrechen;
+  });
 }
 
 int als_zahl(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tk/tk_layer.hpp"
 
@@ -34,6 +35,16 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
 // Lets a label wrap at its real width when that is less than hoechstens, so a
 // label narrower than its wrap length never cuts its text off.
 void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens);
+
+// Lets the mouse wheel over each of ueber scroll ziel by schritte lines a
+// notch: <MouseWheel> on Windows and macOS, buttons 4 and 5 on X11. The wheel
+// goes no further, so an enclosing view does not scroll as well.
+void rad_binden(TkLayer& tk, const std::vector<std::string>& ueber, const std::string& ziel, int schritte = 1);
+
+// Makes an entry a filter field: geaendert runs on every change of its text
+// and Escape empties it. A trace on the entry's variable (a global one of that
+// name) sees every change: typing, pasting, deleting a selection.
+void filter_feld(TkLayer& tk, const std::string& feld, const std::string& variable, std::function<void()> geaendert);
 
 // A whole number that Tk answered (a width, a font metric, a coordinate);
 // 0 where the answer is no number.

@@ -65,14 +65,7 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
     return Folge::weiter;
   });
 
-  auto rad = [this](const Ereignis& e) {
-    int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
-    tk_.rufe({bel_canvas, "yview", "scroll", richtung, "units"});
-    return Folge::abbrechen;
-  };
-  for (const std::string& w : {bel_canvas, leiste}) {
-    for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) tk_.binde(w, ereignis, rad);
-  }
+  tk::rad_binden(tk_, {bel_canvas, leiste}, bel_canvas);
 }
 
 void BelegschaftAnsicht::umbrechen_vormerken(int breite) {

@@ -53,16 +53,8 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   tk_.pack(log_filter, {"-side", "right", "-pady", paar(0, 2)});
   label(tk_, log_kopf, "filtern", s.c8, INK, DIM, {"-side", "right", "-padx", 6});
   filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, FAINT, {"-side", "right", "-padx", 6});
-  // A variable trace sees every change: typing, pasting, deleting a selection.
-  const std::string variable = "::tandrel_log_filter" + log_filter;
-  tk_.rufe({"set", variable, ""});
-  tk_.konfiguriere(log_filter, {"-textvariable", variable});
-  const std::string geaendert = tk_.befehl(log_filter, [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
-  tk_.rufe({"trace", "add", "variable", variable, "write", geaendert});
-  tk_.binde(log_filter, "<Escape>", [this](const tk::Ereignis&) {
-    tk_.rufe({log_filter, "delete", 0, "end"});
-    return tk::Folge::abbrechen;
-  });
+  tk::filter_feld(tk_, log_filter, "::tandrel_log_filter" + log_filter,
+                  [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
   const std::string log_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 10)});
   log = tk_.widget("text", log_rahmen, {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
                                         "-background", "#0b0b0e", "-foreground", "#cfcabf", "-state", "disabled"});

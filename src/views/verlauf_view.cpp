@@ -79,6 +79,20 @@ DetailErgebnis detail_lesen(const std::filesystem::path& datei, std::int64_t id)
   return e;
 }
 
+// The row an arrow key moves the selection to: the one above or below the
+// selected run's, kept within the list; the first when no run of the list is
+// selected. None in an empty list.
+std::optional<std::size_t> nachbar_zeile(const std::vector<std::int64_t>& ids, std::optional<std::int64_t> ausgewaehlt,
+                                         int richtung) {
+  if (ids.empty()) return std::nullopt;
+  if (!ausgewaehlt) return 0;
+  const auto pos = std::find(ids.begin(), ids.end(), *ausgewaehlt);
+  if (pos == ids.end()) return 0;
+  const std::size_t jetzt = static_cast<std::size_t>(pos - ids.begin());
+  if (richtung < 0) return jetzt == 0 ? 0 : jetzt - 1;
+  return std::min(jetzt + 1, ids.size() - 1);
+}
+
 }  // namespace
 
 VerlaufAnsicht::VerlaufAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<ArbeitsPool> pool,
@@ -93,15 +107,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
                      {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
                       "-relief", "flat"});
   tk_.pack(suche, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
-  // A variable trace sees every change: typing, pasting, deleting a selection.
-  const std::string variable = "::tandrel_verlauf_suche" + suche;
-  tk_.rufe({"set", variable, ""});
-  tk_.konfiguriere(suche, {"-textvariable", variable});
-  tk_.rufe({"trace", "add", "variable", variable, "write", tk_.befehl(suche, [this] { suche_vormerken(); })});
-  tk_.binde(suche, "<Escape>", [this](const Ereignis&) {
-    tk_.rufe({suche, "delete", 0, "end"});
-    return Folge::abbrechen;
-  });
+  tk::filter_feld(tk_, suche, "::tandrel_verlauf_suche" + suche, [this] { suche_vormerken(); });
 
   const std::string listen_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
   liste = tk_.widget("text", listen_rahmen,
@@ -132,20 +138,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   tk_.rufe({"bind", liste, "<Button-1>", klick + " %y"});
   const auto bewegen = [this](int richtung) {
     return [this, richtung](const Ereignis&) {
-      if (ids_.empty()) return Folge::abbrechen;
-      std::size_t i = 0;
-      if (ausgewaehlt_) {
-        const auto pos = std::find(ids_.begin(), ids_.end(), *ausgewaehlt_);
-        const std::size_t jetzt = static_cast<std::size_t>(pos - ids_.begin());
-        if (pos == ids_.end()) {
-          i = 0;
-        } else if (richtung < 0) {
-          i = jetzt == 0 ? 0 : jetzt - 1;
-        } else {
-          i = std::min(jetzt + 1, ids_.size() - 1);
-        }
-      }
-      auswaehlen(i);
+      auswahl_bewegen(richtung);
       return Folge::abbrechen;
     };
   };
@@ -176,18 +169,15 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
     detail_breite(e.breite);
     return Folge::weiter;
   });
-  auto rad = [this](const Ereignis& e) {
-    const int richtung = (e.delta > 0 || e.knopf == 4) ? -1 : 1;
-    tk_.rufe({detail_leinwand, "yview", "scroll", richtung * 3, "units"});
-    return Folge::abbrechen;
-  };
-  for (const char* ereignis : {"<MouseWheel>", "<Button-4>", "<Button-5>"}) {
-    for (const std::string& w : {detail_leinwand, detail_innen, detail_leiste}) tk_.binde(w, ereignis, rad);
-  }
+  tk::rad_binden(tk_, {detail_leinwand, detail_innen, detail_leiste}, detail_leinwand, 3);
   leer_hinweis = label(tk_, detail_innen, "Einen Lauf in der Liste wählen, um ihn hier zu sehen.", s.c9, INK, DIM,
                        {"-anchor", "w", "-padx", 18, "-pady", 12});
   detail_ = std::make_unique<SchwarmAnsicht>(tk_, schrift_, std::string());
   detail_->arbeit_geben(pool_, besitzer_);
+}
+
+void VerlaufAnsicht::auswahl_bewegen(int richtung) {
+  if (const std::optional<std::size_t> i = nachbar_zeile(ids_, ausgewaehlt_, richtung)) auswaehlen(*i);
 }
 
 void VerlaufAnsicht::detail_breite(int breite) {

@@ -54,6 +54,8 @@ class VerlaufAnsicht {
  private:
   void suche_vormerken();
   void zeile_geklickt(int y);
+  // Up (richtung -1) or down (1) from the selected run.
+  void auswahl_bewegen(int richtung);
   void liste_zeichnen(const VerlaufListenModell& m);
   // Marks the selected run's rows; sichtbar_machen scrolls them into view.
   void auswahl_zeigen(bool sichtbar_machen);

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
@@ -195,6 +197,37 @@ TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {
   taste(v().liste, "<Up>");
   ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
   EXPECT_NE(cget(d.mission, "-text").find("Neuer Lauf"), std::string::npos);
+}
+
+// The arrow keys move the selection a row at a time, in the search field as
+// in the list, and stop at either end; without a selection Down takes the first row.
+TEST_F(VerlaufTest, PfeiltastenWandernDurchDieListeUndHaltenAnDenEnden) {
+  vier_laeufe(konfig.verlauf_datei);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  ASSERT_FALSE(v().ausgewaehlt());
+  std::vector<std::int64_t> zeilen;  // the runs' ids in list order, as Down finds them
+  for (int i = 0; i < 4; ++i) {
+    taste(v().liste, "<Down>");
+    ASSERT_TRUE(v().ausgewaehlt());
+    zeilen.push_back(*v().ausgewaehlt());
+  }
+  EXPECT_EQ(std::set<std::int64_t>(zeilen.begin(), zeilen.end()).size(), 4u);
+  struct Schritt {
+    const char* wo;
+    const char* taste;
+    std::size_t zeile;
+  };
+  const std::vector<Schritt> schritte = {
+      {"liste", "<Down>", 3}, {"liste", "<Up>", 2}, {"suche", "<Up>", 1}, {"suche", "<Up>", 0},
+      {"liste", "<Up>", 0},   {"suche", "<Down>", 1},
+  };
+  for (const Schritt& s : schritte) {
+    SCOPED_TRACE(std::string(s.wo) + " " + s.taste);
+    taste(std::string(s.wo) == "liste" ? v().liste : v().suche, s.taste);
+    EXPECT_EQ(v().ausgewaehlt(), zeilen.at(s.zeile));
+  }
+  ASSERT_TRUE(arbeit_abwarten());
 }
 
 // A number as long as a row shows it keeps a gap before the verdict.

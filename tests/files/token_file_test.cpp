@@ -1,5 +1,5 @@
 #include "files/token_file.hpp"
-#include "service/token.hpp"
+#include "service/geteilter_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -231,7 +231,7 @@ TEST_F(TokenDateiTest, SaveFailsInReadOnlyFolderAndKeepsOldFile) {
 TEST(TokenHalter, ReadersSeeOnlyWholeValues) {
   const std::string erster(4096, 'a');
   const std::string zweiter(8192, 'b');
-  TokenHalter halter(erster);
+  GeteilterText halter(erster);
   std::atomic<bool> fertig{false};
   std::atomic<int> gemischt{0};
 
@@ -255,7 +255,7 @@ TEST(TokenHalter, ReadersSeeOnlyWholeValues) {
   }
   EXPECT_EQ(gemischt.load(), 0);
   EXPECT_TRUE(halter.lesen() == erster) << "last value written must stay";
-  EXPECT_TRUE(TokenHalter().lesen().empty());
+  EXPECT_TRUE(GeteilterText().lesen().empty());
 }
 
 }  // namespace

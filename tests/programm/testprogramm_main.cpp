@@ -58,14 +58,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME [last|verlauf]\n", argv[0]);
     return 2;
   }
-  tandrel::Konfiguration k;
-  k.api = argv[1];
-  k.basis = argv[2];
-  k.ca_datei = argv[3];
-  k.home = argv[4];
-  k.ressourcen = argv[4];
-  // Never the desktop's notifications; tests that want them bring a private bus.
-  k.bus_adresse = std::string();
+  tandrel::Konfiguration k = *tandrel::gesteuerte_konfiguration(argc, argv);
   if (last) {
     // The download replaces this file, which it never reaches: the answer hangs.
     k.verteilt = true;

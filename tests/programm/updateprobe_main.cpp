@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/konfiguration.hpp"
+#include "app/programm.hpp"
 #include "app/tandrel_client.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "settings/einstellungen.hpp"
@@ -34,20 +35,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Aufruf: %s API BASIS CA-DATEI HOME\n", argv[0]);
     return 2;
   }
-  tandrel::Konfiguration k;
-  k.api = argv[1];
-  k.basis = argv[2];
-  k.ca_datei = argv[3];
-  k.home = argv[4];
-  k.ressourcen = argv[4];
-  // Never the desktop's notifications; tests that want them bring a private bus.
-  k.bus_adresse = std::string();
+  tandrel::Konfiguration k = *tandrel::gesteuerte_konfiguration(argc, argv);
   k.verteilt = true;
-  auto tk = tandrel::tk::TkLayer::starten("tandrelprobe");
-  auto* app = new tandrel::TandrelClient(*tk, k);
-  app->_einstellungen();
-  app->einstellungen()._update_pruefen();
-  auf_angebot_warten(*tk, *app, 300);
-  tk.release()->hauptschleife();
-  std::_Exit(0);
+  // A window class of its own: the process tests close the test program's
+  // window by its class, and may run at the same time.
+  tandrel::programm_laufen(std::move(k), "tandrelupdateprobe", [](tandrel::TandrelClient& app) {
+    app._einstellungen();
+    app.einstellungen()._update_pruefen();
+    auf_angebot_warten(app.tk(), app, 300);
+  });
 }

@@ -1,6 +1,7 @@
 #include "support/test_server.hpp"
 
 #include "support/test_ca.hpp"
+#include "verbindung_stoeren.hpp"
 
 // The installed httplib library is built with TLS support, and that switch changes
 // the layout of httplib::Request; compiling without it would corrupt memory silently.
@@ -125,40 +126,6 @@ int suche_socket(const httplib::Request& req) {
 int verbindungs_socket(const httplib::Request& req) {
   if (req.ssl != nullptr) return SSL_get_fd(req.ssl);
   return suche_socket(req);
-}
-
-bool gegenseite_weg(int socket) {
-  pollfd abfrage{socket, POLLRDHUP, 0};
-  if (poll(&abfrage, 1, 0) <= 0) return false;
-  return (abfrage.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// Closes the TCP connection behind httplib's back. The descriptor itself still
-// belongs to httplib, which will write its (then useless) answer to it and close it,
-// so instead of close() the number is taken over by one end of a socket pair whose
-// other end is already closed: the TCP socket goes away, httplib's writes fail with
-// EPIPE (httplib::Server ignores SIGPIPE) and its next read sees end of file at once,
-// so the worker is free again immediately instead of idling in keep-alive. Nothing
-// httplib does afterwards, a TLS close_notify included, reaches the client.
-void schliesse_hinter_httplib(int socket) {
-  int paar[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) == 0) {
-    close(paar[1]);
-    const bool ersetzt = dup2(paar[0], socket) >= 0;
-    close(paar[0]);
-    if (ersetzt) return;
-  }
-  // Without a stand-in the client still must not get an answer: shutting both
-  // directions sends FIN now, and httplib's close() later turns it into RST.
-  shutdown(socket, SHUT_RDWR);
-}
-
-// Drops the connection with a TCP reset: with SO_LINGER set to zero, closing a socket
-// discards it at once and sends RST instead of FIN.
-void setze_verbindung_zurueck(int socket) {
-  linger sofort{1, 0};
-  setsockopt(socket, SOL_SOCKET, SO_LINGER, &sofort, sizeof sofort);
-  schliesse_hinter_httplib(socket);
 }
 
 // Writes all of text; false once the connection is gone. The socket is switched to
@@ -425,7 +392,7 @@ void TestServer::behandle(const httplib::Request& req, httplib::Response& res) {
       // httplib turns this into a 500 answer, which makes the broken fixture visible.
       throw std::runtime_error("TestServer: connection socket not found for reset");
     }
-    setze_verbindung_zurueck(socket);
+    verbindung_zuruecksetzen(socket);
     return;
   }
 
@@ -483,11 +450,11 @@ void TestServer::schreibe_roh(const httplib::Request& req, int socket, const Roh
     if (!schreibe_alles(ssl, socket, roh.teile[i])) break;
   }
   if (roh.ende == RohAntwort::Ende::zuruecksetzen) {
-    setze_verbindung_zurueck(socket);
+    verbindung_zuruecksetzen(socket);
     return;
   }
   if (ssl != nullptr && roh.ende == RohAntwort::Ende::sauber) SSL_shutdown(ssl);
-  schliesse_hinter_httplib(socket);
+  schliessen_hinter_httplib(socket);
 }
 
 std::string TestServer::basis_url() const {

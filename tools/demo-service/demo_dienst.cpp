@@ -18,6 +18,7 @@
 #include "ui/dokument.hpp"
 #include "ui/theme.hpp"
 #include "stoerungen.hpp"
+#include "verbindung_stoeren.hpp"
 
 namespace tandrel::demo {
 

@@ -13,12 +13,4 @@ inline constexpr const char* KAPUTTES_UTF8 = "\xC3\x28\xFF";
 // value); in front of everything when the document holds no text.
 std::string utf8_brechen(std::string json);
 
-// Drops the TCP connection behind the socket with a reset, without another byte.
-// The descriptor stays open for its owner (httplib), which then writes into a
-// dead end and closes it.
-void verbindung_zuruecksetzen(int socket);
-
-// Whether the other end of the socket has hung up.
-bool gegenseite_weg(int socket);
-
 }  // namespace tandrel::demo
