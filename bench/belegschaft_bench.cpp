@@ -27,7 +27,7 @@
 #include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/belegschaft_view.hpp"
+#include "views/belegschaft_ansicht.hpp"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/dateien.hpp"
 #include "support/plugin_ordner.hpp"
 #include "support/temp_home.hpp"

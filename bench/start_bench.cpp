@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/temp_home.hpp"
 
 extern char** environ;

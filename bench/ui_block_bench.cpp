@@ -15,13 +15,13 @@
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
 #include "dokumente.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/schwarm_view.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 using namespace tandrel;
 using namespace std::chrono_literals;

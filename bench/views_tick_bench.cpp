@@ -27,9 +27,9 @@
 #include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/autobahn_view.hpp"
-#include "views/belegschaft_view.hpp"
-#include "views/schwarm_view.hpp"
+#include "views/autobahn_ansicht.hpp"
+#include "views/belegschaft_ansicht.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;

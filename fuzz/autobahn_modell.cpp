@@ -2,7 +2,7 @@
 
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/autobahn_model.hpp"
+#include "views/autobahn_modell.hpp"
 
 using namespace tandrel;
 

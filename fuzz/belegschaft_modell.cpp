@@ -5,7 +5,7 @@
 
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_modell.hpp"
 
 using namespace tandrel;
 

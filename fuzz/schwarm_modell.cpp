@@ -2,7 +2,7 @@
 
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 
 using namespace tandrel;
 

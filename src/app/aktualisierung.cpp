@@ -6,11 +6,11 @@
 
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "service/refresh_plan.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/schwarm_view.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {
 

@@ -1,5 +1,5 @@
 #include "app/fenster_icon.hpp"
-#include "tk/platform_titlebar.hpp"
+#include "tk/titelleiste.hpp"
 #include "app/tandrel_client.hpp"
 #include "tk/tk_layer.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

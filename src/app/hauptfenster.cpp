@@ -17,7 +17,7 @@
 #include "tk/tk_layer.hpp"
 #include "tk/wort.hpp"
 #include "ui/fokus.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "app/tandrel_client.hpp"
 #include "commands/chat.hpp"
-#include "views/autobahn_view.hpp"
-#include "views/belegschaft_view.hpp"
-#include "views/schwarm_view.hpp"
+#include "views/autobahn_ansicht.hpp"
+#include "views/belegschaft_ansicht.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {
 

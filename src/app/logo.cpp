@@ -2,7 +2,7 @@
 #include <numbers>
 
 #include "app/tandrel_client.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

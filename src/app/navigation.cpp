@@ -5,8 +5,8 @@
 #include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
 #include "ui/fokus.hpp"
-#include "ui/theme.hpp"
-#include "views/verlauf_view.hpp"
+#include "ui/aussehen.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 namespace tandrel {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cxxopts.hpp>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "files/datei_zugriff.hpp"
 #include "service/dienst.hpp"
 #include "service/pem_zertifikate.hpp"

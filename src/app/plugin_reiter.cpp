@@ -5,7 +5,7 @@
 
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_kontext.hpp"
 #include "tk/tk_layer.hpp"

@@ -1,10 +1,10 @@
 // The key row: saving the access token typed into the masked entry.
 
 #include "app/tandrel_client.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

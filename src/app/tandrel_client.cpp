@@ -4,7 +4,7 @@
 #include "app/konfiguration.hpp"
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "files/vorlieben.hpp"
 #include "history/verlauf_schreiber.hpp"
 #include "notify/desktop_meldung.hpp"
@@ -16,12 +16,12 @@
 #include "settings/einstellungen.hpp"
 #include "tk/tk_layer.hpp"
 #include "ui/arbeits_pool.hpp"
-#include "ui/theme.hpp"
-#include "views/autobahn_view.hpp"
-#include "views/belegschaft_view.hpp"
+#include "ui/aussehen.hpp"
+#include "views/autobahn_ansicht.hpp"
+#include "views/belegschaft_ansicht.hpp"
 #include "views/lauf_waechter.hpp"
-#include "views/schwarm_view.hpp"
-#include "views/verlauf_view.hpp"
+#include "views/schwarm_ansicht.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 namespace tandrel {
 namespace {
@@ -36,7 +36,7 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
       schrift(*schriften_),
       tk_(tk),
       konfig_(std::make_unique<const Konfiguration>(std::move(konfiguration))),
-      poller_frei_(std::make_shared<StopSignal>()),
+      poller_frei_(std::make_shared<Haltesignal>()),
       waechter_(std::make_unique<LaufWaechter>()),
       vorlieben_(std::make_shared<GeteilteVorlieben>()),
       meldungen_wartend_(std::make_unique<std::deque<DesktopMeldung>>()) {
@@ -80,8 +80,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // The focus coming back to any widget of the main window.
   // The binding outlives an instance that tests end while the window stays,
   // and the focus may still move after that.
-  tk_.binde(root, "<FocusIn>", [this, lebt = lebenszeichen()](const tk::Ereignis&) {
-    if (!lebt.expired()) angesehen_pruefen();
+  tk_.binde(root, "<FocusIn>", [this, lebenszeichen = lebenszeichen()](const tk::Ereignis&) {
+    if (!lebenszeichen.expired()) angesehen_pruefen();
     return tk::Folge::weiter;
   });
 

@@ -40,7 +40,7 @@ class LaufWaechter;
 class Poller;
 class PluginKontext;
 class SchwarmAnsicht;
-class StopSignal;
+class Haltesignal;
 class VerlaufAnsicht;
 class VerlaufSchreiber;
 struct DesktopMeldung;
@@ -229,7 +229,7 @@ class TandrelClient {
   // Set once the window has been mapped (or the console ends): the first pass
   // waits for it, so the TLS set-up and the first request leave the cores to
   // building and showing the window.
-  std::shared_ptr<StopSignal> poller_frei_;
+  std::shared_ptr<Haltesignal> poller_frei_;
   std::set<std::string> gemeldete_fehler_;
   bool schliesst_ = false;
   std::unique_ptr<LaufWaechter> waechter_;

@@ -6,8 +6,8 @@
 #include "app/tandrel_client.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/schwarm_view.hpp"
-#include "views/verlauf_view.hpp"
+#include "views/schwarm_ansicht.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 namespace tandrel {
 

@@ -10,7 +10,7 @@
 #include "tk/tk_layer.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"
-#include "views/verlauf_view.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 namespace tandrel {
 
@@ -24,16 +24,16 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
   // The writer reports on its own thread; the news crosses to the UI thread
   // and is dropped once the window is gone.
   std::shared_ptr<tk::UiWarteschlange> ui = tk_.ui();
-  std::weak_ptr<const void> lebt = lebenszeichen();
+  std::weak_ptr<const void> lebenszeichen = this->lebenszeichen();
   VerlaufSchreiber::Rueckmeldung r;
-  r.hinweis = [this, ui, lebt](const std::string& text) {
-    ui->post([this, lebt, text] {
-      if (lebt.lock()) verlauf_->hinweis_zeigen(text);
+  r.hinweis = [this, ui, lebenszeichen](const std::string& text) {
+    ui->post([this, lebenszeichen, text] {
+      if (lebenszeichen.lock()) verlauf_->hinweis_zeigen(text);
     });
   };
-  r.geschrieben = [this, ui, lebt] {
-    ui->post([this, lebt] {
-      if (lebt.lock() && _aktiver_tab == "VERLAUF") verlauf_->neu_laden();
+  r.geschrieben = [this, ui, lebenszeichen] {
+    ui->post([this, lebenszeichen] {
+      if (lebenszeichen.lock() && _aktiver_tab == "VERLAUF") verlauf_->neu_laden();
     });
   };
   verlauf_schreiber_ = std::make_unique<VerlaufSchreiber>(konfig_->verlauf_datei, std::move(r));

@@ -5,7 +5,7 @@
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
 #include "ui/hintergrund.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 
@@ -15,13 +15,13 @@ constexpr std::size_t FEHLER_ZEICHEN = 30;
 }  // namespace
 
 AuftragZeile::AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
-                           std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer, std::string auftrag,
+                           std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen, std::string auftrag,
                            std::string send_btn, std::string send_msg)
     : tk_(tk),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),
       pool_(std::move(pool)),
-      besitzer_(std::move(besitzer)),
+      lebenszeichen_(std::move(lebenszeichen)),
       auftrag_(std::move(auftrag)),
       send_btn_(std::move(send_btn)),
       send_msg_(std::move(send_msg)) {}
@@ -47,14 +47,14 @@ void AuftragZeile::_senden() {
   tk_.konfiguriere(send_btn_, {"-state", "disabled"});
   zeigen("sende…", DIM);
   im_hintergrund<SendeAusgang>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dienst = dienst_, zustand = zustand_, text] { return _senden_thread(*dienst, *zustand, text); },
       [this](SendeAusgang a) { _senden_fertig(a.msg, a.farbe, a.ok); });
 }
 
 SendeAusgang AuftragZeile::_senden_thread(const Dienst& dienst, const GeteilterZustand& zustand,
                                           const std::string& text) {
-  const Ergebnis e = dienst.post_json(endpunkte::AUFTRAG, zustand.token.lesen(), Json{{"text", text}});
+  const Ergebnis e = dienst.post_json(dienst_pfade::AUFTRAG, zustand.token.lesen(), Json{{"text", text}});
   if (auto fehler = fehlertext(e, FEHLER_ZEICHEN)) return {*fehler, ALARM, false};
   // Only an absent position (or null, which says as little) shows "?"; 0 stays 0.
   return {"in Queue (Platz " + text_wenn_fehlend(feld(e.wert, "position"), "?") + ") ✓", SIGNAL, true};

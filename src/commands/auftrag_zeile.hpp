@@ -23,10 +23,10 @@ struct SendeAusgang {
 class AuftragZeile {
  public:
   // auftrag, send_btn and send_msg are the row's widgets; the send runs on
-  // pool; besitzer expires with the application, after which late outcomes
+  // pool; lebenszeichen expires with the application, after which late outcomes
   // are dropped.
   AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
-               std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer, std::string auftrag,
+               std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen, std::string auftrag,
                std::string send_btn, std::string send_msg);
 
   // The button's command and the entry's Return key; does nothing while an
@@ -43,7 +43,7 @@ class AuftragZeile {
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
   std::shared_ptr<ArbeitsPool> pool_;
-  std::weak_ptr<const void> besitzer_;
+  std::weak_ptr<const void> lebenszeichen_;
   std::string auftrag_, send_btn_, send_msg_;
   // From the start of a send until its outcome is shown.
   bool sendet_ = false;

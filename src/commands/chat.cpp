@@ -16,13 +16,13 @@ using tk::rahmen;
 
 ChatAnsicht::ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
                          std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool,
-                         std::weak_ptr<const void> besitzer)
+                         std::weak_ptr<const void> lebenszeichen)
     : tk_(tk),
       schrift_(schrift),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),
       pool_(std::move(pool)),
-      besitzer_(std::move(besitzer)) {}
+      lebenszeichen_(std::move(lebenszeichen)) {}
 
 void ChatAnsicht::_build_chat(const std::string& p) {
   const Schriften& s = schrift_;
@@ -117,7 +117,7 @@ void ChatAnsicht::_chat_austausch(const std::string& text) {
   // The worker holds its own shares of the service link and the token holder;
   // the completion touches this view only while its owner lives.
   im_hintergrund<ChatAusgang>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dienst = dienst_, zustand = zustand_, text] { return _chat_thread(*dienst, zustand->token.lesen(), text); },
       [this, warte_tag](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler, warte_tag); });
 }
@@ -136,7 +136,7 @@ ChatAusgang ChatAnsicht::_chat_thread(const Dienst& dienst, const std::string& t
   try {
     Json body = Json::object();
     body["text"] = text;
-    return chat_ausgang(dienst.post_json(endpunkte::CHAT, token, body));
+    return chat_ausgang(dienst.post_json(dienst_pfade::CHAT, token, body));
   } catch (...) {
     return {"Anfrage fehlgeschlagen", "", true};
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/arbeits_pool.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
@@ -32,9 +32,9 @@ ChatAusgang chat_ausgang(const Ergebnis& e);
 
 class ChatAnsicht {
  public:
-  // Messages go out on pool; besitzer: outcomes are handed over only while it lives.
+  // Messages go out on pool; lebenszeichen: outcomes are handed over only while it lives.
   ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
-              std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer);
+              std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen);
 
   void _build_chat(const std::string& p);
   // rolle: "ich", "tandrel" or "warten".
@@ -65,7 +65,7 @@ class ChatAnsicht {
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
   std::shared_ptr<ArbeitsPool> pool_;
-  std::weak_ptr<const void> besitzer_;
+  std::weak_ptr<const void> lebenszeichen_;
   // Exchanges sent and not yet completed; the button is enabled again at 0.
   int laufend_ = 0;
   std::uint64_t naechster_austausch_ = 0;

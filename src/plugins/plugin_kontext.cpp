@@ -188,8 +188,8 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   // Without a key nothing is sent: the callback hears so from the event loop,
   // like any other failure, without waiting for a worker.
   if (token.empty()) {
-    tk_.ui()->post([besitzer = std::weak_ptr<const void>(lebenszeichen_), fertig = std::move(fertig)] {
-      if (besitzer.lock()) fertig(fehlschlag(PLUGIN_TEXT_OHNE_TOKEN, {"TANDREL", "TOKEN"}));
+    tk_.ui()->post([lebenszeichen = std::weak_ptr<const void>(lebenszeichen_), fertig = std::move(fertig)] {
+      if (lebenszeichen.lock()) fertig(fehlschlag(PLUGIN_TEXT_OHNE_TOKEN, {"TANDREL", "TOKEN"}));
     });
     return Wort("");
   }

@@ -13,9 +13,9 @@ std::string ca_pem_lesen(const std::string& pfad) {
 
 Ergebnis aus_transfer(TransferAntwort antwort) {
   switch (antwort.art) {
-    case TransferAntwort::Art::status:
+    case TransferAntwort::Art::status_fehler:
       return Ergebnis::status_von(antwort.status);
-    case TransferAntwort::Art::fehler: {
+    case TransferAntwort::Art::anderer_fehler: {
       Ergebnis e = Ergebnis::fehler(std::move(antwort.meldung));
       e.zu_gross = antwort.zu_gross;
       return e;
@@ -57,7 +57,7 @@ Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
   return json_antwort_lesen(roh.bytes);
 }
 
-TransferAuftrag Dienst::get_auftrag(const std::string& api, const Endpunkt& e, const std::string& token) {
+TransferAuftrag Dienst::get_auftrag(const std::string& api, const DienstPfad& e, const std::string& token) {
   TransferAuftrag a;
   a.methode = "GET";
   a.url = api + e.pfad;
@@ -66,15 +66,15 @@ TransferAuftrag Dienst::get_auftrag(const std::string& api, const Endpunkt& e, c
   return a;
 }
 
-Ergebnis Dienst::get_json(const Endpunkt& e, const std::string& token) const {
+Ergebnis Dienst::get_json(const DienstPfad& e, const std::string& token) const {
   return senden_json(get_auftrag(api_, e, token));
 }
 
-Ergebnis Dienst::get_roh(const Endpunkt& e, const std::string& token) const {
+Ergebnis Dienst::get_roh(const DienstPfad& e, const std::string& token) const {
   return senden_roh(get_auftrag(api_, e, token));
 }
 
-Ergebnis Dienst::post_json(const Endpunkt& e, const std::string& token, const Json& body) const {
+Ergebnis Dienst::post_json(const DienstPfad& e, const std::string& token, const Json& body) const {
   TransferAuftrag a;
   a.methode = "POST";
   a.url = api_ + e.pfad;
@@ -91,7 +91,7 @@ Ergebnis Dienst::download(std::function<void(std::int64_t, std::int64_t)> fortsc
   a.methode = "GET";
   a.url = exe_url();
   a.kopfzeilen = {{"User-Agent", USER_AGENT}};
-  a.zeitlimit = endpunkte::DOWNLOAD_ZEITLIMIT;
+  a.zeitlimit = dienst_pfade::DOWNLOAD_ZEITLIMIT;
   a.max_bytes = MAX_DOWNLOAD_BYTES;
   a.mindestrate = DOWNLOAD_MINDESTRATE;
   a.raten_fenster = DOWNLOAD_RATENFENSTER;
@@ -109,7 +109,7 @@ Ergebnis Dienst::plugin_fetch(std::string_view endpunkt, const std::string& toke
   a.url = api_ + "/" + ohne_fuehrende_striche(endpunkt);
   a.kopfzeilen = {{"x-token", token}, {"Content-Type", "application/json"}};
   a.body = body;
-  a.zeitlimit = endpunkte::PLUGIN_ZEITLIMIT;
+  a.zeitlimit = dienst_pfade::PLUGIN_ZEITLIMIT;
   a.weiterleitungen_folgen = !body;
   a.max_bytes = PLUGIN_MAX_ANTWORT_BYTES;
   a.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * a.zeitlimit;

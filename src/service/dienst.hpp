@@ -17,23 +17,23 @@ namespace tandrel {
 
 inline constexpr const char* USER_AGENT = "Tandrel-Client";
 
-struct Endpunkt {
+struct DienstPfad {
   const char* pfad;
   std::chrono::seconds zeitlimit;
 };
 
-namespace endpunkte {
-inline constexpr Endpunkt STATUS{"/status", std::chrono::seconds(8)};
-inline constexpr Endpunkt AUTOBAHN{"/autobahn", std::chrono::seconds(8)};
-inline constexpr Endpunkt BELEGSCHAFT{"/belegschaft", std::chrono::seconds(8)};
-inline constexpr Endpunkt AUFTRAG{"/auftrag", std::chrono::seconds(10)};
-inline constexpr Endpunkt CHAT{"/chat", std::chrono::seconds(20)};
-inline constexpr Endpunkt KEYS{"/keys", std::chrono::seconds(8)};
-inline constexpr Endpunkt KEY{"/key", std::chrono::seconds(10)};
-inline constexpr Endpunkt UPDATE_META{"/update_meta", std::chrono::seconds(8)};
+namespace dienst_pfade {
+inline constexpr DienstPfad STATUS{"/status", std::chrono::seconds(8)};
+inline constexpr DienstPfad AUTOBAHN{"/autobahn", std::chrono::seconds(8)};
+inline constexpr DienstPfad BELEGSCHAFT{"/belegschaft", std::chrono::seconds(8)};
+inline constexpr DienstPfad AUFTRAG{"/auftrag", std::chrono::seconds(10)};
+inline constexpr DienstPfad CHAT{"/chat", std::chrono::seconds(20)};
+inline constexpr DienstPfad KEYS{"/keys", std::chrono::seconds(8)};
+inline constexpr DienstPfad KEY{"/key", std::chrono::seconds(10)};
+inline constexpr DienstPfad UPDATE_META{"/update_meta", std::chrono::seconds(8)};
 inline constexpr std::chrono::seconds DOWNLOAD_ZEITLIMIT{180};
 inline constexpr std::chrono::seconds PLUGIN_ZEITLIMIT{15};
-}  // namespace endpunkte
+}  // namespace dienst_pfade
 
 // JSON answers larger than this are refused; a download may be larger.
 inline constexpr std::size_t MAX_JSON_BYTES = 32u << 20;
@@ -73,13 +73,13 @@ class Dienst {
 #endif
 
   // GET API + path with X-Token and User-Agent.
-  Ergebnis get_json(const Endpunkt& e, const std::string& token) const;
+  Ergebnis get_json(const DienstPfad& e, const std::string& token) const;
   // The same request with the same bounds, its answer left unread: success carries
   // the body's bytes, which json_antwort_lesen turns into what get_json returns. For
   // a caller that can tell an unchanged answer by its bytes and skip reading it.
-  Ergebnis get_roh(const Endpunkt& e, const std::string& token) const;
+  Ergebnis get_roh(const DienstPfad& e, const std::string& token) const;
   // POST API + path with Content-Type, X-Token, User-Agent and a JSON body.
-  Ergebnis post_json(const Endpunkt& e, const std::string& token, const Json& body) const;
+  Ergebnis post_json(const DienstPfad& e, const std::string& token, const Json& body) const;
   // GET of the distributed executable: User-Agent only, no token, raw bytes;
   // fortschritt hears of the bytes as they arrive, on the calling thread.
   Ergebnis download(std::function<void(std::int64_t empfangen, std::int64_t gesamt)> fortschritt = {}) const;
@@ -100,7 +100,7 @@ class Dienst {
  private:
   Ergebnis senden_json(TransferAuftrag auftrag) const;
   Ergebnis senden_roh(TransferAuftrag auftrag) const;
-  static TransferAuftrag get_auftrag(const std::string& api, const Endpunkt& e, const std::string& token);
+  static TransferAuftrag get_auftrag(const std::string& api, const DienstPfad& e, const std::string& token);
 
   std::string api_;
   std::string basis_;

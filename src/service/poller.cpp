@@ -8,14 +8,14 @@ namespace tandrel {
 namespace {
 
 struct PollZeile {
-  const Endpunkt* endpunkt;
+  const DienstPfad* pfad;
   DokumentPtr PollSnapshot::*feld;
 };
 
 const PollZeile POLL_TABELLE[] = {
-    {&endpunkte::STATUS, &PollSnapshot::schwarm_data},
-    {&endpunkte::AUTOBAHN, &PollSnapshot::ab_data},
-    {&endpunkte::BELEGSCHAFT, &PollSnapshot::bel_data},
+    {&dienst_pfade::STATUS, &PollSnapshot::schwarm_data},
+    {&dienst_pfade::AUTOBAHN, &PollSnapshot::ab_data},
+    {&dienst_pfade::BELEGSCHAFT, &PollSnapshot::bel_data},
 };
 
 // A fast hash over an answer's bytes, a few times faster than reading them. Its seed
@@ -91,7 +91,7 @@ void Poller::_fetch_alle() {
     // Whatever a step throws (running out of memory, say) ends as this row's failure,
     // like any other, and not as the end of the poller thread.
     try {
-      Ergebnis e = dienst_->get_roh(*POLL_TABELLE[i].endpunkt, token);
+      Ergebnis e = dienst_->get_roh(*POLL_TABELLE[i].pfad, token);
       if (e.ok()) {
         ergebnisse[i] = dokument_aus(i, e.bytes, fehler);
       } else if (e.ist_status() && e.status == 401) {

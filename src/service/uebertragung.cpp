@@ -405,7 +405,7 @@ Schritt auswerten(CURLcode code, Schrittdaten& d) {
     s.antwort.meldung = "Antwort zu groß";
     s.antwort.zu_gross = true;
   } else if (kopf_ist_status) {
-    s.antwort.art = TransferAntwort::Art::status;
+    s.antwort.art = TransferAntwort::Art::status_fehler;
     s.antwort.status = static_cast<int>(status);
     if (status >= 300 && status < 400 && empfang.location && empfang.kopf_fertig) s.weiter_zu = empfang.location;
   } else if (code != CURLE_OK) {

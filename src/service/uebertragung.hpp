@@ -39,12 +39,12 @@ struct TransferAuftrag {
 };
 
 struct TransferAntwort {
-  enum class Art { erfolg, status, fehler };
-  Art art = Art::fehler;
+  enum class Art { erfolg, status_fehler, anderer_fehler };
+  Art art = Art::anderer_fehler;
   int status = 0;
   std::string body;
   std::string meldung;
-  bool zu_gross = false;  // fehler: the answer exceeded max_bytes
+  bool zu_gross = false;  // anderer_fehler: the answer exceeded max_bytes
 };
 
 struct TransferUmgebung {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

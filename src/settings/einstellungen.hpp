@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ui/hintergrund.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_text.hpp"
 #include "service/geteilter_zustand.hpp"

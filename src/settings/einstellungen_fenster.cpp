@@ -156,7 +156,7 @@ void Einstellungen::melden(const std::string& lbl, const Meldung& m) {
 void Einstellungen::_keys_laden() {
   im_hintergrund_<Ergebnis>(
       [zustand = umgebung_.zustand, dienst = umgebung_.dienst] {
-        return dienst->get_json(endpunkte::KEYS, zustand->token.lesen());
+        return dienst->get_json(dienst_pfade::KEYS, zustand->token.lesen());
       },
       [this](Ergebnis e) {
         if (e.ok()) {
@@ -206,7 +206,7 @@ void Einstellungen::_key_speichern_thread(const std::string& provider, const std
         Json body = Json::object();
         body["provider"] = provider;
         body["key"] = key;
-        return dienst->post_json(endpunkte::KEY, zustand->token.lesen(), body);
+        return dienst->post_json(dienst_pfade::KEY, zustand->token.lesen(), body);
       },
       [this, provider](Ergebnis e) {
         const Meldung m = key_speichern_meldung(e, provider);

@@ -2,7 +2,7 @@
 
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "settings/browser.hpp"
 
 namespace tandrel {

@@ -39,7 +39,7 @@ void Einstellungen::_update_pruefen() {
 void Einstellungen::_update_pruefen_thread() {
   im_hintergrund_<std::pair<Ergebnis, UpdateMetaErgebnis>>(
       [zustand = umgebung_.zustand, dienst = umgebung_.dienst, hash = _erwarteter_hash] {
-        Ergebnis e = dienst->get_json(endpunkte::UPDATE_META, zustand->token.lesen());
+        Ergebnis e = dienst->get_json(dienst_pfade::UPDATE_META, zustand->token.lesen());
         UpdateMetaErgebnis meta;
         if (e.ok()) meta = update_meta_lesen(e.wert);
         // Set here, on the worker, so a download that runs meanwhile reads the new digest.
@@ -103,16 +103,16 @@ void Einstellungen::_update_laden() {
 
 void Einstellungen::_update_laden_thread() {
   auto ui = tk_.ui();
-  std::weak_ptr<const void> besitzer = lebenszeichen_;
+  std::weak_ptr<const void> lebenszeichen = lebenszeichen_;
   // Progress reaches the label from the worker, through the UI queue, only
   // when its text changes.
-  auto fortschritt = [this, ui, besitzer, letzter = std::string()](std::int64_t empfangen,
+  auto fortschritt = [this, ui, lebenszeichen, letzter = std::string()](std::int64_t empfangen,
                                                                    std::int64_t gesamt) mutable {
     std::string text = fortschritt_text(empfangen, gesamt);
     if (text == letzter) return;
     letzter = text;
-    ui->post([this, besitzer, text] {
-      if (besitzer.lock() && laedt_) _ui([&] { melden(upd_msg, {text, DIM}); });
+    ui->post([this, lebenszeichen, text] {
+      if (lebenszeichen.lock() && laedt_) _ui([&] { melden(upd_msg, {text, DIM}); });
     });
   };
   im_hintergrund_<LadeAusgang>(

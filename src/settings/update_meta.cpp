@@ -6,7 +6,7 @@
 
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tk/ui_queue.hpp"
+#include "tk/ui_warteschlange.hpp"
 #include "tk/wort.hpp"
 
 // Pointers are all the header needs of Tcl: <tcl.h> and its macros stay in the

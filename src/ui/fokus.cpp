@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_modell.hpp"
 #include "views/belegschaft_raster.hpp"
 
 namespace tandrel {

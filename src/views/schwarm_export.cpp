@@ -11,7 +11,7 @@
 #include "text/ortszeit.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_export.hpp"
-#include "views/schwarm_view.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {
 namespace {
@@ -34,9 +34,9 @@ void SchwarmAnsicht::dokument_merken(DokumentPtr dokument) {
   pool_->einreihen(Auftraggeber::nutzer, [alt = std::move(alt)]() mutable { alt.reset(); });
 }
 
-void SchwarmAnsicht::arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer) {
+void SchwarmAnsicht::arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen) {
   pool_ = std::move(pool);
-  besitzer_ = std::move(besitzer);
+  lebenszeichen_ = std::move(lebenszeichen);
   if (!speicherort) {
     speicherort = [this](const std::string& vorschlag) -> std::optional<std::string> {
       tk::Woerter dialog = {"tk_getSaveFile", "-parent", tk_.rufe({"winfo", "toplevel", export_knopf}), "-title",
@@ -79,7 +79,7 @@ void SchwarmAnsicht::_exportieren() {
   const std::uint64_t nummer = ++export_nummer_;
   export_meldung(FAINT, "exportiere…");
   const bool angenommen = im_hintergrund<std::optional<std::string>>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dokument = dokument_, pfad = pfad_aus_utf8(*gewaehlt)]() -> std::optional<std::string> {
         try {
           const std::string bytes =

@@ -1,4 +1,4 @@
-#include "tk/platform_titlebar.hpp"
+#include "tk/titelleiste.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/x_fenster.hpp"
 

@@ -433,7 +433,7 @@ class GesperrterPort {
   int port_ = 0;
 };
 
-class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterface<Zelle> {
+class FehlerMatrixTest : public ServerClientTest, public ::testing::WithParamInterface<Zelle> {
  protected:
   void SetUp() override {
     ServerClientTest::SetUp();
@@ -726,7 +726,7 @@ class FehlerMatrix : public ServerClientTest, public ::testing::WithParamInterfa
   int neustarts = 0;
 };
 
-TEST_P(FehlerMatrix, ZeigtFehlerBlockiertNichtsUndErholtSich) {
+TEST_P(FehlerMatrixTest, ZeigtFehlerBlockiertNichtsUndErholtSich) {
   fehler_skripten();
   starten();
   if (ort == Ort::keys || ort == Ort::key || ort == Ort::update_meta || ort == Ort::download) {
@@ -808,7 +808,7 @@ TEST_P(FehlerMatrix, ZeigtFehlerBlockiertNichtsUndErholtSich) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zellen, FehlerMatrix, ::testing::ValuesIn(alle_zellen()), zellen_name);
+INSTANTIATE_TEST_SUITE_P(Zellen, FehlerMatrixTest, ::testing::ValuesIn(alle_zellen()), zellen_name);
 
 }  // namespace
 }  // namespace tandrel::test

@@ -196,16 +196,16 @@ namespace tandrel::test {
 namespace {
 
 // A server that takes each notification and never answers it.
-class NotifyOhneAntwortTest : public LaufBenachrichtigungTest {
+class MeldungOhneAntwortTest : public LaufBenachrichtigungTest {
  protected:
-  NotifyOhneAntwortTest() : LaufBenachrichtigungTest(FalscherMeldungsdienst::Verhalten::notify_schweigen) {}
+  MeldungOhneAntwortTest() : LaufBenachrichtigungTest(FalscherMeldungsdienst::Verhalten::notify_schweigen) {}
   void SetUp() override {
     LaufBenachrichtigungTest::SetUp();
     konfig.meldung_frist = std::chrono::milliseconds(200);
   }
 };
 
-TEST_F(NotifyOhneAntwortTest, WaehrendEineUnterwegsIstWartenDieNeuestenInDerReihe) {
+TEST_F(MeldungOhneAntwortTest, WaehrendEineUnterwegsIstWartenDieNeuestenInDerReihe) {
   starten_ohne_fokus();
   // Run 2's notification stays in flight while six more runs are decided; of
   // those the four newest wait their turn.
@@ -223,7 +223,7 @@ TEST_F(NotifyOhneAntwortTest, WaehrendEineUnterwegsIstWartenDieNeuestenInDerReih
   EXPECT_EQ(dienst.meldungen()[5].text, "Lauf 9 · URTEIL: NACHBESSERN");
 }
 
-TEST_F(NotifyOhneAntwortTest, AusgeschaltetVerfaelltDieReihe) {
+TEST_F(MeldungOhneAntwortTest, AusgeschaltetVerfaelltDieReihe) {
   starten_ohne_fokus();
   zeige(lauf_dokument(2, "URTEIL: GO"));
   zeige(lauf_dokument(3, "URTEIL: GO"));

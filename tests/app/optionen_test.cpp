@@ -418,7 +418,7 @@ TEST(OptionenTest, GegebeneAdresseBehaeltDieRegelnDerUebertragung) {
                                server.basis_url() + "/tandrel", "--ca-datei", test_zertifikate().ca_pem.string()});
   ASSERT_TRUE(e.konfiguration) << e.text;
   Dienst dienst(e.konfiguration->api, e.konfiguration->basis, e.konfiguration->ca_datei);
-  Ergebnis ergebnis = dienst.get_json(endpunkte::STATUS, "geheim");
+  Ergebnis ergebnis = dienst.get_json(dienst_pfade::STATUS, "geheim");
   ASSERT_TRUE(ergebnis.ok()) << ergebnis.meldung;
   std::vector<Anfrage> a = server.anfragen();
   ASSERT_EQ(a.size(), 2u);
@@ -451,7 +451,7 @@ TEST(OptionenTest, CaDateiMitKaputtenBloeckenGiltMitIhremGutenZertifikat) {
     StartEntscheidung e = lesen({"--api", server.basis_url() + "/tandrel-api", "--ca-datei", pfad.string()});
     ASSERT_TRUE(e.konfiguration) << e.text;
     Dienst dienst(e.konfiguration->api, e.konfiguration->basis, e.konfiguration->ca_datei);
-    Ergebnis ergebnis = dienst.get_json(endpunkte::STATUS, "geheim");
+    Ergebnis ergebnis = dienst.get_json(dienst_pfade::STATUS, "geheim");
     EXPECT_TRUE(ergebnis.ok()) << ergebnis.meldung;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "text/utf8.hpp"
@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class KeyRowTest : public ClientTest {
+class SchluesselzeileTest : public ClientTest {
  protected:
   void tippen(const std::string& text) {
     tk->rufe({app->fenster().tok_entry, "delete", 0, "end"});
@@ -21,7 +21,7 @@ class KeyRowTest : public ClientTest {
   void speichern() { app->_token_speichern(); }
 };
 
-TEST_F(KeyRowTest, TokenAusDerDateiStehtMaskiertImFeld) {
+TEST_F(SchluesselzeileTest, TokenAusDerDateiStehtMaskiertImFeld) {
   std::ofstream(token_pfad(home.pfad())) << R"({"token": "ab\u00fc\u2192"})";
   starten();
   EXPECT_EQ(app->zustand->token.lesen(), "abü→");
@@ -29,7 +29,7 @@ TEST_F(KeyRowTest, TokenAusDerDateiStehtMaskiertImFeld) {
   EXPECT_EQ(tk->rufe({app->fenster().tok_entry, "index", "end"}), "4");
 }
 
-TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
+TEST_F(SchluesselzeileTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
   tk->uhr_anhalten();
   starten();
   tippen("  neu 🙂 \t");
@@ -50,7 +50,7 @@ TEST_F(KeyRowTest, SpeichernSchreibtDieDateiUndBestaetigtKurz) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-foreground"), SIGNAL);
 }
 
-TEST_F(KeyRowTest, LeeresFeldSpeichertDenLeerenToken) {
+TEST_F(SchluesselzeileTest, LeeresFeldSpeichertDenLeerenToken) {
   std::ofstream(token_pfad(home.pfad())) << R"({"token": "alt"})";
   starten();
   tippen("   ");
@@ -59,7 +59,7 @@ TEST_F(KeyRowTest, LeeresFeldSpeichertDenLeerenToken) {
   EXPECT_EQ(datei_inhalt(token_pfad(home.pfad())), R"({"token": ""})");
 }
 
-TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
+TEST_F(SchluesselzeileTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
   // A folder in the file's place cannot be replaced by a file, even by root.
   std::filesystem::create_directory(token_pfad(home.pfad()));
   starten();
@@ -70,7 +70,7 @@ TEST_F(KeyRowTest, NichtSchreibbareDateiWirdGemeldetUndDerTokenGiltTrotzdem) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-foreground"), ALARM);
 }
 
-TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
+TEST_F(SchluesselzeileTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
   tk->uhr_anhalten();
   starten();
   tippen("erst");
@@ -94,7 +94,7 @@ TEST_F(KeyRowTest, FehlermeldungBleibtIhreZweiSekundenStehen) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
 }
 
-TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
+TEST_F(SchluesselzeileTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
   tk->uhr_anhalten();
   starten();
   tippen("eins");
@@ -110,7 +110,7 @@ TEST_F(KeyRowTest, ZweiteBestaetigungVerschwindetMitDerErsten) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "");
 }
 
-TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
+TEST_F(SchluesselzeileTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
   starten();
   tippen("");
   // What Tk holds after typing or pasting a lone UTF-16 surrogate.
@@ -124,7 +124,7 @@ TEST_F(KeyRowTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
 }
 
-TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
+TEST_F(SchluesselzeileTest, ReturnImSchluesselfeldTutNichts) {
   starten();
   tippen("x");
   taste(app->fenster().tok_entry, "<Return>");
@@ -134,7 +134,7 @@ TEST_F(KeyRowTest, ReturnImSchluesselfeldTutNichts) {
 
 // The first start asks for the key and puts the cursor there; a start with a
 // key waits for the service and leaves the focus alone.
-TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
+TEST_F(SchluesselzeileTest, ErsterStartOhneSchluesselFragtDanach) {
   struct Fall {
     const char* datei;  // the token file's content; null: no file
     bool fokus_im_schluesselfeld;  // and the status line asks for the key
@@ -166,7 +166,7 @@ TEST_F(KeyRowTest, ErsterStartOhneSchluesselFragtDanach) {
 
 // Saving a key turns the request for one into waiting for the service; saving
 // none asks again. An answer already shown is not replaced by a save.
-TEST_F(KeyRowTest, SpeichernWechseltZwischenFehltUndVerbinde) {
+TEST_F(SchluesselzeileTest, SpeichernWechseltZwischenFehltUndVerbinde) {
   starten();
   tippen("tok");
   speichern();

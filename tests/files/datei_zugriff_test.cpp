@@ -37,7 +37,7 @@ struct Rechtefall {
 
 // Without given bits a new file looks as if open(O_CREAT, 0666) had made it; given bits
 // hold whatever the umask, so an executable can be written as well as a secret.
-TEST(DateiZugriff, PermissionsOfTheWrittenFile) {
+TEST(DateiZugriffTest, RechteDerGeschriebenenDatei) {
   const std::vector<Rechtefall> faelle = {
       {"default under 022", std::nullopt, 022, 0644},
       {"default under 077", std::nullopt, 077, 0600},
@@ -67,7 +67,7 @@ TEST(DateiZugriff, PermissionsOfTheWrittenFile) {
 // A replacement without given bits keeps those of the file it replaces, so that writing
 // a private file never makes it readable to others; given bits still win, which keeps the
 // token file owner-only whatever it was made before. Set-user-ID and its kin are not kept.
-TEST(DateiZugriff, ReplacingKeepsTheTargetsPermissions) {
+TEST(DateiZugriffTest, ErsetzenBehaeltDieRechteDesZiels) {
   struct Fall {
     const char* name;
     unsigned vorher;
@@ -97,7 +97,7 @@ TEST(DateiZugriff, ReplacingKeepsTheTargetsPermissions) {
   }
 }
 
-TEST(DateiZugriff, RenameNeverReplacesAnExistingTarget) {
+TEST(DateiZugriffTest, UmbenennenErsetztNieEinVorhandenesZiel) {
   test::TempHome home;
   const fs::path alt = home.pfad() / "alt";
   const fs::path neu = home.pfad() / "neu";
@@ -117,7 +117,7 @@ TEST(DateiZugriff, RenameNeverReplacesAnExistingTarget) {
 // The bounded read yields the file as it is up to the limit and nothing beyond it. A
 // small file must cost no more than its own size: a plug-in store's limit is megabytes,
 // and each load used to take a buffer of the whole limit and hand it on.
-TEST(DateiZugriff, BoundedReadTakesTheFileUpToTheLimitAndNoMoreMemory) {
+TEST(DateiZugriffTest, BegrenztesLesenNimmtDieDateiBisZurGrenzeOhneMehrSpeicher) {
   constexpr std::size_t grenze = 100'000;
   for (const std::size_t groesse : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
                                     std::size_t{70'000}, grenze, grenze + 1, 3 * grenze}) {
@@ -145,7 +145,7 @@ TEST(DateiZugriff, BoundedReadTakesTheFileUpToTheLimitAndNoMoreMemory) {
 }
 
 // Files under /proc report the size 0 and still have content, read to their end.
-TEST(DateiZugriff, BoundedReadDoesNotTrustTheSizeOnRecord) {
+TEST(DateiZugriffTest, BegrenztesLesenTrautDerVermerktenGroesseNicht) {
   const auto status = datei_lesen_begrenzt("/proc/self/status", 64u << 10);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->rfind("Name:", 0), 0u);

@@ -33,7 +33,7 @@ Json verschachtelt() {
   return wert;
 }
 
-TEST(JsonSchreiben, FormTable) {
+TEST(JsonSchreibenTest, FormTabelle) {
   Json schluessel_escaped = Json::object();
   schluessel_escaped["\xC3\xBC\""] = false;
 
@@ -84,7 +84,7 @@ TEST(JsonSchreiben, FormTable) {
   }
 }
 
-TEST(JsonSchreiben, FloatsReadBackToTheSameDouble) {
+TEST(JsonSchreibenTest, KommazahlenKommenAlsDieselbeZahlZurueck) {
   for (const double zahl : {0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -123456.789, 1e15}) {
     const std::string text = json_schreiben(zahl);
     SCOPED_TRACE(text);
@@ -100,7 +100,7 @@ struct LeseFehler {
   std::string bytes;
 };
 
-TEST(JsonLesen, RejectsTable) {
+TEST(JsonLesenTest, AblehnungenTabelle) {
   const std::vector<LeseFehler> faelle = {
       {"byte-order mark", "\xEF\xBB\xBF{}"},
       {"invalid UTF-8 in string", "\"\xC3\x28\""},
@@ -126,13 +126,13 @@ TEST(JsonLesen, RejectsTable) {
   }
 }
 
-TEST(JsonLesen, MessagesNameTheCause) {
+TEST(JsonLesenTest, MeldungenNennenDenGrund) {
   EXPECT_EQ(json_lesen_mit_meldung("\xEF\xBB\xBF{}").meldung, "UTF-8-BOM nicht erlaubt");
   EXPECT_EQ(json_lesen_mit_meldung("\"\xFF\"").meldung, "ungültiges UTF-8");
   EXPECT_EQ(json_lesen_mit_meldung("  ").meldung, "leere Antwort");
 }
 
-TEST(JsonLesen, ParseMessageDoesNotQuoteTheInput) {
+TEST(JsonLesenTest, LesefehlerZitiertDieEingabeNicht) {
   // The rejected input may be a secret; the message must not repeat it.
   for (const std::string bytes : {R"({"token": "geheim)", R"({"token": geheim})", R"("geheim" geheim)"}) {
     const JsonErgebnis ergebnis = json_lesen_mit_meldung(bytes);
@@ -142,7 +142,7 @@ TEST(JsonLesen, ParseMessageDoesNotQuoteTheInput) {
   }
 }
 
-TEST(JsonLesen, AcceptsOneValueWithSurroundingWhitespaceAndKeepsOrder) {
+TEST(JsonLesenTest, NimmtEinenWertMitLeerraumUndBehaeltDieReihenfolge) {
   const auto wert = json_lesen(" \r\n{\"b\": 1, \"a\": [true, null], \"c\": \"\\ud83d\\ude42\"}\t\n");
   ASSERT_TRUE(wert.has_value());
   EXPECT_EQ(json_schreiben(*wert), R"({"b": 1, "a": [true, null], "c": "\ud83d\ude42"})");
@@ -177,7 +177,7 @@ struct MeldungsFall {
   std::string meldung;  // expected start of the message
 };
 
-TEST(JsonLesen, HostileInputGivesAShortOwnTextThatQuotesNothing) {
+TEST(JsonLesenTest, FeindlicheEingabeGibtEinenKurzenEigenenTextOhneZitat) {
   const std::string riesenzahl(1'000'000, '9');
   const std::vector<MeldungsFall> faelle = {
       {"NUL after a value", "{\"a\": 1}\0{\"b\": [kaputt"s, JSON_TEXT_NUL},
@@ -204,7 +204,7 @@ TEST(JsonLesen, HostileInputGivesAShortOwnTextThatQuotesNothing) {
   }
 }
 
-TEST(JsonLesen, DepthAtTheLimitIsReadWrittenCopiedAndSigned) {
+TEST(JsonLesenTest, TiefeAnDerGrenzeWirdGelesenGeschriebenKopiertUndSigniert) {
   const std::string text = geschachtelt(JSON_MAX_TIEFE);
   const JsonErgebnis ergebnis = json_lesen_mit_meldung(text);
   ASSERT_TRUE(ergebnis.wert.has_value()) << ergebnis.meldung;
@@ -224,7 +224,7 @@ TEST(JsonLesen, DepthAtTheLimitIsReadWrittenCopiedAndSigned) {
   EXPECT_EQ(json_lesen_mit_meldung(geschachtelt(JSON_MAX_TIEFE + 1)).meldung, JSON_TEXT_ZU_TIEF);
 }
 
-TEST(JsonLesen, ValueCountAtTheLimitIsRead) {
+TEST(JsonLesenTest, WertanzahlAnDerGrenzeWirdGelesen) {
   const auto wert = json_lesen(liste_mit_werten(JSON_MAX_WERTE));
   ASSERT_TRUE(wert.has_value());
   EXPECT_EQ(wert->size(), JSON_MAX_WERTE - 1);
@@ -237,7 +237,7 @@ struct GrenzFall {
   std::size_t werte;
 };
 
-TEST(JsonGrenzenPruefen, CountsLevelsAndValuesOutsideStrings) {
+TEST(JsonGrenzenPruefenTest, ZaehltEbenenUndWerteAusserhalbVonTexten) {
   const std::vector<GrenzFall> faelle = {
       {"scalar", "42", 0, 1},
       {"flat list", "[1, 2, 3]", 1, 4},
@@ -260,7 +260,7 @@ TEST(JsonGrenzenPruefen, CountsLevelsAndValuesOutsideStrings) {
   }
 }
 
-TEST(JsonLesen, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
+TEST(JsonLesenTest, WiederholterSchluesselBehaeltDenErstenPlatzUndDenLetztenWert) {
   // The same rule as nlohmann's own reader, which serves as the reference.
   std::string gross = "{";
   for (int i = 0; i < 40; ++i) gross += "\"k" + std::to_string(i % 25) + "\": " + std::to_string(i) + ", ";
@@ -275,7 +275,7 @@ TEST(JsonLesen, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
   EXPECT_EQ(json_schreiben(*json_lesen(R"({"a": 1, "b": 2, "a": 3})")), R"({"a": 3, "b": 2})");
 }
 
-TEST(JsonLesen, ObjectWithManyKeysKeepsItsOrder) {
+TEST(JsonLesenTest, ObjektMitVielenSchluesselnBehaeltSeineReihenfolge) {
   // nlohmann's own reader searches the ordered object once per key; 100000 keys took it
   // about a minute, a hostile answer of 32 MiB days.
   constexpr int ANZAHL = 100000;
@@ -297,7 +297,7 @@ struct RohFall {
   std::string geschrieben;  // json_schreiben of what json_lesen_roh read
 };
 
-TEST(JsonLesenRoh, NumbersKeepTheirTextEverythingElseTakesTheWritersForm) {
+TEST(JsonLesenRohTest, ZahlenBehaltenIhrenTextAllesAndereDieFormDesSchreibers) {
   const std::vector<RohFall> faelle = {
       {"integer beyond 64 bits", "12345678901234567890123", "12345678901234567890123"},
       {"the example of the fault", R"({"id":12345678901234567890123,"f":1E2,"g":1.0e-400})",
@@ -326,7 +326,7 @@ TEST(JsonLesenRoh, NumbersKeepTheirTextEverythingElseTakesTheWritersForm) {
   }
 }
 
-TEST(JsonLesenRoh, TheTreeHoldsKindsTextsAndOrder) {
+TEST(JsonLesenRohTest, DerBaumHaeltArtenTexteUndReihenfolge) {
   const auto wert = json_lesen_roh(R"({"z": [1E2, "1E2", null], "a": true})").wert;
   ASSERT_TRUE(wert.has_value());
   ASSERT_EQ(wert->art, JsonRoh::Art::objekt);
@@ -344,7 +344,7 @@ TEST(JsonLesenRoh, TheTreeHoldsKindsTextsAndOrder) {
   EXPECT_EQ(liste.elemente[2].art, JsonRoh::Art::null);
 }
 
-TEST(JsonLesenRoh, RefusesWhatTheReaderRefusesWithItsText) {
+TEST(JsonLesenRohTest, LehntAbWasDerLeserAblehntMitSeinemText) {
   // One reader's decisions for both: every document the strict reader refuses is refused
   // here with the same text, and documents without unusual numbers are written alike.
   const std::vector<std::string> abgelehnt = {
@@ -366,7 +366,7 @@ TEST(JsonLesenRoh, RefusesWhatTheReaderRefusesWithItsText) {
   }
 }
 
-TEST(JsonLesenRoh, ACallerMayBoundTheValuesLower) {
+TEST(JsonLesenRohTest, EinAufruferDarfDieWerteEngerBegrenzen) {
   EXPECT_TRUE(json_lesen_roh("[1, 2, 3]", 4).wert.has_value());
   EXPECT_EQ(json_lesen_roh("[1, 2, 3]", 3).meldung, JSON_TEXT_ZU_VIELE);
 }

@@ -1,7 +1,7 @@
 // The shipped notes plug-in, loaded from the project's own module folder:
 // its tab, its text kept through the store, and the mission line it fetches.
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "support/server_fixture.hpp"
 

@@ -1,7 +1,7 @@
 // Plug-in tabs in the running console: the context each build gets, a build
 // that fails in a packed or a gridded frame, and the store behind the context.
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"
@@ -9,14 +9,14 @@
 namespace tandrel::test {
 namespace {
 
-class PluginTabsTest : public ClientTest {
+class PluginReiterTest : public ClientTest {
  protected:
   std::vector<std::string> kinder(const std::string& tab) {
     return tk->rufe_liste({"winfo", "children", app->fenster()._tab_frames.at(tab)});
   }
 };
 
-TEST_F(PluginTabsTest, KontextMitAllenEintraegenInIhrerReihenfolge) {
+TEST_F(PluginReiterTest, KontextMitAllenEintraegenInIhrerReihenfolge) {
   plugin_anlegen(konfig.ressourcen, "ctx", "proc build {parent ctx} {set ::ctx $ctx; set ::parent $parent}");
   plugin_anlegen(konfig.ressourcen, "zwei", "proc build {parent ctx} {set ::ctx2 $ctx}");
   starten();
@@ -37,7 +37,7 @@ TEST_F(PluginTabsTest, KontextMitAllenEintraegenInIhrerReihenfolge) {
   EXPECT_EQ(rufe({"eval", "{*}[dict get $::ctx load] farbe"}), SIGNAL);
 }
 
-TEST_F(PluginTabsTest, FehlschlagNachEinemLabelZeigtBeidesUntereinander) {
+TEST_F(PluginReiterTest, FehlschlagNachEinemLabelZeigtBeidesUntereinander) {
   plugin_anlegen(konfig.ressourcen, "kaputt",
                  "proc build {parent ctx} {\n"
                  "  pack [label $parent.l -text davor]\n"
@@ -66,7 +66,7 @@ TEST_F(PluginTabsTest, FehlschlagNachEinemLabelZeigtBeidesUntereinander) {
             std::vector<std::string>{app->fenster()._tab_frames.at("KAPUTT")});
 }
 
-TEST_F(PluginTabsTest, FehlschlagImGridRahmenNimmtDieNaechsteZeile) {
+TEST_F(PluginReiterTest, FehlschlagImGridRahmenNimmtDieNaechsteZeile) {
   plugin_anlegen(konfig.ressourcen, "gitter",
                  "proc build {parent ctx} {\n"
                  "  grid [label $parent.a -text a] -row 0 -column 0\n"
@@ -84,7 +84,7 @@ TEST_F(PluginTabsTest, FehlschlagImGridRahmenNimmtDieNaechsteZeile) {
   EXPECT_NE(info.find("-padx 20 -pady 20"), std::string::npos) << info;
 }
 
-TEST_F(PluginTabsTest, SpeichernUndLadenUeberDenKontext) {
+TEST_F(PluginReiterTest, SpeichernUndLadenUeberDenKontext) {
   plugin_anlegen(konfig.ressourcen, "p", "proc build {parent ctx} {}");
   starten();
   struct Fall {
@@ -114,7 +114,7 @@ TEST_F(PluginTabsTest, SpeichernUndLadenUeberDenKontext) {
   EXPECT_EQ(a.fehlercode, "TANDREL STORE");
 }
 
-TEST_F(PluginTabsTest, ZeichenUndJsonTextFuerEigeneBodies) {
+TEST_F(PluginReiterTest, ZeichenUndJsonTextFuerEigeneBodies) {
   plugin_anlegen(konfig.ressourcen, "p", "proc build {parent ctx} {}");
   starten();
   EXPECT_EQ(rufe({"::tandrel::json_text", "a\"b\\c\n🙂 [x]"}), R"("a\"b\\c\n\ud83d\ude42 [x]")");

@@ -82,7 +82,7 @@ struct Schritt {
 
 // Each step stores one member and shows the whole file afterwards: replacing keeps the
 // place of a member, and the file is written in the service's one-line ASCII form.
-TEST_F(PluginSpeicherTest, StoreThenLoadAndExactFileForm) {
+TEST_F(PluginSpeicherTest, SpeichernDannLadenUndGenaueDateiform) {
   ASSERT_EQ(datei().filename(), ".tandrel_plugins.json");
   const std::vector<Schritt> schritte = {
       {"a", "x", R"({"a": "x"})"},
@@ -112,7 +112,7 @@ struct Ladefall {
   std::optional<Json> erwartet;
 };
 
-TEST_F(PluginSpeicherTest, LoadTable) {
+TEST_F(PluginSpeicherTest, LadenTabelle) {
   EXPECT_EQ(plugin_laden(home_.pfad(), "k"), std::nullopt) << "no file";
   const std::string gross_json = R"({"k": "v"})";
   const std::vector<Ladefall> faelle = {
@@ -142,7 +142,7 @@ struct Kaputtfall {
 };
 
 // A store that cannot be used is kept aside with its bytes before the new one replaces it.
-TEST_F(PluginSpeicherTest, BrokenStoreIsKeptAsideThenReplaced) {
+TEST_F(PluginSpeicherTest, KaputterSpeicherWirdBeiseitegelegtDannErsetzt) {
   const std::vector<Kaputtfall> faelle = {
       {"not JSON", "{\"alt\": \"wert\", kaputt", false},
       {"top level array", R"(["alt"])", false},
@@ -181,7 +181,7 @@ std::string stempel(std::time_t zeit) {
   return text;
 }
 
-TEST_F(PluginSpeicherTest, TakenBackupNamesAreNeverOverwritten) {
+TEST_F(PluginSpeicherTest, VergebeneSicherungsnamenWerdenNieUeberschrieben) {
   // The names of this second and the next are taken already, so the call cannot depend on
   // a change of second in between.
   const std::time_t jetzt = std::time(nullptr);
@@ -206,7 +206,7 @@ TEST_F(PluginSpeicherTest, TakenBackupNamesAreNeverOverwritten) {
 }
 
 // A failed store says so and leaves the user's file as it was, broken or not.
-TEST_F(PluginSpeicherTest, UnwritableFolderThrowsAndKeepsTheOldFile) {
+TEST_F(PluginSpeicherTest, UnschreibbarerOrdnerWirftUndBehaeltDieAlteDatei) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root bypasses permission checks";
   }
@@ -221,7 +221,7 @@ TEST_F(PluginSpeicherTest, UnwritableFolderThrowsAndKeepsTheOldFile) {
   }
 }
 
-TEST_F(PluginSpeicherTest, NonRegularStorePathThrowsAndIsLeftAlone) {
+TEST_F(PluginSpeicherTest, KeineRegulaereSpeicherdateiWirftUndBleibtUnberuehrt) {
   ASSERT_TRUE(fs::create_directory(datei()));
   try {
     plugin_speichern(home_.pfad(), "k", "v");
@@ -241,14 +241,14 @@ TEST_F(PluginSpeicherTest, NonRegularStorePathThrowsAndIsLeftAlone) {
   EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
 }
 
-TEST_F(PluginSpeicherTest, StoreThatWouldOutgrowTheLimitIsRefused) {
+TEST_F(PluginSpeicherTest, SpeichernUeberDieGrenzeWirdAbgelehnt) {
   plugin_speichern(home_.pfad(), "a", "x");
   EXPECT_THROW(plugin_speichern(home_.pfad(), "b", std::string(PLUGIN_SPEICHER_MAX_BYTES, 'y')), PluginSpeicherFehler);
   EXPECT_EQ(inhalt(datei()), R"({"a": "x"})");
   EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_plugins.json"});
 }
 
-TEST_F(PluginSpeicherTest, ConcurrentStoresLoseNoMemberAndReadersSeeWholeFiles) {
+TEST_F(PluginSpeicherTest, GleichzeitigesSpeichernVerliertNichtsUndLeserSehenGanzeDateien) {
   plugin_speichern(home_.pfad(), "fest", "bleibt");
   constexpr int faeden = 6;
   constexpr int je_faden = 20;
@@ -286,7 +286,7 @@ TEST_F(PluginSpeicherTest, ConcurrentStoresLoseNoMemberAndReadersSeeWholeFiles) 
 
 // Two consoles of one user: two processes store different keys into one home folder at
 // the same time, and every key survives.
-TEST_F(PluginSpeicherTest, TwoProcessesStoringAtOnceLoseNoKey) {
+TEST_F(PluginSpeicherTest, ZweiProzesseZugleichVerlierenKeinenSchluessel) {
   constexpr int je_prozess = 200;
   const std::vector<std::string> praefixe = {"a", "b"};
   std::vector<pid_t> prozesse;
@@ -322,7 +322,7 @@ TEST_F(PluginSpeicherTest, TwoProcessesStoringAtOnceLoseNoKey) {
 
 // A lock that another program keeps makes the store wait, then fail with a clear message
 // and leave the store as it was; a lock file left behind by a holder that ended is taken.
-TEST_F(PluginSpeicherTest, StoreGivesUpWhenTheLockStaysTaken) {
+TEST_F(PluginSpeicherTest, SpeichernGibtAufWennDieSperreBelegtBleibt) {
   plugin_speichern(home_.pfad(), "a", "x");
   const fs::path sperrdatei = home_.pfad() / ".tandrel_plugins.json.lock";
   const int fd = ::open(sperrdatei.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -352,7 +352,7 @@ struct Verknuepfungsfall {
 };
 
 // A link in the store's place stays a link: the store writes the file it finally names.
-TEST_F(PluginSpeicherTest, SymlinkedStoreIsWrittenThrough) {
+TEST_F(PluginSpeicherTest, VerknuepfterSpeicherWirdDurchgeschrieben) {
   const test::TempHome anderswo;
   const fs::path a = anderswo.pfad();
   const auto mit_alt = [](const fs::path& datei) { std::ofstream(datei) << R"({"a": "x"})"; };
@@ -422,7 +422,7 @@ struct Fremdaenderung {
 };
 
 // What this process remembers of the store never hides what another program wrote since.
-TEST_F(PluginSpeicherTest, StoreBuildsOnWhatOthersWroteMeanwhile) {
+TEST_F(PluginSpeicherTest, SpeichernBautAufDemAufWasAndereInzwischenSchrieben) {
   const std::vector<Fremdaenderung> faelle = {
       {"replaced through a new file of the same size",
        [](const fs::path& d) {
@@ -460,7 +460,7 @@ std::optional<long long> gelesene_bytes() {
 
 // A store or a load on a large store file that nobody changed since this process wrote it
 // does not read the file again: its cost follows the change, not the file.
-TEST_F(PluginSpeicherTest, UnchangedLargeStoreIsNotReadAgain) {
+TEST_F(PluginSpeicherTest, UnveraenderterGrosserSpeicherWirdNichtNeuGelesen) {
   constexpr std::size_t gross = 4u << 20;
   schreibe(R"({"gross": ")" + std::string(gross, 'x') + R"(", "k": "1"})");
   plugin_speichern(home_.pfad(), "k", "2");
@@ -477,7 +477,7 @@ TEST_F(PluginSpeicherTest, UnchangedLargeStoreIsNotReadAgain) {
 }
 
 // A new store gets the usual bits of a new file; one the user narrowed keeps its bits.
-TEST_F(PluginSpeicherTest, PermissionsFollowTheUmaskOrTheExistingFile) {
+TEST_F(PluginSpeicherTest, RechteFolgenDerUmaskOderDerVorhandenenDatei) {
   const mode_t vorher = ::umask(022);
   plugin_speichern(home_.pfad(), "a", "x");
   const unsigned neu = rechte(datei());

@@ -39,7 +39,7 @@ class DienstTest : public ::testing::Test {
 // Headers that the HTTP client adds on its own; everything else must come from the table.
 bool ist_standard(const std::string& name) { return name == "host" || name == "accept" || name == "content-length"; }
 
-TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
+TEST_F(DienstTest, JederDienstPfadSendetGenauSeineAnfrage) {
   struct Fall {
     const char* name;
     std::function<Ergebnis()> senden;
@@ -55,28 +55,28 @@ TEST_F(DienstTest, JederEndpunktSendetGenauSeineAnfrage) {
   const std::vector<std::pair<std::string, std::string>> post_kopf = {
       {"content-type", "application/json"}, {"x-token", tok}, {"user-agent", "Tandrel-Client"}};
   const Fall faelle[] = {
-      {"status", [&] { return dienst.get_json(endpunkte::STATUS, tok); }, "GET", "/tandrel-api/status", get_kopf, "",
+      {"status", [&] { return dienst.get_json(dienst_pfade::STATUS, tok); }, "GET", "/tandrel-api/status", get_kopf, "",
        8s},
-      {"autobahn", [&] { return dienst.get_json(endpunkte::AUTOBAHN, tok); }, "GET", "/tandrel-api/autobahn", get_kopf,
+      {"autobahn", [&] { return dienst.get_json(dienst_pfade::AUTOBAHN, tok); }, "GET", "/tandrel-api/autobahn", get_kopf,
        "", 8s},
-      {"belegschaft", [&] { return dienst.get_json(endpunkte::BELEGSCHAFT, tok); }, "GET", "/tandrel-api/belegschaft",
+      {"belegschaft", [&] { return dienst.get_json(dienst_pfade::BELEGSCHAFT, tok); }, "GET", "/tandrel-api/belegschaft",
        get_kopf, "", 8s},
-      {"keys", [&] { return dienst.get_json(endpunkte::KEYS, tok); }, "GET", "/tandrel-api/keys", get_kopf, "", 8s},
-      {"update_meta", [&] { return dienst.get_json(endpunkte::UPDATE_META, tok); }, "GET", "/tandrel-api/update_meta",
+      {"keys", [&] { return dienst.get_json(dienst_pfade::KEYS, tok); }, "GET", "/tandrel-api/keys", get_kopf, "", 8s},
+      {"update_meta", [&] { return dienst.get_json(dienst_pfade::UPDATE_META, tok); }, "GET", "/tandrel-api/update_meta",
        get_kopf, "", 8s},
       {"auftrag",
        [&] {
-         return dienst.post_json(endpunkte::AUFTRAG, tok, Json{{"text", "Grüße 🙂 \"x\"\n"}});
+         return dienst.post_json(dienst_pfade::AUFTRAG, tok, Json{{"text", "Grüße 🙂 \"x\"\n"}});
        },
        "POST", "/tandrel-api/auftrag", post_kopf, R"({"text": "Gr\u00fc\u00dfe \ud83d\ude42 \"x\"\n"})", 10s},
       {"chat",
        [&] {
-         return dienst.post_json(endpunkte::CHAT, tok, Json{{"text", "hallo"}});
+         return dienst.post_json(dienst_pfade::CHAT, tok, Json{{"text", "hallo"}});
        },
        "POST", "/tandrel-api/chat", post_kopf, R"({"text": "hallo"})", 20s},
       {"key",
        [&] {
-         return dienst.post_json(endpunkte::KEY, tok, Json{{"provider", "groq"}, {"key", "gsk_→"}});
+         return dienst.post_json(dienst_pfade::KEY, tok, Json{{"provider", "groq"}, {"key", "gsk_→"}});
        },
        "POST", "/tandrel-api/key", post_kopf, R"({"provider": "groq", "key": "gsk_\u2192"})", 10s},
       {"download",
@@ -159,7 +159,7 @@ TEST_F(DienstTest, AntwortWirdStrengGelesen) {
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     server.setze("GET", "/tandrel-api/status", f.antwort);
-    Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+    Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "tok");
     EXPECT_EQ(e.art, f.art) << e.meldung;
     EXPECT_EQ(e.status, f.status);
     EXPECT_EQ(e.meldung.substr(0, f.meldung.size()), f.meldung);
@@ -171,7 +171,7 @@ TEST_F(DienstTest, AntwortWirdStrengGelesen) {
 
 TEST_F(DienstTest, MitgliederBehaltenIhreReihenfolge) {
   server.setze_json("GET", "/tandrel-api/belegschaft", R"({"z": 1, "a": {"y": 2, "b": 3}})");
-  Ergebnis e = dienst.get_json(endpunkte::BELEGSCHAFT, "tok");
+  Ergebnis e = dienst.get_json(dienst_pfade::BELEGSCHAFT, "tok");
   ASSERT_TRUE(e.ok());
   EXPECT_EQ(json_schreiben(e.wert), R"({"z": 1, "a": {"y": 2, "b": 3}})");
 }
@@ -183,7 +183,7 @@ TEST_F(DienstTest, Status401LiestDenBodyNicht) {
   server.setze("GET", "/tandrel-api/status", {.status = 401, .body = std::string(200000, 'x'), .stockt = true});
   dienst.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 60s; };
   auto start = std::chrono::steady_clock::now();
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "tok");
   EXPECT_TRUE(e.ist_status());
   EXPECT_EQ(e.status, 401);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
@@ -199,7 +199,7 @@ TEST_F(DienstTest, VerweigerteVerbindungIstAndererFehler) {
   getsockname(s, reinterpret_cast<sockaddr*>(&adr), &laenge);
   close(s);  // nobody listens on this port any more
   Dienst zu = dienst_fuer("https://127.0.0.1:" + std::to_string(ntohs(adr.sin_port)));
-  Ergebnis e = zu.get_json(endpunkte::STATUS, "tok");
+  Ergebnis e = zu.get_json(dienst_pfade::STATUS, "tok");
   EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
   EXPECT_EQ(e.meldung, "keine Verbindung zum Dienst");
 }
@@ -207,21 +207,21 @@ TEST_F(DienstTest, VerweigerteVerbindungIstAndererFehler) {
 TEST_F(DienstTest, ZertifikatWirdGeprueft) {
   server.setze_json("GET", "/tandrel-api/status", "{}");
   Dienst fremd = dienst_fuer(server.basis_url(), test_zertifikate().fremd_ca_pem);
-  EXPECT_EQ(fremd.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
+  EXPECT_EQ(fremd.get_json(dienst_pfade::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
   Dienst ohne_extra = dienst_fuer(server.basis_url(), "");
-  EXPECT_EQ(ohne_extra.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
+  EXPECT_EQ(ohne_extra.get_json(dienst_pfade::STATUS, "tok").meldung, "Zertifikat nicht vertrauenswürdig");
 
   TestServer anderer_host("127.0.0.2");
   anderer_host.setze_json("GET", "/tandrel-api/status", "{}");
   Dienst falscher_name = dienst_fuer(anderer_host.basis_url_ip());
-  EXPECT_EQ(falscher_name.get_json(endpunkte::STATUS, "tok").meldung, "Zertifikat passt nicht zum Host");
+  EXPECT_EQ(falscher_name.get_json(dienst_pfade::STATUS, "tok").meldung, "Zertifikat passt nicht zum Host");
   EXPECT_TRUE(anderer_host.anfragen().empty());
 }
 
 TEST_F(DienstTest, WeiterleitungInnerhalbDesDienstesBehaeltDenToken) {
   server.setze("GET", "/tandrel-api/status", {.status = 301, .weiterleitung = server.basis_url() + "/neu"});
   server.setze_json("GET", "/neu", R"({"da": 1})");
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "geheim");
   ASSERT_TRUE(e.ok()) << e.meldung;
   std::vector<Anfrage> a = server.anfragen();
   ASSERT_EQ(a.size(), 2u);
@@ -232,7 +232,7 @@ TEST_F(DienstTest, WeiterleitungZuAndererHerkunftSendetKeinenToken) {
   // localhost and 127.0.0.1 are different origins, though one server answers both.
   server.setze("GET", "/tandrel-api/status", {.weiterleitung = server.basis_url_ip() + "/fremd"});
   server.setze_json("GET", "/fremd", R"({"da": 1})");
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "geheim");
   ASSERT_TRUE(e.ok()) << e.meldung;
   std::vector<Anfrage> a = server.anfragen();
   ASSERT_EQ(a.size(), 2u);
@@ -245,18 +245,18 @@ TEST_F(DienstTest, WeiterleitungAufHttpUndEndloseKettenWerdenAbgelehnt) {
   TestServerHttp klartext;
   klartext.setze_json("GET", "/x", "{}");
   server.setze("GET", "/tandrel-api/status", {.weiterleitung = klartext.basis_url() + "/x"});
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "geheim");
   EXPECT_EQ(e.meldung, "Weiterleitung ohne HTTPS abgelehnt");
   EXPECT_TRUE(klartext.anfragen().empty());
 
   server.setze("GET", "/tandrel-api/keys", {.weiterleitung = server.basis_url() + "/tandrel-api/keys"});
-  EXPECT_EQ(dienst.get_json(endpunkte::KEYS, "tok").meldung, "zu viele Weiterleitungen");
+  EXPECT_EQ(dienst.get_json(dienst_pfade::KEYS, "tok").meldung, "zu viele Weiterleitungen");
   EXPECT_LE(server.anfragen().size(), 7u);
 }
 
 TEST_F(DienstTest, PostFolgtKeinerWeiterleitung) {
   server.setze("POST", "/tandrel-api/auftrag", {.status = 307, .weiterleitung = server.basis_url() + "/x"});
-  Ergebnis e = dienst.post_json(endpunkte::AUFTRAG, "tok", Json{{"text", "a"}});
+  Ergebnis e = dienst.post_json(dienst_pfade::AUFTRAG, "tok", Json{{"text", "a"}});
   EXPECT_TRUE(e.ist_status());
   EXPECT_EQ(e.status, 307);
   EXPECT_EQ(server.anfragen().size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(DienstTest, PostFolgtKeinerWeiterleitung) {
 
 TEST_F(DienstTest, TokenMitSteuerzeichenWirdNieGesendet) {
   for (const std::string& tok : {std::string("a\r\nX-Evil: 1"), std::string("a\nb"), std::string("a\0b", 3)}) {
-    Ergebnis e = dienst.get_json(endpunkte::STATUS, tok);
+    Ergebnis e = dienst.get_json(dienst_pfade::STATUS, tok);
     EXPECT_EQ(e.meldung, "Schlüssel enthält Steuerzeichen");
   }
   EXPECT_TRUE(server.anfragen().empty());
@@ -316,7 +316,7 @@ TEST_F(DienstTest, WeiterleitungMitBodyWirdGefolgt) {
     server.setze("GET", "/tandrel-api/status", {.status = f.status, .body = f.body, .weiterleitung = f.ziel});
     server.setze_json("GET", "/neu", R"({"da": 1})");
     server.setze_json("GET", "/tandrel-api/neu", R"({"da": 1})");
-    Ergebnis e = dienst.get_json(endpunkte::STATUS, "geheim");
+    Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "geheim");
     ASSERT_TRUE(e.ok()) << e.meldung;
     EXPECT_EQ(e.wert, (Json{{"da", 1}}));
     std::vector<Anfrage> a = server.anfragen();
@@ -353,7 +353,7 @@ TEST_F(DienstTest, UnbrauchbareWeiterleitungen) {
     SCOPED_TRACE(f.name);
     server.leeren();
     server.setze("GET", "/tandrel-api/status", f.antwort);
-    Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+    Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "tok");
     EXPECT_EQ(e.art, f.art);
     EXPECT_EQ(e.meldung, f.meldung);
     EXPECT_EQ(server.anfragen().size(), 1u);
@@ -401,7 +401,7 @@ TEST_F(DienstTest, AbgeschnitteneAntwortenWerdenErkannt) {
     server.setze("GET", "/tandrel-api/status", {.roh = roh});
     server.setze("GET", "/tandrel/TandrelClient", {.roh = roh});
 
-    Ergebnis j = dienst.get_json(endpunkte::STATUS, "tok");
+    Ergebnis j = dienst.get_json(dienst_pfade::STATUS, "tok");
     Ergebnis d = dienst.download();
     if (f.meldung.empty()) {
       EXPECT_TRUE(j.ok()) << j.meldung;
@@ -471,12 +471,12 @@ TEST_F(ZeitlimitTest, BeendenBrichtLaufendeUebertragungenAb) {
     dienst.beenden();
   });
   auto start = std::chrono::steady_clock::now();
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "tok");
   stopper.join();
   EXPECT_EQ(e.meldung, "abgebrochen");
   // The answer never comes and the time-out is a minute: only the stop ends it.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-  EXPECT_EQ(dienst.get_json(endpunkte::STATUS, "tok").meldung, "abgebrochen");
+  EXPECT_EQ(dienst.get_json(dienst_pfade::STATUS, "tok").meldung, "abgebrochen");
 }
 
 // One byte every takt after a head that announces them all: no single wait is long.
@@ -496,7 +496,7 @@ TEST_F(ZeitlimitTest, TroepfelndeJsonAntwortEndetAmGesamtlimit) {
     a.gesamtlimit = 1500ms;
   };
   auto start = std::chrono::steady_clock::now();
-  Ergebnis e = dienst.get_json(endpunkte::STATUS, "tok");
+  Ergebnis e = dienst.get_json(dienst_pfade::STATUS, "tok");
   auto dauer = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(e.art, Ergebnis::Art::anderer_fehler);
   EXPECT_EQ(e.meldung, "Zeitüberschreitung: Antwort zu langsam");

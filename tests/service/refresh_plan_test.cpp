@@ -171,7 +171,7 @@ namespace {
 
 // A document read from bytes is signed by its bytes: equal bytes sign alike,
 // any other bytes differently, and the makers list keeps its own signature.
-TEST(DokumentAusBytes, SignaturFolgtDenBytesUndDieMacherIhrerListe) {
+TEST(DokumentAusBytesTest, SignaturFolgtDenBytesUndDieMacherIhrerListe) {
   const std::string a = R"({"phase": "p", "macher": [{"model": "m"}]})";
   const std::string b = R"({"phase": "p",  "macher": [{"model": "m"}]})";
   const std::string c = R"({"phase": "q", "macher": [{"model": "m"}]})";

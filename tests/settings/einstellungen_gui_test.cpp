@@ -1,7 +1,7 @@
 // The settings window against the HTTPS test server: one window at a time,
 // the provider list, key saves, results after the window closed.
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "support/server_fixture.hpp"
 
 namespace tandrel::test {

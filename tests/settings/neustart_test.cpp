@@ -57,7 +57,7 @@ struct Skriptfall {
 
 // The paths arrive as bytes of the console's code page ("\x81" is ü in code page 850);
 // they are copied unchanged except for %, which cmd would otherwise expand.
-TEST(WindowsNeustartSkript, LinesPathsAndEscaping) {
+TEST(WindowsNeustartSkriptTest, ZeilenPfadeUndMaskierung) {
   const std::vector<Skriptfall> faelle = {
       {"plain", R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)",
        R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)"},
@@ -97,7 +97,7 @@ TEST(WindowsNeustartSkript, LinesPathsAndEscaping) {
 }
 
 // A quote would close the quoted path and a line break would start a command of its own.
-TEST(WindowsNeustartSkript, RefusesPathsThatCouldBreakOutOfTheirQuotes) {
+TEST(WindowsNeustartSkriptTest, LehntPfadeAbDieAusIhrenAnfuehrungszeichenBraechen) {
   const std::string gut = R"(C:\Tandrel\TandrelClient.exe)";
   for (const std::string& boese :
        {std::string(R"(C:\Tan"drel\TandrelClient.exe)"), std::string("C:\\Tandrel\r\ndel C:\\x\\TandrelClient.exe"),
@@ -113,7 +113,7 @@ TEST(WindowsNeustartSkript, RefusesPathsThatCouldBreakOutOfTheirQuotes) {
 // After a reinstall or a package upgrade the running file has no name any more and the
 // link reads "… (deleted)"; the update must not go under that text, nor over the file
 // that now holds the plain name.
-TEST(LaufendeExe, TheLinkCountsOnlyWhenItNamesTheRunningFile) {
+TEST(LaufendeExeTest, DieVerknuepfungZaehltNurWennSieDieLaufendeDateiNennt) {
   const ExeKennung laufend{8, 1001};
   const ExeKennung andere{8, 2002};
   const std::string exe = "/opt/tandrel/TandrelClient";
@@ -154,7 +154,7 @@ TEST(LaufendeExe, TheLinkCountsOnlyWhenItNamesTheRunningFile) {
   }
 }
 
-TEST(LaufendeExe, IsThisTestProgram) {
+TEST(LaufendeExeTest, IstDiesesTestprogramm) {
   EXPECT_EQ(laufende_exe(), fs::canonical("/proc/self/exe"));
 }
 
@@ -182,7 +182,7 @@ unsigned rechte_von(const fs::path& datei) {
 
 // A program folder whose name no shell text could quote by pasting, the old and the new
 // "executable" (scripts that record a run in a marker file), and a short swap for tests.
-class PosixNeustart : public ::testing::Test {
+class PosixNeustartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ordner = home.pfad() / "Pro gramm $(touch boese) 'x' \"y\" ;";
@@ -227,14 +227,14 @@ class PosixNeustart : public ::testing::Test {
   std::string neu_inhalt;
 };
 
-TEST_F(PosixNeustart, FileNamesBesideTheExecutable) {
+TEST_F(PosixNeustartTest, DateinamenNebenDemProgramm) {
   EXPECT_EQ(dateien.neu, ordner / "TandrelClient_neu");
   EXPECT_EQ(dateien.skript, ordner / "_update.sh");
 }
 
 // The download may arrive without the executable bit; the swapped-in file gets the old
 // file's mode.
-TEST_F(PosixNeustart, SwapsStartsTheNewExecutableAndRemovesItself) {
+TEST_F(PosixNeustartTest, TauschtStartetDasNeueProgrammUndEntferntSich) {
   schreiben(dateien.neu, neu_inhalt, fs::perms::owner_read | fs::perms::owner_write);
   schreiben(dateien.skript, "altes Skript", fs::perms::owner_read | fs::perms::owner_write);
 
@@ -254,7 +254,7 @@ TEST_F(PosixNeustart, SwapsStartsTheNewExecutableAndRemovesItself) {
 // When the new file can never be moved into place (mv of a folder over the executable's
 // name is refused, and a missing file cannot be moved at all), the old executable comes
 // back under its own name and is started again.
-TEST_F(PosixNeustart, RestoresAndStartsTheOldExecutableWhenTheMoveFails) {
+TEST_F(PosixNeustartTest, StelltDasAlteProgrammWiederHerWennDasVerschiebenScheitert) {
   struct Fall {
     const char* name;
     bool als_ordner;
@@ -279,7 +279,7 @@ TEST_F(PosixNeustart, RestoresAndStartsTheOldExecutableWhenTheMoveFails) {
   }
 }
 
-TEST_F(PosixNeustart, ScriptThatCannotBeWrittenIsReported) {
+TEST_F(PosixNeustartTest, UnschreibbaresSkriptWirdGemeldet) {
   dateien.skript = ordner / "fehlt" / "_update.sh";
   try {
     neustart_starten(dateien);

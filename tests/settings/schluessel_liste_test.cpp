@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "json/json_text.hpp"
 #include "settings/schluessel_liste.hpp"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "json/json_text.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/test_ca.hpp"
 
 namespace tandrel::test {

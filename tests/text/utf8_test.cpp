@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Utf8Ersetzen, JederUngueltigeTeilWirdEinErsatzzeichen) {
+TEST(Utf8ErsetzenTest, JederUngueltigeTeilWirdEinErsatzzeichen) {
   const std::string ersatz = "\xEF\xBF\xBD";
   struct Fall {
     const char* name;
@@ -44,7 +44,7 @@ TEST(Utf8Ersetzen, JederUngueltigeTeilWirdEinErsatzzeichen) {
 
 // ASCII is passed in blocks of eight bytes: what follows a run of any length,
 // or sits inside one, is still checked.
-TEST(Utf8Gueltig, NachJederLaengeVonAsciiWirdWeitergeprueft) {
+TEST(Utf8GueltigTest, NachJederLaengeVonAsciiWirdWeitergeprueft) {
   struct Teil {
     std::string bytes;
     bool gueltig;
@@ -68,7 +68,7 @@ struct Utf8Fall {
   bool gueltig;
 };
 
-TEST(Utf8Gueltig, Table) {
+TEST(Utf8GueltigTest, Tabelle) {
   const std::vector<Utf8Fall> faelle = {
       {"empty", "", true},
       {"ascii", "abc", true},
@@ -111,7 +111,7 @@ struct KuerzFall {
   std::string gekuerzt;
 };
 
-TEST(Kuerze, CutsOnlyBetweenCharacters) {
+TEST(KuerzeTest, SchneidetNurZwischenZeichen) {
   const std::string gruesse =
       "Gr\xC3\xBC\xC3\x9F"
       "e";  // "Grüße"

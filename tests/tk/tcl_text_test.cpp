@@ -33,7 +33,7 @@ std::vector<Tcl_UniChar> als_utf16(const std::string& utf8) {
   return aus;
 }
 
-TEST(VonTcl, LiefertStandardUtf8MitErsatzFuerEinzelneSurrogate) {
+TEST(VonTclTest, LiefertStandardUtf8MitErsatzFuerEinzelneSurrogate) {
   struct Fall {
     const char* name;
     std::vector<Tcl_UniChar> ein;
@@ -58,7 +58,7 @@ TEST(VonTcl, LiefertStandardUtf8MitErsatzFuerEinzelneSurrogate) {
   }
 }
 
-TEST(NachTcl, UngueltigesUtf8WirdZuErsatzzeichen) {
+TEST(NachTclTest, UngueltigesUtf8WirdZuErsatzzeichen) {
   struct Fall {
     const char* name;
     std::string ein;
@@ -77,7 +77,7 @@ TEST(NachTcl, UngueltigesUtf8WirdZuErsatzzeichen) {
   }
 }
 
-TEST(TclForm, GleichtDerFormVonNachTcl) {
+TEST(TclFormTest, GleichtDerFormVonNachTcl) {
   // Prepared off the UI thread, the text must be byte for byte what Tcl's own
   // conversion makes, or Tcl would read something else.
   const std::string faelle[] = {
@@ -108,7 +108,7 @@ TEST(TclForm, GleichtDerFormVonNachTcl) {
   }
 }
 
-TEST(NachTcl, HinUndZurueckErgibtDenRepariertenText) {
+TEST(NachTclTest, HinUndZurueckErgibtDenRepariertenText) {
   const std::string faelle[] = {
       "",          "gespeichert ✓",         "🙂 😀 𝄞",       "\xFF",
       "a\xE2\x82", "x\xED\xA0\x80y",        "\xC0\xAF",     std::string("n\0l", 3),

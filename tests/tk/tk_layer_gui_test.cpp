@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 
 // Texts from the service or the user reach the screen as they are: nothing
 // in them is substituted or run, and characters beyond U+FFFF survive.
-class VerbatimTest : public TkTest {
+class WoertlichTest : public TkTest {
  protected:
   TempHome ordner;
   std::string falle() const { return (ordner.pfad() / "ausgefuehrt").string(); }
 };
 
-TEST_F(VerbatimTest, TexteErreichenLabelUndTextWidgetUnveraendert) {
+TEST_F(WoertlichTest, TexteErreichenLabelUndTextWidgetUnveraendert) {
   const std::string texte[] = {
       "[exec touch " + falle() + "]",
       "$x ${y} $::env(HOME)",
@@ -49,7 +49,7 @@ TEST_F(VerbatimTest, TexteErreichenLabelUndTextWidgetUnveraendert) {
   EXPECT_FALSE(std::filesystem::exists(falle()));
 }
 
-TEST_F(VerbatimTest, EmojiUeberlebtGrossschreibungUndEntry) {
+TEST_F(WoertlichTest, EmojiUeberlebtGrossschreibungUndEntry) {
   // Tcl 8.6 crashes in these commands when it is handed raw 4-byte UTF-8.
   EXPECT_EQ(tk->rufe({"string", "toupper", "abc 🙂 ü"}), "ABC 🙂 Ü");
   std::string entry = tk->widget("entry", ".");

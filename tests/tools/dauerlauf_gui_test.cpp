@@ -15,7 +15,7 @@
 #include <string>
 
 #include "demo_dienst.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/gui_fixture.hpp"
 
 namespace tandrel::test {

@@ -14,15 +14,15 @@
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "exe_datei.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "settings/update_meta.hpp"
 #include "stoerungen.hpp"
 #include "support/temp_home.hpp"
-#include "views/autobahn_model.hpp"
-#include "views/belegschaft_model.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/autobahn_modell.hpp"
+#include "views/belegschaft_modell.hpp"
+#include "views/schwarm_modell.hpp"
 
 namespace tandrel::demo {
 namespace {
@@ -45,7 +45,7 @@ Konfiguration test_konfiguration(const TempHome& home) {
 
 Dienst konsole_fuer(const DemoDienst& d) { return Dienst(d.api_url(), d.basis_url(), d.zertifikate().ca_pem.string()); }
 
-Json holen(const Dienst& konsole, const Endpunkt& e) {
+Json holen(const Dienst& konsole, const DienstPfad& e) {
   const Ergebnis r = konsole.get_json(e, TOKEN);
   EXPECT_TRUE(r.ok()) << e.pfad << ": " << r.meldung << " " << r.status;
   return r.wert;
@@ -68,7 +68,7 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
   // Strategist done after at most 5 s, makers busy for at least 5 s more.
   d.schwarm().vorruecken(7s);
 
-  const Json status = holen(konsole, endpunkte::STATUS);
+  const Json status = holen(konsole, dienst_pfade::STATUS);
   const SchwarmModell s = schwarm_modell(status);
   EXPECT_EQ(s.status_text.rfind("● macher · Lauf 1", 0), 0u) << s.status_text;
   EXPECT_EQ(s.status_farbe, SIGNAL);
@@ -84,7 +84,7 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
   }
   EXPECT_FALSE(s.log.empty());
 
-  const AutobahnModell a = autobahn_modell(holen(konsole, endpunkte::AUTOBAHN));
+  const AutobahnModell a = autobahn_modell(holen(konsole, dienst_pfade::AUTOBAHN));
   EXPECT_EQ(a.lauf_text.rfind("Lauf 1 · 20", 0), 0u) << a.lauf_text;
   EXPECT_NE(a.arbeit_text.find("Machern arbeiten"), std::string::npos) << a.arbeit_text;
   EXPECT_FALSE(a.aufgabe.empty());
@@ -98,7 +98,7 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
   EXPECT_EQ(stufen.count("MISSION"), 1u);
   EXPECT_EQ(stufen.count("ARCHITEKT"), 1u);
 
-  const BelegschaftModell b = belegschaft_modell(holen(konsole, endpunkte::BELEGSCHAFT), status["macher"]);
+  const BelegschaftModell b = belegschaft_modell(holen(konsole, dienst_pfade::BELEGSCHAFT), status["macher"]);
   for (const Zaehler& z : b.zaehler) EXPECT_NE(z.wert, "0") << z.name;
   EXPECT_EQ(b.zaehler[5].wert, std::to_string(s.macher_anzahl));
   EXPECT_GE(b.chips.size(), 8u);
@@ -110,7 +110,7 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
   }
   EXPECT_EQ(in_einsatz, s.macher_anzahl) << "every maker marks exactly its own model";
 
-  const ProviderListe p = provider_liste(holen(konsole, endpunkte::KEYS));
+  const ProviderListe p = provider_liste(holen(konsole, dienst_pfade::KEYS));
   ASSERT_GE(p.namen.size(), 6u);
   std::size_t gesetzt = 0;
   for (const ProviderZeile& z : p.zeilen) {
@@ -123,7 +123,7 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
   EXPECT_GT(gesetzt, 0u);
   EXPECT_LT(gesetzt, p.zeilen.size());
 
-  const UpdateMetaErgebnis meta = update_meta_lesen(holen(konsole, endpunkte::UPDATE_META));
+  const UpdateMetaErgebnis meta = update_meta_lesen(holen(konsole, dienst_pfade::UPDATE_META));
   ASSERT_TRUE(meta.meta) << meta.meldung;
   EXPECT_EQ(meta.meta->version, VERSION);
   EXPECT_FALSE(pruef_anzeige(*meta.meta, VERSION).knopf_zeigen);
@@ -143,16 +143,16 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
 TEST_F(DemoDienstTest, OhneOderMitFalschemTokenAntwortetDieApiMit401) {
   DemoDienst d(test_konfiguration(home));
   const Dienst konsole = konsole_fuer(d);
-  const Endpunkt lesen[] = {endpunkte::STATUS, endpunkte::AUTOBAHN, endpunkte::BELEGSCHAFT, endpunkte::KEYS,
-                            endpunkte::UPDATE_META};
-  const std::pair<Endpunkt, Json> schreiben[] = {
-      {endpunkte::AUFTRAG, {{"text", "x"}}},
-      {endpunkte::CHAT, {{"text", "x"}}},
-      {endpunkte::KEY, {{"provider", "groq"}, {"key", "k"}}},
+  const DienstPfad lesen[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT, dienst_pfade::KEYS,
+                            dienst_pfade::UPDATE_META};
+  const std::pair<DienstPfad, Json> schreiben[] = {
+      {dienst_pfade::AUFTRAG, {{"text", "x"}}},
+      {dienst_pfade::CHAT, {{"text", "x"}}},
+      {dienst_pfade::KEY, {{"provider", "groq"}, {"key", "k"}}},
   };
   for (const std::string& token : {std::string(), std::string("falsch"), TOKEN + "x", TOKEN.substr(1)}) {
     SCOPED_TRACE("token '" + token + "'");
-    for (const Endpunkt& e : lesen) {
+    for (const DienstPfad& e : lesen) {
       const Ergebnis r = konsole.get_json(e, token);
       EXPECT_TRUE(r.ist_status() && r.status == 401) << e.pfad << " " << r.status << " " << r.meldung;
     }
@@ -172,7 +172,7 @@ TEST_F(DemoDienstTest, OhneOderMitFalschemTokenAntwortetDieApiMit401) {
   EXPECT_TRUE(konsole.download().ok());
   const Dienst ueber_namen("https://localhost:" + std::to_string(d.port()) + API_PFAD, d.basis_url(),
                            d.zertifikate().ca_pem.string());
-  EXPECT_TRUE(ueber_namen.get_json(endpunkte::STATUS, TOKEN).ok()) << "the certificate names localhost too";
+  EXPECT_TRUE(ueber_namen.get_json(dienst_pfade::STATUS, TOKEN).ok()) << "the certificate names localhost too";
 }
 
 TEST_F(DemoDienstTest, AuftraegeBekommenPlaetzeUndWerdenDieMissionDerNaechstenLaeufe) {
@@ -187,23 +187,23 @@ TEST_F(DemoDienstTest, AuftraegeBekommenPlaetzeUndWerdenDieMissionDerNaechstenLa
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.msg, "in Queue (Platz " + std::to_string(i + 1) + ") ✓");
   }
-  EXPECT_NE(schwarm_modell(holen(konsole, endpunkte::STATUS)).status_text.find(" · 3 in Queue"), std::string::npos);
+  EXPECT_NE(schwarm_modell(holen(konsole, dienst_pfade::STATUS)).status_text.find(" · 3 in Queue"), std::string::npos);
 
   for (const Json& leer : {Json{{"text", "  \n "}}, Json{{"anders", "x"}}, Json{{"text", 5}}}) {
-    const Ergebnis r = konsole.post_json(endpunkte::AUFTRAG, TOKEN, leer);
+    const Ergebnis r = konsole.post_json(dienst_pfade::AUFTRAG, TOKEN, leer);
     EXPECT_TRUE(r.ist_status() && r.status == 400) << leer.dump();
   }
 
   bis_lauf(d, 2);
-  Json status = holen(konsole, endpunkte::STATUS);
+  Json status = holen(konsole, dienst_pfade::STATUS);
   EXPECT_EQ(status["mission"], auftraege[0]);
   EXPECT_EQ(status["queue_offen"], 2);
-  const Json autobahn = holen(konsole, endpunkte::AUTOBAHN);
+  const Json autobahn = holen(konsole, dienst_pfade::AUTOBAHN);
   EXPECT_EQ(autobahn["aufgabe"], auftraege[0]);
   EXPECT_EQ(autobahn["turns"][0]["city"], "Queue");
 
   bis_lauf(d, 3);
-  status = holen(konsole, endpunkte::STATUS);
+  status = holen(konsole, dienst_pfade::STATUS);
   EXPECT_EQ(status["mission"], auftraege[1]);
   EXPECT_EQ(status["queue_offen"], 1);
 }
@@ -214,22 +214,22 @@ TEST_F(DemoDienstTest, SchluesselWerdenGespeichertAberNirgendsGezeigt) {
   const std::string geheim = "nv-geheim-4711";
 
   const Meldung gespeichert = key_speichern_meldung(
-      konsole.post_json(endpunkte::KEY, TOKEN, Json{{"provider", "nvidia"}, {"key", geheim}}), "nvidia");
+      konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "nvidia"}, {"key", geheim}}), "nvidia");
   EXPECT_EQ(gespeichert.farbe, SIGNAL);
   EXPECT_EQ(gespeichert.text, "✓ nvidia gespeichert. Aktive Quellen: groq, nvidia, google, cerebras");
 
-  const ProviderListe liste = provider_liste(holen(konsole, endpunkte::KEYS));
+  const ProviderListe liste = provider_liste(holen(konsole, dienst_pfade::KEYS));
   const auto nvidia = std::find(liste.namen.begin(), liste.namen.end(), "nvidia") - liste.namen.begin();
   ASSERT_LT(static_cast<std::size_t>(nvidia), liste.zeilen.size());
   EXPECT_EQ(liste.zeilen[nvidia].hinweis, "aktiv");
 
   const Meldung unbekannt =
-      key_speichern_meldung(konsole.post_json(endpunkte::KEY, TOKEN, Json{{"provider", "acme"}, {"key", "k"}}), "acme");
+      key_speichern_meldung(konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "acme"}, {"key", "k"}}), "acme");
   EXPECT_EQ(unbekannt.text, "Unbekannter Provider (400)");
-  const Ergebnis ohne_key = konsole.post_json(endpunkte::KEY, TOKEN, Json{{"provider", "groq"}, {"key", " "}});
+  const Ergebnis ohne_key = konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "groq"}, {"key", " "}});
   EXPECT_TRUE(ohne_key.ist_status() && ohne_key.status == 400);
 
-  for (const Endpunkt& e : {endpunkte::STATUS, endpunkte::AUTOBAHN, endpunkte::KEYS}) {
+  for (const DienstPfad& e : {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::KEYS}) {
     EXPECT_EQ(json_schreiben(holen(konsole, e)).find(geheim), std::string::npos) << e.pfad;
   }
 }
@@ -244,7 +244,7 @@ TEST_F(DemoDienstTest, NeueVersionBietetDieGelieferteDateiMitIhrerPruefsummeAn) 
   DemoDienst d(k);
   const Dienst konsole = konsole_fuer(d);
 
-  const UpdateMetaErgebnis meta = update_meta_lesen(holen(konsole, endpunkte::UPDATE_META));
+  const UpdateMetaErgebnis meta = update_meta_lesen(holen(konsole, dienst_pfade::UPDATE_META));
   ASSERT_TRUE(meta.meta) << meta.meldung;
   EXPECT_EQ(meta.meta->version, VERSION + 1);
   EXPECT_EQ(meta.meta->sha256, sha256_hex(inhalt));
@@ -263,7 +263,7 @@ TEST_F(DemoDienstTest, EinBelegterPortWirdNichtGeteilt) {
   Konfiguration k = test_konfiguration(anderes);
   k.port = erster.port();
   EXPECT_THROW(DemoDienst{k}, std::runtime_error);
-  EXPECT_TRUE(konsole_fuer(erster).get_json(endpunkte::STATUS, TOKEN).ok());
+  EXPECT_TRUE(konsole_fuer(erster).get_json(dienst_pfade::STATUS, TOKEN).ok());
 }
 
 // What a plain HTTPS client receives for one GET: the announced length, the body
@@ -342,8 +342,8 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
          EXPECT_TRUE(roh.laenge.empty() && roh.body.empty()) << "no byte of an answer";
        }},
   };
-  const Endpunkt alle[] = {endpunkte::STATUS, endpunkte::AUTOBAHN, endpunkte::BELEGSCHAFT, endpunkte::KEYS,
-                           endpunkte::UPDATE_META};
+  const DienstPfad alle[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT, dienst_pfade::KEYS,
+                           dienst_pfade::UPDATE_META};
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     TempHome eigenes;
@@ -351,7 +351,7 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
     f.setzen(k);
     DemoDienst d(k);
     Dienst konsole = konsole_fuer(d);
-    for (const Endpunkt& e : alle) {
+    for (const DienstPfad& e : alle) {
       const Ergebnis r = konsole.get_json(e, TOKEN);
       if (std::string(e.pfad) == f.pfad) {
         f.pruefen(d, r);
@@ -367,7 +367,7 @@ TEST_F(DemoDienstTest, LangsamVerzoegertJedeAntwort) {
   k.langsam = 300ms;
   DemoDienst d(k);
   const Dienst konsole = konsole_fuer(d);
-  for (const Endpunkt& e : {endpunkte::STATUS, endpunkte::KEYS}) {
+  for (const DienstPfad& e : {dienst_pfade::STATUS, dienst_pfade::KEYS}) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(konsole.get_json(e, TOKEN).ok());
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << e.pfad;

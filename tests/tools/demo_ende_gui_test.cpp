@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "json/json_text.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 

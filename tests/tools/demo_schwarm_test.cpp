@@ -17,9 +17,9 @@
 #include "files/datei_zugriff.hpp"
 #include "stoerungen.hpp"
 #include "support/temp_home.hpp"
-#include "views/autobahn_model.hpp"
-#include "views/belegschaft_model.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/autobahn_modell.hpp"
+#include "views/belegschaft_modell.hpp"
+#include "views/schwarm_modell.hpp"
 #include "zertifikate.hpp"
 
 namespace tandrel::demo {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 
 namespace tandrel {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "views/autobahn_model.hpp"
-#include "views/belegschaft_model.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/autobahn_modell.hpp"
+#include "views/belegschaft_modell.hpp"
+#include "views/schwarm_modell.hpp"
 
 namespace tandrel {
 namespace {

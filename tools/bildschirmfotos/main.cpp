@@ -21,8 +21,8 @@
 #include "commands/chat.hpp"
 #include "settings/einstellungen.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/schwarm_view.hpp"
-#include "views/verlauf_view.hpp"
+#include "views/schwarm_ansicht.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 extern char** environ;
 

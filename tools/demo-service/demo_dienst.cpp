@@ -16,7 +16,7 @@
 #include "dienst_datei.hpp"
 #include "exe_datei.hpp"
 #include "ui/dokument.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "stoerungen.hpp"
 #include "verbindung_stoeren.hpp"
 

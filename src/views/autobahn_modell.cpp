@@ -1,7 +1,7 @@
-#include "views/autobahn_model.hpp"
+#include "views/autobahn_modell.hpp"
 
 #include "ui/dokument.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {

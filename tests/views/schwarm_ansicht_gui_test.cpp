@@ -134,7 +134,7 @@ TEST_F(SchwarmAnsichtTest, LangeZeilenBrechenInnerhalbIhrerBreiteUm) {
 
 // A maker city of 100,000 characters or 10 MB once made a card label tens of
 // thousands of pixels tall; X refused its pixmap and the process ended.
-TEST_F(SchwarmAnsichtTest, LangeCityUeberstehtDenRefresh) {
+TEST_F(SchwarmAnsichtTest, LangeStadtUeberstehtDieAktualisierung) {
   for (const std::size_t laenge : {std::size_t{100000}, std::size_t{10} << 20}) {
     std::string city;
     while (city.size() < laenge) city += "stadt" + std::to_string(city.size() % 89) + " ";

@@ -1,4 +1,4 @@
-#include "tk/ui_queue.hpp"
+#include "tk/ui_warteschlange.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 
 #include "files/datei_zugriff.hpp"
 #include "json/json_text.hpp"

@@ -1,4 +1,4 @@
-#include "views/verlauf_model.hpp"
+#include "views/verlauf_modell.hpp"
 
 #include <sqlite3.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "history/verlauf_speicher.hpp"
 #include "support/temp_home.hpp"
 #include "views/lauf_nummer.hpp"

@@ -1,4 +1,4 @@
-#include "views/schwarm_view.hpp"
+#include "views/schwarm_ansicht.hpp"
 
 #include <algorithm>
 
@@ -173,8 +173,8 @@ void SchwarmAnsicht::log_filtern(const std::string& eingabe) {
 void SchwarmAnsicht::suche_vormerken() {
   if (suche_vorgemerkt_ || !pool_) return;
   suche_vorgemerkt_ = true;
-  tk_.ui()->post([this, besitzer = besitzer_] {
-    if (besitzer.lock()) suche_starten();
+  tk_.ui()->post([this, lebenszeichen = lebenszeichen_] {
+    if (lebenszeichen.lock()) suche_starten();
   });
 }
 
@@ -183,7 +183,7 @@ void SchwarmAnsicht::suche_starten() {
   if (!filter_.aktiv() || !log_gekuerzt_ || !dokument_) return;
   const std::uint64_t nummer = ++*suche_stand_;
   im_hintergrund<std::optional<LogAuswahl>>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dokument = dokument_, filter = filter_, stand = suche_stand_, nummer]() -> std::optional<LogAuswahl> {
         try {
           return log_durchsuchen(dokument->wert, filter, [&] { return stand->load() != nummer; });

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_leinwand.hpp"
-#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_modell.hpp"
 
 namespace tandrel {
 

@@ -1,4 +1,4 @@
-#include "views/autobahn_view.hpp"
+#include "views/autobahn_ansicht.hpp"
 
 #include "tk/bausteine.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/autobahn_model.hpp"
+#include "views/autobahn_modell.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/autobahn_model.hpp"
+#include "views/autobahn_modell.hpp"
 
 namespace tandrel {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "json/json_text.hpp"
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"

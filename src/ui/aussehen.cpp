@@ -1,4 +1,4 @@
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 #include <algorithm>
 #include <vector>

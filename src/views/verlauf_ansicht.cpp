@@ -1,4 +1,4 @@
-#include "views/verlauf_view.hpp"
+#include "views/verlauf_ansicht.hpp"
 
 #include <algorithm>
 
@@ -96,8 +96,8 @@ std::optional<std::size_t> nachbar_zeile(const std::vector<std::int64_t>& ids, s
 }  // namespace
 
 VerlaufAnsicht::VerlaufAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<ArbeitsPool> pool,
-                               std::weak_ptr<const void> besitzer, std::filesystem::path datei)
-    : tk_(tk), schrift_(schrift), pool_(std::move(pool)), besitzer_(std::move(besitzer)), datei_(std::move(datei)) {}
+                               std::weak_ptr<const void> lebenszeichen, std::filesystem::path datei)
+    : tk_(tk), schrift_(schrift), pool_(std::move(pool)), lebenszeichen_(std::move(lebenszeichen)), datei_(std::move(datei)) {}
 
 void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   const Schriften& s = schrift_;
@@ -173,7 +173,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   leer_hinweis = label(tk_, detail_innen, "Einen Lauf in der Liste wählen, um ihn hier zu sehen.", s.c9, INK, DIM,
                        {"-anchor", "w", "-padx", 18, "-pady", 12});
   detail_ = std::make_unique<SchwarmAnsicht>(tk_, schrift_, std::string());
-  detail_->arbeit_geben(pool_, besitzer_);
+  detail_->arbeit_geben(pool_, lebenszeichen_);
 }
 
 void VerlaufAnsicht::auswahl_bewegen(int richtung) {
@@ -206,7 +206,7 @@ void VerlaufAnsicht::neu_laden() {
   const std::string text = tk_.rufe({suche, "get"});
   laedt_ = true;
   const bool angenommen = im_hintergrund<ListenErgebnis>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [datei = datei_, text] {
         ListenErgebnis e;
         e.suche = text;
@@ -322,7 +322,7 @@ void VerlaufAnsicht::auswaehlen(std::size_t i) {
   auswahl_zeigen(true);
   const std::uint64_t nummer = ++detail_nummer_;
   im_hintergrund<DetailErgebnis>(
-      *pool_, Auftraggeber::nutzer, tk_.ui(), besitzer_,
+      *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [datei = datei_, id] { return detail_lesen(datei, id); },
       [this, nummer](DetailErgebnis e) {
         if (nummer != detail_nummer_) return;

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "ui/arbeits_pool.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
-#include "views/schwarm_view.hpp"
-#include "views/verlauf_model.hpp"
+#include "views/schwarm_ansicht.hpp"
+#include "views/verlauf_modell.hpp"
 
 namespace tandrel {
 
@@ -29,7 +29,7 @@ class VerlaufAnsicht {
  public:
   // datei is the history's database, read here and written by the writer.
   VerlaufAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<ArbeitsPool> pool,
-                 std::weak_ptr<const void> besitzer, std::filesystem::path datei);
+                 std::weak_ptr<const void> lebenszeichen, std::filesystem::path datei);
 
   void _build_verlauf(const std::string& p);
   // Reads the list again for the text in the search field. One read at a
@@ -65,7 +65,7 @@ class VerlaufAnsicht {
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   std::shared_ptr<ArbeitsPool> pool_;
-  std::weak_ptr<const void> besitzer_;
+  std::weak_ptr<const void> lebenszeichen_;
   std::filesystem::path datei_;
   std::unique_ptr<SchwarmAnsicht> detail_;
   std::string detail_fenster_;

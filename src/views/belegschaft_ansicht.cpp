@@ -1,4 +1,4 @@
-#include "views/belegschaft_view.hpp"
+#include "views/belegschaft_ansicht.hpp"
 
 #include "tk/bausteine.hpp"
 

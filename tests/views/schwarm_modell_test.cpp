@@ -1,8 +1,8 @@
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {

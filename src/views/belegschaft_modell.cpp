@@ -1,9 +1,9 @@
-#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_modell.hpp"
 
 #include <algorithm>
 
 #include "ui/dokument.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {

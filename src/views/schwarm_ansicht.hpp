@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ui/arbeits_pool.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "service/poll_snapshot.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/log_filter.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 #include "views/text_setzer.hpp"
 
 namespace tandrel {
@@ -39,8 +39,8 @@ class SchwarmAnsicht {
   void _werk_kopieren();
 
   // The export of the run last drawn. pool writes the file; its outcome is
-  // shown only while besitzer lives.
-  void arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> besitzer);
+  // shown only while lebenszeichen lives.
+  void arbeit_geben(std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen);
   // The document that the last update drew; the refresh tick hands it over.
   // The one it replaces is released on a worker when this held its last
   // reference: freeing a large document costs the UI thread a visible stall.
@@ -82,7 +82,7 @@ class SchwarmAnsicht {
   std::string export_ordner_;            // the folder of the last chosen file, for the dialog
   std::string werk_kopf_, kopier_knopf_;  // the result's heading row and its copy button
   std::shared_ptr<ArbeitsPool> pool_;
-  std::weak_ptr<const void> besitzer_;
+  std::weak_ptr<const void> lebenszeichen_;
   std::optional<tk::TimerId> meldung_timer_;
   // Counts the exports started, so that only the latest one's outcome is shown.
   std::uint64_t export_nummer_ = 0;

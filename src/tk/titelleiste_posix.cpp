@@ -1,4 +1,4 @@
-#include "tk/platform_titlebar.hpp"
+#include "tk/titelleiste.hpp"
 
 namespace tandrel {
 

@@ -1,8 +1,8 @@
-#include "views/belegschaft_model.hpp"
+#include "views/belegschaft_modell.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

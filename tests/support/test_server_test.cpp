@@ -208,13 +208,13 @@ long listen_ueberlaeufe() {
   return -1;
 }
 
-class TestServerSelbsttest : public ::testing::Test {
+class TestServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_DEFAULT); }
   static void TearDownTestSuite() { curl_global_cleanup(); }
 };
 
-TEST_F(TestServerSelbsttest, JsonAntwortUndAnfrageprotokoll) {
+TEST_F(TestServerTest, JsonAntwortUndAnfrageprotokoll) {
   TestServer server;
   server.setze_json("GET", "/api/status", R"({"ok":true})");
   server.setze_json("POST", "/api/jobs", R"({"id":7})");
@@ -261,7 +261,7 @@ TEST_F(TestServerSelbsttest, JsonAntwortUndAnfrageprotokoll) {
   EXPECT_EQ(anfragen[1].headers.find("content-type")->second, "application/json");
 }
 
-TEST_F(TestServerSelbsttest, RoutenPassenAufMethodeUndGenauenPfad) {
+TEST_F(TestServerTest, RoutenPassenAufMethodeUndGenauenPfad) {
   TestServer server;
   server.setze_json("GET", "/a", "A");
   server.setze("post", "/b", Antwort{.status = 201, .body = "B"});
@@ -298,7 +298,7 @@ TEST_F(TestServerSelbsttest, RoutenPassenAufMethodeUndGenauenPfad) {
   EXPECT_EQ(server.anfragen().size(), faelle.size());
 }
 
-TEST_F(TestServerSelbsttest, FolgeWiederholtDenLetztenEintragUndSetzeBeginntNeu) {
+TEST_F(TestServerTest, FolgeWiederholtDenLetztenEintragUndSetzeBeginntNeu) {
   TestServer server;
   server.setze_folge("GET", "/f",
                      {Antwort{.status = 503, .body = "eins"}, Antwort{.status = 503, .body = "zwei"},
@@ -320,7 +320,7 @@ TEST_F(TestServerSelbsttest, FolgeWiederholtDenLetztenEintragUndSetzeBeginntNeu)
   EXPECT_EQ(hole(abruf_an(server, "/f")).body, "neu");
 }
 
-TEST_F(TestServerSelbsttest, LeerenUndWartenAufAnfragen) {
+TEST_F(TestServerTest, LeerenUndWartenAufAnfragen) {
   TestServer server;
   EXPECT_FALSE(server.warte_auf_anfragen(1, 50ms));
 
@@ -339,7 +339,7 @@ TEST_F(TestServerSelbsttest, LeerenUndWartenAufAnfragen) {
   EXPECT_FALSE(server.warte_auf_anfragen(1, 20ms));
 }
 
-TEST_F(TestServerSelbsttest, ZertifikatspruefungUnterscheidetCaUndHostnamen) {
+TEST_F(TestServerTest, ZertifikatspruefungUnterscheidetCaUndHostnamen) {
   TestServer lokal;
   TestServer zweite_adresse("127.0.0.2");
   lokal.setze_json("GET", "/p", "{}");
@@ -373,7 +373,7 @@ TEST_F(TestServerSelbsttest, ZertifikatspruefungUnterscheidetCaUndHostnamen) {
   EXPECT_TRUE(zweite_adresse.anfragen().empty());
 }
 
-TEST_F(TestServerSelbsttest, ZertifikateWerdenEinmalErzeugt) {
+TEST_F(TestServerTest, ZertifikateWerdenEinmalErzeugt) {
   std::vector<const TestZertifikate*> gesehen(4);
   std::vector<std::thread> threads;
   for (auto& g : gesehen) threads.emplace_back([&g] { g = &test_zertifikate(); });
@@ -387,7 +387,7 @@ TEST_F(TestServerSelbsttest, ZertifikateWerdenEinmalErzeugt) {
   }
 }
 
-TEST_F(TestServerSelbsttest, VerzoegerungWirdEingehalten) {
+TEST_F(TestServerTest, VerzoegerungWirdEingehalten) {
   TestServer server;
   server.setze("GET", "/langsam", Antwort{.body = "spaet", .verzoegerung = 300ms});
   const Ergebnis ergebnis = hole(abruf_an(server, "/langsam"));
@@ -396,7 +396,7 @@ TEST_F(TestServerSelbsttest, VerzoegerungWirdEingehalten) {
   EXPECT_GE(ergebnis.dauer, 300ms);
 }
 
-TEST_F(TestServerSelbsttest, VerzoegerungUeberDieClientFristHinaus) {
+TEST_F(TestServerTest, VerzoegerungUeberDieClientFristHinaus) {
   std::optional<TestServer> server(std::in_place);
   server->setze("GET", "/ewig", Antwort{.body = "nie", .verzoegerung = 60s});
   Abruf abruf = abruf_an(*server, "/ewig");
@@ -406,7 +406,7 @@ TEST_F(TestServerSelbsttest, VerzoegerungUeberDieClientFristHinaus) {
   EXPECT_LT(miss([&] { server.reset(); }), kSchnellerAbbau);
 }
 
-TEST_F(TestServerSelbsttest, StockenderBodyLaeuftInDieMindestgeschwindigkeit) {
+TEST_F(TestServerTest, StockenderBodyLaeuftInDieMindestgeschwindigkeit) {
   std::optional<TestServer> server(std::in_place);
   server->setze("GET", "/stockt", Antwort{.body = "0123456789", .stockt = true});
   Abruf abruf = abruf_an(*server, "/stockt");
@@ -424,7 +424,7 @@ TEST_F(TestServerSelbsttest, StockenderBodyLaeuftInDieMindestgeschwindigkeit) {
   EXPECT_LT(miss([&] { server.reset(); }), kSchnellerAbbau);
 }
 
-TEST_F(TestServerSelbsttest, StockenEndetNachStockdauerMitUnvollstaendigemBody) {
+TEST_F(TestServerTest, StockenEndetNachStockdauerMitUnvollstaendigemBody) {
   TestServer server;
   server.setze("GET", "/kurz", Antwort{.body = "abcdefgh", .stockt = true, .stock_dauer = 200ms});
   server.setze("GET", "/leer", Antwort{.stockt = true, .stock_dauer = 200ms});
@@ -438,7 +438,7 @@ TEST_F(TestServerSelbsttest, StockenEndetNachStockdauerMitUnvollstaendigemBody) 
   }
 }
 
-TEST_F(TestServerSelbsttest, AbbauWecktEinenWartendenClient) {
+TEST_F(TestServerTest, AbbauWecktEinenWartendenClient) {
   std::optional<TestServer> server(std::in_place);
   server->setze("GET", "/stockt", Antwort{.body = "0123456789", .stockt = true});
   Ergebnis ergebnis;
@@ -456,7 +456,7 @@ TEST_F(TestServerSelbsttest, AbbauWecktEinenWartendenClient) {
   EXPECT_EQ(ergebnis.body, "01234");
 }
 
-TEST_F(TestServerSelbsttest, AufgegebeneAnfragenGebenDenServerFrei) {
+TEST_F(TestServerTest, AufgegebeneAnfragenGebenDenServerFrei) {
   for (const Protokoll protokoll : {Protokoll::https, Protokoll::http}) {
     TestServer server("127.0.0.1", protokoll);
     SCOPED_TRACE(server.basis_url());
@@ -500,7 +500,7 @@ TEST_F(TestServerSelbsttest, AufgegebeneAnfragenGebenDenServerFrei) {
   }
 }
 
-TEST_F(TestServerSelbsttest, VieleGleichzeitigeVerbindungenOhneWartezeit) {
+TEST_F(TestServerTest, VieleGleichzeitigeVerbindungenOhneWartezeit) {
   // A connection the listen queue cannot take is retried by the client's kernel only
   // after a second, which would look like a slow server. Such a connection shows
   // twice: the kernel counts it, and its connect takes that second. Either alone
@@ -525,7 +525,7 @@ TEST_F(TestServerSelbsttest, VieleGleichzeitigeVerbindungenOhneWartezeit) {
   }
 }
 
-TEST_F(TestServerSelbsttest, AbbauMitLeerlaufenderKeepAliveVerbindung) {
+TEST_F(TestServerTest, AbbauMitLeerlaufenderKeepAliveVerbindung) {
   std::optional<TestServer> server(std::in_place);
   server->setze_json("GET", "/a", "{}");
   CURL* curl = curl_easy_init();
@@ -546,7 +546,7 @@ TEST_F(TestServerSelbsttest, AbbauMitLeerlaufenderKeepAliveVerbindung) {
   curl_easy_cleanup(curl);
 }
 
-TEST_F(TestServerSelbsttest, ResetBeendetDieVerbindungOhneAntwort) {
+TEST_F(TestServerTest, ResetBeendetDieVerbindungOhneAntwort) {
   TestServer https;
   TestServerHttp http;
   for (TestServer* server : {&https, static_cast<TestServer*>(&http)}) {
@@ -574,7 +574,7 @@ TEST_F(TestServerSelbsttest, ResetBeendetDieVerbindungOhneAntwort) {
   }
 }
 
-TEST_F(TestServerSelbsttest, WeiterleitungSetztStatusUndLocation) {
+TEST_F(TestServerTest, WeiterleitungSetztStatusUndLocation) {
   TestServer server;
   TestServerHttp klartext;
   klartext.setze_json("GET", "/ziel", R"({"ueber":"http"})");
@@ -610,7 +610,7 @@ TEST_F(TestServerSelbsttest, WeiterleitungSetztStatusUndLocation) {
   EXPECT_EQ(klartext.anfragen()[0].pfad, "/ziel");
 }
 
-TEST_F(TestServerSelbsttest, KlartextServerAntwortetOhneTls) {
+TEST_F(TestServerTest, KlartextServerAntwortetOhneTls) {
   TestServerHttp server;
   server.setze("PUT", "/k",
                Antwort{.status = 202,
@@ -640,7 +640,7 @@ TEST_F(TestServerSelbsttest, KlartextServerAntwortetOhneTls) {
   EXPECT_EQ(hole(tls).code, CURLE_SSL_CONNECT_ERROR);
 }
 
-TEST_F(TestServerSelbsttest, NurLoopbackAdressenWerdenGebunden) {
+TEST_F(TestServerTest, NurLoopbackAdressenWerdenGebunden) {
   for (const std::string host : {"0.0.0.0", "192.168.1.1", "localhost", "::1", ""}) {
     SCOPED_TRACE(host);
     EXPECT_THROW(TestServer{host}, std::invalid_argument);

@@ -11,7 +11,7 @@
 
 #include "json/json_text.hpp"
 #include "history/verlauf_speicher.hpp"
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 
 namespace tandrel {
 

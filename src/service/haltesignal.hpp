@@ -9,7 +9,7 @@
 
 namespace tandrel {
 
-class StopSignal {
+class Haltesignal {
  public:
   void setzen() {
     {

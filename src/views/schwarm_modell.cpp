@@ -1,10 +1,10 @@
-#include "views/schwarm_model.hpp"
+#include "views/schwarm_modell.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "ui/dokument.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "views/anzeige.hpp"
 #include "views/urteil.hpp"
 

@@ -1,4 +1,4 @@
-#include "files/token_file.hpp"
+#include "files/token_datei.hpp"
 #include "service/geteilter_text.hpp"
 
 #include <fcntl.h>
@@ -71,7 +71,7 @@ class TokenDateiTest : public ::testing::Test {
   fs::path ordner_;
 };
 
-TEST_F(TokenDateiTest, RoundTripOfNonAsciiTokenWritesAsciiFile) {
+TEST_F(TokenDateiTest, NichtAsciiTokenHinUndZurueckSchreibtEineAsciiDatei) {
   ASSERT_EQ(datei().filename(), ".tandrel_client.json");
   const std::string token =
       "Gr\xC3\xBC\xC3\x9F"
@@ -86,12 +86,12 @@ TEST_F(TokenDateiTest, RoundTripOfNonAsciiTokenWritesAsciiFile) {
   EXPECT_EQ(token_laden(datei()), token);
 }
 
-TEST_F(TokenDateiTest, WritesExactBytes) {
+TEST_F(TokenDateiTest, SchreibtGenauDieBytes) {
   ASSERT_TRUE(token_speichern(datei(), "abc"));
   EXPECT_EQ(inhalt(), R"({"token": "abc"})");
 }
 
-TEST_F(TokenDateiTest, SaveReplacesOtherMembers) {
+TEST_F(TokenDateiTest, SpeichernErsetztAndereMitglieder) {
   schreibe(R"({"andere": 1, "token": "alt"})");
   ASSERT_TRUE(token_speichern(datei(), "neu"));
   EXPECT_EQ(inhalt(), R"({"token": "neu"})");
@@ -104,7 +104,7 @@ struct Inhaltsfall {
   std::string token;
 };
 
-TEST_F(TokenDateiTest, LoadTable) {
+TEST_F(TokenDateiTest, LadenTabelle) {
   const std::vector<Inhaltsfall> faelle = {
       {"plain", R"({"token": "abc"})", "abc"},
       {"blank only is kept", R"({"token": "   "})", "   "},
@@ -134,13 +134,13 @@ TEST_F(TokenDateiTest, LoadTable) {
   }
 }
 
-TEST_F(TokenDateiTest, LoadOfMissingFileOrFolderIsEmpty) {
+TEST_F(TokenDateiTest, LadenOhneDateiOderOrdnerIstLeer) {
   EXPECT_EQ(token_laden(datei()), "");
   ASSERT_TRUE(fs::create_directory(datei()));
   EXPECT_EQ(token_laden(datei()), "");
 }
 
-TEST_F(TokenDateiTest, LoadWithoutReadPermissionIsEmpty) {
+TEST_F(TokenDateiTest, LadenOhneLeserechtIstLeer) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root bypasses permission checks";
   }
@@ -149,7 +149,7 @@ TEST_F(TokenDateiTest, LoadWithoutReadPermissionIsEmpty) {
   EXPECT_EQ(token_laden(datei()), "");
 }
 
-TEST_F(TokenDateiTest, FileAtTheSizeLimitIsReadALargerOneIsNot) {
+TEST_F(TokenDateiTest, DateiAnDerGroessengrenzeWirdGelesenEineGroessereNicht) {
   const std::string json = R"({"token": "abc"})";
   schreibe(json + std::string(TOKEN_DATEI_MAX_BYTES - json.size(), ' '));
   EXPECT_EQ(token_laden(datei()), "abc");
@@ -157,7 +157,7 @@ TEST_F(TokenDateiTest, FileAtTheSizeLimitIsReadALargerOneIsNot) {
   EXPECT_EQ(token_laden(datei()), "");
 }
 
-TEST_F(TokenDateiTest, HugeOrEndlessFilesGiveTheEmptyTokenAtOnce) {
+TEST_F(TokenDateiTest, RiesigeOderEndloseDateienGebenSofortDenLeerenToken) {
   // A sparse file of 4 GiB that starts with a valid token file.
   schreibe(R"({"token": "abc"})");
   ASSERT_EQ(::truncate(datei().c_str(), off_t{4} << 30), 0);
@@ -189,7 +189,7 @@ TEST_F(TokenDateiTest, HugeOrEndlessFilesGiveTheEmptyTokenAtOnce) {
   ::close(schreiber);
 }
 
-TEST_F(TokenDateiTest, NewFileIsOwnerOnly) {
+TEST_F(TokenDateiTest, NeueDateiNurFuerDenBesitzer) {
   const mode_t vorher = ::umask(0);  // The widest umask must not widen the file.
   const bool gespeichert = token_speichern(datei(), "abc");
   ::umask(vorher);
@@ -197,7 +197,7 @@ TEST_F(TokenDateiTest, NewFileIsOwnerOnly) {
   EXPECT_EQ(rechte(datei()), 0600u);
 }
 
-TEST_F(TokenDateiTest, ExistingWiderFileIsTightened) {
+TEST_F(TokenDateiTest, VorhandeneDateiMitWeiterenRechtenWirdEingeschraenkt) {
   schreibe(R"({"token": "alt"})");
   ASSERT_EQ(::chmod(datei().c_str(), 0644), 0);
   ASSERT_TRUE(token_speichern(datei(), "neu"));
@@ -205,19 +205,19 @@ TEST_F(TokenDateiTest, ExistingWiderFileIsTightened) {
   EXPECT_EQ(token_laden(datei()), "neu");
 }
 
-TEST_F(TokenDateiTest, SaveFailsWhenParentFolderIsMissing) {
+TEST_F(TokenDateiTest, SpeichernScheitertOhneElternordner) {
   EXPECT_FALSE(token_speichern(ordner_ / "fehlt" / ".tandrel_client.json", "abc"));
   EXPECT_TRUE(eintraege().empty());
 }
 
-TEST_F(TokenDateiTest, SaveFailsOnDirectoryAndLeavesNoTemporaryFile) {
+TEST_F(TokenDateiTest, SpeichernAufEinenOrdnerScheitertOhneZwischendatei) {
   ASSERT_TRUE(fs::create_directory(datei()));
   EXPECT_FALSE(token_speichern(datei(), "abc"));
   EXPECT_EQ(eintraege(), std::vector<std::string>{".tandrel_client.json"});
   EXPECT_TRUE(fs::is_directory(datei()));
 }
 
-TEST_F(TokenDateiTest, SaveFailsInReadOnlyFolderAndKeepsOldFile) {
+TEST_F(TokenDateiTest, SpeichernImSchreibgeschuetztenOrdnerScheitertUndBehaeltDieAlte) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root bypasses permission checks";
   }
@@ -228,7 +228,7 @@ TEST_F(TokenDateiTest, SaveFailsInReadOnlyFolderAndKeepsOldFile) {
   EXPECT_EQ(token_laden(datei()), "alt");
 }
 
-TEST(TokenHalter, ReadersSeeOnlyWholeValues) {
+TEST(TokenHalterTest, LeserSehenNurGanzeWerte) {
   const std::string erster(4096, 'a');
   const std::string zweiter(8192, 'b');
   GeteilterText halter(erster);

@@ -1,11 +1,11 @@
-#include "views/verlauf_model.hpp"
+#include "views/verlauf_modell.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "ui/dokument.hpp"
-#include "ui/theme.hpp"
+#include "ui/aussehen.hpp"
 #include "text/ortszeit.hpp"
 #include "text/utf8.hpp"
 #include "views/anzeige.hpp"
