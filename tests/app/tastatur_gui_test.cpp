@@ -27,6 +27,21 @@ class TastaturTest : public ClientTest {
     tk->rufe({"update"});
     return fokus();
   }
+  // The colours (background, foreground) of knopf while fokus has the
+  // keyboard, once its background is hintergrund or the wait gives up. The
+  // tests share one display, and another test's window may take the keyboard
+  // at any moment, which moves Tk's focus out with a FocusOut: the keyboard is
+  // taken back until it stays long enough to read the colours.
+  std::pair<std::string, std::string> farben_mit_fokus(const std::string& fokus_auf, const std::string& knopf,
+                                                       const std::string& hintergrund) {
+    std::pair<std::string, std::string> farben;
+    warte_bis(*tk, [&] {
+      if (fokus() != fokus_auf) tk->rufe({"focus", "-force", fokus_auf});
+      farben = {cget(knopf, "-background"), cget(knopf, "-foreground")};
+      return fokus() == fokus_auf && farben.first == hintergrund;
+    });
+    return farben;
+  }
   // The one button among the children of parent whose text is text.
   std::string knopf_mit_text(const std::string& eltern, const std::string& text) {
     for (const std::string& w : _descendants(*tk, eltern)) {
@@ -219,12 +234,15 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
   EXPECT_EQ(cget(eintrag("AUTOBAHN").lbl, "-highlightbackground"), SIDEBAR_BG);
 
   // A button filled with SIGNAL shows its colours swapped while it has the focus.
-  EXPECT_EQ(tab(app->fenster().auftrag), app->fenster().send_btn);
-  EXPECT_EQ(cget(app->fenster().send_btn, "-background"), INK);
-  EXPECT_EQ(cget(app->fenster().send_btn, "-foreground"), SIGNAL);
-  EXPECT_EQ(tab(app->fenster().send_btn), app->fenster().tok_entry);
-  EXPECT_EQ(cget(app->fenster().send_btn, "-background"), SIGNAL);
-  EXPECT_EQ(cget(app->fenster().send_btn, "-foreground"), INK);
+  const std::string knopf = app->fenster().send_btn;
+  EXPECT_EQ(tab(app->fenster().auftrag), knopf);
+  auto [hinten, vorne] = farben_mit_fokus(knopf, knopf, INK);
+  EXPECT_EQ(hinten, INK);
+  EXPECT_EQ(vorne, SIGNAL);
+  EXPECT_EQ(tab(knopf), app->fenster().tok_entry);
+  std::tie(hinten, vorne) = farben_mit_fokus(app->fenster().tok_entry, knopf, SIGNAL);
+  EXPECT_EQ(hinten, SIGNAL);
+  EXPECT_EQ(vorne, INK);
 }
 
 TEST_F(TastaturTest, SeitenleisteMitTastenBedienbar) {
