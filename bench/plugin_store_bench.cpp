@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "plugins/plugin_speicher.hpp"
 #include "files/datei_zugriff.hpp"
 #include "json/json_text.hpp"
+#include "plugins/plugin_speicher.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;

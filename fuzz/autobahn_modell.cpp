@@ -1,8 +1,8 @@
 // The pipeline document, from the bytes of an answer to the AUTOBAHN view's model.
 
+#include "views/autobahn_modell.hpp"
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/autobahn_modell.hpp"
 
 using namespace tandrel;
 

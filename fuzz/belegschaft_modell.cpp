@@ -3,9 +3,9 @@
 // document, then a NUL byte and the swarm status document: the reader refuses
 // NUL in a document, so the split costs the fuzzer no input it could reach.
 
+#include "views/belegschaft_modell.hpp"
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/belegschaft_modell.hpp"
 
 using namespace tandrel;
 

@@ -1,8 +1,8 @@
 // The swarm status document, from the bytes of an answer to the SCHWARM view's model.
 
+#include "views/schwarm_modell.hpp"
 #include "hilfen.hpp"
 #include "service/poll_snapshot.hpp"
-#include "views/schwarm_modell.hpp"
 
 using namespace tandrel;
 

@@ -1,7 +1,7 @@
 // The token file: what the console reads at start, and a saved token read back.
 
-#include "hilfen.hpp"
 #include "files/token_datei.hpp"
+#include "hilfen.hpp"
 
 using namespace tandrel;
 

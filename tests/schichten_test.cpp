@@ -32,8 +32,8 @@ const std::map<std::string, std::set<std::string>> ERLAUBT = {
     {"commands", MERKMALE_UNTEN},
     {"plugins", MERKMALE_UNTEN},
     {"settings", MERKMALE_UNTEN},
-    {"app", {"text", "json", "files", "tk", "service", "history", "notify", "ui", "views", "commands", "plugins",
-             "settings"}},
+    {"app",
+     {"text", "json", "files", "tk", "service", "history", "notify", "ui", "views", "commands", "plugins", "settings"}},
 };
 
 TEST(SchichtenTest, JederOrdnerBindetNurSichUndTiefereSchichtenEin) {

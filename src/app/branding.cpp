@@ -1,6 +1,6 @@
 #include "app/fenster_icon.hpp"
-#include "tk/titelleiste.hpp"
 #include "app/tandrel_client.hpp"
+#include "tk/titelleiste.hpp"
 #include "tk/tk_layer.hpp"
 
 namespace tandrel {

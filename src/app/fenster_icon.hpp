@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 

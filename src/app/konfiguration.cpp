@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "build_config.hpp"
-#include "plugins/ressourcen_pfad.hpp"
 #include "history/verlauf_speicher.hpp"
+#include "plugins/ressourcen_pfad.hpp"
 
 namespace tandrel {
 namespace {

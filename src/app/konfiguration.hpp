@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "history/verlauf_schreiber.hpp"
 #include "notify/desktop_meldung.hpp"
 #include "service/uebertragung.hpp"
-#include "history/verlauf_schreiber.hpp"
 #include "settings/browser.hpp"
 #include "settings/neustart.hpp"
 

@@ -2,8 +2,8 @@
 #include <numbers>
 
 #include "app/tandrel_client.hpp"
-#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 

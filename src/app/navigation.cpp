@@ -4,8 +4,8 @@
 #include "app/tandrel_client.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
-#include "ui/fokus.hpp"
 #include "ui/aussehen.hpp"
+#include "ui/fokus.hpp"
 #include "views/verlauf_ansicht.hpp"
 
 namespace tandrel {
@@ -118,7 +118,8 @@ void TandrelClient::_nav_module(const std::string& eltern, const std::vector<std
   fenster_._modul_canvas = tk_.widget("canvas", huelle, {"-background", SIDEBAR_BG, "-highlightthickness", 0});
   tk_.pack(fenster_._modul_canvas, {"-fill", "both", "-expand", 1});
   fenster_._modul_innen = tk_.widget("frame", fenster_._modul_canvas, {"-background", SIDEBAR_BG});
-  std::string fenster = tk_.rufe({fenster_._modul_canvas, "create", "window", 0, 0, "-window", fenster_._modul_innen, "-anchor", "nw"});
+  std::string fenster =
+      tk_.rufe({fenster_._modul_canvas, "create", "window", 0, 0, "-window", fenster_._modul_innen, "-anchor", "nw"});
   for (const std::string& name : namen) _nav_eintrag(fenster_._modul_innen, name);
 
   auto scrollbereich = [this] {

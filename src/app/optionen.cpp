@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cxxopts.hpp>
 
-#include "ui/aussehen.hpp"
 #include "files/datei_zugriff.hpp"
 #include "service/dienst.hpp"
 #include "service/pem_zertifikate.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

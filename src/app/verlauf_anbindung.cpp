@@ -5,12 +5,12 @@
 
 #include "app/konfiguration.hpp"
 #include "app/tandrel_client.hpp"
-#include "service/poll_snapshot.hpp"
 #include "history/verlauf_schreiber.hpp"
+#include "service/poll_snapshot.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/lauf_nummer.hpp"
-#include "views/verlauf_aufnahme.hpp"
 #include "views/verlauf_ansicht.hpp"
+#include "views/verlauf_aufnahme.hpp"
 
 namespace tandrel {
 

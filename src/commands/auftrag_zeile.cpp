@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "ui/aussehen.hpp"
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
 #include "ui/hintergrund.hpp"
-#include "ui/aussehen.hpp"
 
 namespace tandrel {
 
@@ -15,8 +15,8 @@ constexpr std::size_t FEHLER_ZEICHEN = 30;
 }  // namespace
 
 AuftragZeile::AuftragZeile(tk::TkLayer& tk, std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<Dienst> dienst,
-                           std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen, std::string auftrag,
-                           std::string send_btn, std::string send_msg)
+                           std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen,
+                           std::string auftrag, std::string send_btn, std::string send_msg)
     : tk_(tk),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),

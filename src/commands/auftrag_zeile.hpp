@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "ui/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/arbeits_pool.hpp"
 
 namespace tandrel {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "tk/bausteine.hpp"
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
 #include "ui/hintergrund.hpp"
-#include "tk/bausteine.hpp"
 
 namespace tandrel {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "ui/arbeits_pool.hpp"
-#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/arbeits_pool.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 
@@ -34,7 +34,8 @@ class ChatAnsicht {
  public:
   // Messages go out on pool; lebenszeichen: outcomes are handed over only while it lives.
   ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_ptr<GeteilterZustand> zustand,
-              std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool, std::weak_ptr<const void> lebenszeichen);
+              std::shared_ptr<Dienst> dienst, std::shared_ptr<ArbeitsPool> pool,
+              std::weak_ptr<const void> lebenszeichen);
 
   void _build_chat(const std::string& p);
   // rolle: "ich", "tandrel" or "warten".

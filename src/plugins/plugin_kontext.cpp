@@ -1,10 +1,10 @@
 #include "plugins/plugin_kontext.hpp"
 
-#include "ui/hintergrund.hpp"
 #include "plugins/endpunkt.hpp"
 #include "plugins/json_tcl.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "tk/tcl_text.hpp"
+#include "ui/hintergrund.hpp"
 
 namespace tandrel {
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "ui/arbeits_pool.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/arbeits_pool.hpp"
 
 namespace tandrel {
 

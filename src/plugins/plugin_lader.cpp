@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "ui/dokument.hpp"
 #include "plugins/plugin_namen.hpp"
+#include "ui/dokument.hpp"
 
 namespace tandrel {
 namespace {

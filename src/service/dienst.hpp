@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/ergebnis.hpp"
 #include "json/json_text.hpp"
+#include "service/ergebnis.hpp"
 #include "service/uebertragung.hpp"
 
 namespace tandrel {

@@ -255,9 +255,10 @@ std::string aufloesen(const std::string& basis, const std::string& location) {
   CurlUrl u(curl().url());
   if (!u) return {};
   char* voll = nullptr;
-  const bool gelesen = curl().url_set(u.get(), CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
-                       curl().url_set(u.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-                       curl().url_get(u.get(), CURLUPART_URL, &voll, 0) == CURLUE_OK;
+  const bool gelesen =
+      curl().url_set(u.get(), CURLUPART_URL, basis.c_str(), 0) == CURLUE_OK &&
+      curl().url_set(u.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl().url_get(u.get(), CURLUPART_URL, &voll, 0) == CURLUE_OK;
   CurlText voll_text(voll);
   return gelesen ? std::string(voll) : std::string();
 }
@@ -270,7 +271,8 @@ struct Schritt {
 // What curl's options and callbacks point at during one step: it is made
 // before the handles and outlives them, and it never moves.
 struct Schrittdaten {
-  Schrittdaten(const TransferAuftrag& a, const TransferUmgebung& umgebung) : tls_daten{&umgebung.extra_ca_pem, &empfang} {
+  Schrittdaten(const TransferAuftrag& a, const TransferUmgebung& umgebung)
+      : tls_daten{&umgebung.extra_ca_pem, &empfang} {
     empfang.max_bytes = a.max_bytes;
   }
   Schrittdaten(const Schrittdaten&) = delete;
@@ -282,7 +284,8 @@ struct Schrittdaten {
   CurlListe kopfliste;
 };
 
-CurlListe kopfliste_bauen(const TransferAuftrag& a, const std::vector<std::pair<std::string, std::string>>& kopfzeilen) {
+CurlListe kopfliste_bauen(const TransferAuftrag& a,
+                          const std::vector<std::pair<std::string, std::string>>& kopfzeilen) {
   curl_slist* liste = nullptr;
   for (const auto& [name, wert] : kopfzeilen) {
     // "Name:" would make curl drop the header; "Name;" sends it with an empty value.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 

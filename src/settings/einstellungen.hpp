@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "ui/hintergrund.hpp"
-#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_text.hpp"
 #include "service/geteilter_zustand.hpp"
@@ -18,6 +16,8 @@
 #include "settings/neustart.hpp"
 #include "settings/update_meta.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
+#include "ui/hintergrund.hpp"
 
 namespace tandrel {
 

@@ -2,11 +2,11 @@
 
 #include "settings/einstellungen.hpp"
 
-#include "ui/dokument.hpp"
-#include "ui/fokus.hpp"
 #include "settings/auswahl_stil.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fokus.hpp"
 
 namespace tandrel {
 

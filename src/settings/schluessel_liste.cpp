@@ -1,9 +1,9 @@
 #include "settings/schluessel_liste.hpp"
 
+#include "settings/browser.hpp"
+#include "ui/aussehen.hpp"
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
-#include "ui/aussehen.hpp"
-#include "settings/browser.hpp"
 
 namespace tandrel {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "service/ergebnis.hpp"
 #include "json/json_text.hpp"
+#include "service/ergebnis.hpp"
 #include "settings/update_meta.hpp"
 
 namespace tandrel {

@@ -107,7 +107,7 @@ void Einstellungen::_update_laden_thread() {
   // Progress reaches the label from the worker, through the UI queue, only
   // when its text changes.
   auto fortschritt = [this, ui, lebenszeichen, letzter = std::string()](std::int64_t empfangen,
-                                                                   std::int64_t gesamt) mutable {
+                                                                        std::int64_t gesamt) mutable {
     std::string text = fortschritt_text(empfangen, gesamt);
     if (text == letzter) return;
     letzter = text;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/aussehen.hpp"
 #include "ui/dokument.hpp"
 #include "ui/fehlertext.hpp"
-#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

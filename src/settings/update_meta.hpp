@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "service/ergebnis.hpp"
 #include "json/json_text.hpp"
+#include "service/ergebnis.hpp"
 
 namespace tandrel {
 

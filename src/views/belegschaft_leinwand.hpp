@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
 #include "views/belegschaft_modell.hpp"
 #include "views/belegschaft_raster.hpp"
 

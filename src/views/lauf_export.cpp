@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "ui/dokument.hpp"
 #include "files/datei_zugriff.hpp"
+#include "ui/dokument.hpp"
 #include "views/urteil.hpp"
 
 namespace tandrel {

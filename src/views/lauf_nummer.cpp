@@ -1,7 +1,7 @@
 #include "views/lauf_nummer.hpp"
 
-#include "ui/dokument.hpp"
 #include "history/lauf_schluessel.hpp"
+#include "ui/dokument.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {

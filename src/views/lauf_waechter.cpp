@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ui/dokument.hpp"
 #include "history/lauf_schluessel.hpp"
 #include "text/utf8.hpp"
+#include "ui/dokument.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_nummer.hpp"
 

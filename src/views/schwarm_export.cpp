@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "ui/hintergrund.hpp"
 #include "text/ortszeit.hpp"
+#include "ui/hintergrund.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_export.hpp"
 #include "views/schwarm_ansicht.hpp"

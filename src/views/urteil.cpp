@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/dokument.hpp"
 #include "text/utf8.hpp"
+#include "ui/dokument.hpp"
 
 namespace tandrel {
 namespace {

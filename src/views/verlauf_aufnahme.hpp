@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "json/json_text.hpp"
 #include "history/verlauf_speicher.hpp"
+#include "json/json_text.hpp"
 
 namespace tandrel {
 

@@ -1,6 +1,6 @@
-#include "tk/titelleiste.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/x_fenster.hpp"
+#include "tk/titelleiste.hpp"
 
 namespace tandrel::test {
 namespace {

@@ -30,10 +30,10 @@
 #include <sstream>
 #include <thread>
 
-#include "ui/fehlertext.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
 #include "support/test_ca.hpp"
+#include "ui/fehlertext.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -709,7 +709,8 @@ class FehlerMatrixTest : public ServerClientTest, public ::testing::WithParamInt
     }
     if (!err) return {""};
     const std::string text = "offline — " + *err;
-    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().status, "-text") == text; })) << cget(app->fenster().status, "-text");
+    EXPECT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().status, "-text") == text; }))
+        << cget(app->fenster().status, "-text");
     return {text};
   }
 

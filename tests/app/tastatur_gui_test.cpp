@@ -1,8 +1,8 @@
 // The main window's keys, the Tab order and the focus outline.
 
-#include "ui/fokus.hpp"
 #include "support/gui_fixture.hpp"
 #include "support/plugin_ordner.hpp"
+#include "ui/fokus.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -208,12 +208,9 @@ TEST_F(TastaturTest, FokusRandInSignalStattGrauemRing) {
     const char* umgebung;
   };
   const Fall faelle[] = {
-      {app->fenster().auftrag, INK},
-      {app->fenster().send_btn, INK},
-      {app->fenster().tok_entry, INK},
-      {speichern(), INK},
-      {app->fenster()._zahnrad, SIDEBAR_BG},
-      {eintrag("AUTOBAHN").lbl, SIDEBAR_BG},
+      {app->fenster().auftrag, INK},          {app->fenster().send_btn, INK},
+      {app->fenster().tok_entry, INK},        {speichern(), INK},
+      {app->fenster()._zahnrad, SIDEBAR_BG},  {eintrag("AUTOBAHN").lbl, SIDEBAR_BG},
       {app->chat_ansicht()._chat_entry, INK},
   };
   for (const Fall& f : faelle) {

@@ -219,8 +219,8 @@ TEST_F(VerlaufTest, PfeiltastenWandernDurchDieListeUndHaltenAnDenEnden) {
     std::size_t zeile;
   };
   const std::vector<Schritt> schritte = {
-      {"liste", "<Down>", 3}, {"liste", "<Up>", 2}, {"suche", "<Up>", 1}, {"suche", "<Up>", 0},
-      {"liste", "<Up>", 0},   {"suche", "<Down>", 1},
+      {"liste", "<Down>", 3}, {"liste", "<Up>", 2}, {"suche", "<Up>", 1},
+      {"suche", "<Up>", 0},   {"liste", "<Up>", 0}, {"suche", "<Down>", 1},
   };
   for (const Schritt& s : schritte) {
     SCOPED_TRACE(std::string(s.wo) + " " + s.taste);

@@ -21,7 +21,8 @@ class AuftragTest : public ServerClientTest {
   void senden_und_warten() {
     const std::size_t vorher = auftraege_gesamt;
     taste(app->fenster().auftrag, "<Return>");
-    ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
+    ASSERT_TRUE(warte_bis(
+        *tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
     ASSERT_EQ(auftraege().size(), vorher + 1) << "Return hat keinen Auftrag gesendet";
   }
   // The requests of the order row; the poller's own run beside them.
@@ -46,7 +47,8 @@ TEST_F(AuftragTest, AnfrageTraegtTextUndKopfzeilen) {
   EXPECT_EQ(meldung(), "sende…");
   EXPECT_EQ(cget(app->fenster().send_msg, "-foreground"), DIM);
   EXPECT_EQ(cget(app->fenster().send_btn, "-state"), "disabled");
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
   const auto anfragen = auftraege();
   ASSERT_EQ(anfragen.size(), 1u);
   EXPECT_EQ(anfragen[0].body, R"({"text": "Pr\u00fcfe [exec x] $y {z} \\ \ud83d\ude42"})");

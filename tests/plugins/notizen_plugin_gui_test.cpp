@@ -1,9 +1,9 @@
 // The shipped notes plug-in, loaded from the project's own module folder:
 // its tab, its text kept through the store, and the mission line it fetches.
 
-#include "ui/aussehen.hpp"
 #include "plugins/plugin_speicher.hpp"
 #include "support/server_fixture.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel::test {
 namespace {

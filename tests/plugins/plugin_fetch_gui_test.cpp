@@ -407,7 +407,8 @@ TEST_F(PluginFetchTest, AuftragWartetNichtHinterLangsamenPluginAufrufen) {
   rufe({app->fenster().auftrag, "insert", 0, "bitte"});
   app->_senden();
   // The order is answered while every plug-in call still waits on the service.
-  ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }, 15s));
   EXPECT_EQ(cget(app->fenster().send_msg, "-text"), "in Queue (Platz 1) ✓");
   EXPECT_EQ(rufe({"info", "exists", "::plugin_zurueck"}), "0");
   // The end of the console ends the calls in flight and drops the queued ones.

@@ -57,13 +57,13 @@ TEST_F(DienstTest, JederDienstPfadSendetGenauSeineAnfrage) {
   const Fall faelle[] = {
       {"status", [&] { return dienst.get_json(dienst_pfade::STATUS, tok); }, "GET", "/tandrel-api/status", get_kopf, "",
        8s},
-      {"autobahn", [&] { return dienst.get_json(dienst_pfade::AUTOBAHN, tok); }, "GET", "/tandrel-api/autobahn", get_kopf,
-       "", 8s},
-      {"belegschaft", [&] { return dienst.get_json(dienst_pfade::BELEGSCHAFT, tok); }, "GET", "/tandrel-api/belegschaft",
+      {"autobahn", [&] { return dienst.get_json(dienst_pfade::AUTOBAHN, tok); }, "GET", "/tandrel-api/autobahn",
        get_kopf, "", 8s},
+      {"belegschaft", [&] { return dienst.get_json(dienst_pfade::BELEGSCHAFT, tok); }, "GET",
+       "/tandrel-api/belegschaft", get_kopf, "", 8s},
       {"keys", [&] { return dienst.get_json(dienst_pfade::KEYS, tok); }, "GET", "/tandrel-api/keys", get_kopf, "", 8s},
-      {"update_meta", [&] { return dienst.get_json(dienst_pfade::UPDATE_META, tok); }, "GET", "/tandrel-api/update_meta",
-       get_kopf, "", 8s},
+      {"update_meta", [&] { return dienst.get_json(dienst_pfade::UPDATE_META, tok); }, "GET",
+       "/tandrel-api/update_meta", get_kopf, "", 8s},
       {"auftrag",
        [&] {
          return dienst.post_json(dienst_pfade::AUFTRAG, tok, Json{{"text", "Grüße 🙂 \"x\"\n"}});
@@ -94,9 +94,7 @@ TEST_F(DienstTest, JederDienstPfadSendetGenauSeineAnfrage) {
        "",
        15s},
       {"plugin post",
-       [&] {
-         return dienst.plugin_fetch("modul", tok, R"([1, "\u00e4"])");
-       },
+       [&] { return dienst.plugin_fetch("modul", tok, R"([1, "\u00e4"])"); },
        "POST",
        "/tandrel-api/modul",
        {{"x-token", tok}, {"content-type", "application/json"}},

@@ -1,8 +1,8 @@
 // The settings window against the HTTPS test server: one window at a time,
 // the provider list, key saves, results after the window closed.
 
-#include "ui/aussehen.hpp"
 #include "support/server_fixture.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel::test {
 namespace {

@@ -154,9 +154,7 @@ TEST(LaufendeExeTest, DieVerknuepfungZaehltNurWennSieDieLaufendeDateiNennt) {
   }
 }
 
-TEST(LaufendeExeTest, IstDiesesTestprogramm) {
-  EXPECT_EQ(laufende_exe(), fs::canonical("/proc/self/exe"));
-}
+TEST(LaufendeExeTest, IstDiesesTestprogramm) { EXPECT_EQ(laufende_exe(), fs::canonical("/proc/self/exe")); }
 
 // ---- The shell script, run for real ----------------------------------------------------
 

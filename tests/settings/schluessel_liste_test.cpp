@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/aussehen.hpp"
 #include "json/json_text.hpp"
 #include "settings/schluessel_liste.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

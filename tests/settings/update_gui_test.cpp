@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "ui/aussehen.hpp"
 #include "settings/update_datei.hpp"
 #include "support/server_fixture.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel::test {
 namespace {

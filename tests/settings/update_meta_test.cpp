@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/aussehen.hpp"
 #include "json/json_text.hpp"
 #include "settings/update_meta.hpp"
+#include "ui/aussehen.hpp"
 
 namespace tandrel {
 namespace {

@@ -1,5 +1,5 @@
-#include "ui/arbeits_pool.hpp"
 #include "support/gui_fixture.hpp"
+#include "ui/arbeits_pool.hpp"
 
 #include <condition_variable>
 #include <mutex>

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "json/json_text.hpp"
 #include "files/token_datei.hpp"
+#include "json/json_text.hpp"
 #include "support/test_ca.hpp"
 
 namespace tandrel::test {

@@ -81,8 +81,9 @@ TEST_F(BausteineTest, FilterfeldMeldetJedeAenderungUndLeertSichMitEscape) {
   const std::string feld = tk->widget("entry", ".");
   tk->pack(feld);
   std::vector<std::string> gesehen;
-  tk::filter_feld(*tk, feld, "::bausteine_test_filter",
-                  [&] { gesehen.push_back(rufe({"set", "::bausteine_test_filter"})); });
+  tk::filter_feld(*tk, feld, "::bausteine_test_filter", [&] {
+    gesehen.push_back(rufe({"set", "::bausteine_test_filter"}));
+  });
   EXPECT_EQ(rufe({"set", "::bausteine_test_filter"}), "");
 
   rufe({feld, "insert", "end", "ab"});

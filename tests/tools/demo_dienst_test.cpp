@@ -14,12 +14,12 @@
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "exe_datei.hpp"
-#include "ui/aussehen.hpp"
 #include "service/dienst.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "settings/update_meta.hpp"
 #include "stoerungen.hpp"
 #include "support/temp_home.hpp"
+#include "ui/aussehen.hpp"
 #include "views/autobahn_modell.hpp"
 #include "views/belegschaft_modell.hpp"
 #include "views/schwarm_modell.hpp"
@@ -143,8 +143,8 @@ TEST_F(DemoDienstTest, JedesDokumentFuelltDieAnsichtenDerKonsole) {
 TEST_F(DemoDienstTest, OhneOderMitFalschemTokenAntwortetDieApiMit401) {
   DemoDienst d(test_konfiguration(home));
   const Dienst konsole = konsole_fuer(d);
-  const DienstPfad lesen[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT, dienst_pfade::KEYS,
-                            dienst_pfade::UPDATE_META};
+  const DienstPfad lesen[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT,
+                              dienst_pfade::KEYS, dienst_pfade::UPDATE_META};
   const std::pair<DienstPfad, Json> schreiben[] = {
       {dienst_pfade::AUFTRAG, {{"text", "x"}}},
       {dienst_pfade::CHAT, {{"text", "x"}}},
@@ -223,8 +223,8 @@ TEST_F(DemoDienstTest, SchluesselWerdenGespeichertAberNirgendsGezeigt) {
   ASSERT_LT(static_cast<std::size_t>(nvidia), liste.zeilen.size());
   EXPECT_EQ(liste.zeilen[nvidia].hinweis, "aktiv");
 
-  const Meldung unbekannt =
-      key_speichern_meldung(konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "acme"}, {"key", "k"}}), "acme");
+  const Meldung unbekannt = key_speichern_meldung(
+      konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "acme"}, {"key", "k"}}), "acme");
   EXPECT_EQ(unbekannt.text, "Unbekannter Provider (400)");
   const Ergebnis ohne_key = konsole.post_json(dienst_pfade::KEY, TOKEN, Json{{"provider", "groq"}, {"key", " "}});
   EXPECT_TRUE(ohne_key.ist_status() && ohne_key.status == 400);
@@ -342,8 +342,8 @@ TEST_F(DemoDienstTest, JedeStoerungTrifftNurIhrenPfad) {
          EXPECT_TRUE(roh.laenge.empty() && roh.body.empty()) << "no byte of an answer";
        }},
   };
-  const DienstPfad alle[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT, dienst_pfade::KEYS,
-                           dienst_pfade::UPDATE_META};
+  const DienstPfad alle[] = {dienst_pfade::STATUS, dienst_pfade::AUTOBAHN, dienst_pfade::BELEGSCHAFT,
+                             dienst_pfade::KEYS, dienst_pfade::UPDATE_META};
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     TempHome eigenes;

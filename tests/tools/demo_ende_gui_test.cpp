@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "json/json_text.hpp"
 #include "files/token_datei.hpp"
+#include "json/json_text.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 
@@ -65,7 +65,8 @@ TEST_F(DemoEndeTest, LiveSchwarmPoolAuftragUndChat) {
   }));
   tk->vorspulen(2500ms);
   // The status line names a run once the first poll pass has arrived.
-  ASSERT_NE(cget(app->fenster().status, "-text").find("Lauf "), std::string::npos) << cget(app->fenster().status, "-text");
+  ASSERT_NE(cget(app->fenster().status, "-text").find("Lauf "), std::string::npos)
+      << cget(app->fenster().status, "-text");
   EXPECT_EQ(cget(app->fenster().status, "-text").find("?"), std::string::npos) << cget(app->fenster().status, "-text");
 
   // The pool view counts live models.
@@ -76,7 +77,8 @@ TEST_F(DemoEndeTest, LiveSchwarmPoolAuftragUndChat) {
   rufe({app->fenster().auftrag, "insert", 0, "Prüfe die Demo [ende] $zu {ende}"});
   app->_senden();
   ASSERT_TRUE(warte_bis(*tk, [&] { return cget(app->fenster().send_btn, "-state") == "normal"; }));
-  EXPECT_EQ(cget(app->fenster().send_msg, "-text").rfind("in Queue (Platz ", 0), 0u) << cget(app->fenster().send_msg, "-text");
+  EXPECT_EQ(cget(app->fenster().send_msg, "-text").rfind("in Queue (Platz ", 0), 0u)
+      << cget(app->fenster().send_msg, "-text");
 
   ChatAnsicht& chat = app->chat_ansicht();
   rufe({chat._chat_entry, "insert", 0, "Hallo Schwarm"});

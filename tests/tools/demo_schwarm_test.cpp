@@ -13,8 +13,8 @@
 #include <map>
 
 #include "dienst_datei.hpp"
-#include "optionen.hpp"
 #include "files/datei_zugriff.hpp"
+#include "optionen.hpp"
 #include "stoerungen.hpp"
 #include "support/temp_home.hpp"
 #include "views/autobahn_modell.hpp"

@@ -15,9 +15,9 @@
 
 #include "dienst_datei.hpp"
 #include "exe_datei.hpp"
-#include "ui/dokument.hpp"
-#include "ui/aussehen.hpp"
 #include "stoerungen.hpp"
+#include "ui/aussehen.hpp"
+#include "ui/dokument.hpp"
 #include "verbindung_stoeren.hpp"
 
 namespace tandrel::demo {

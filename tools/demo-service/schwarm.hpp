@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pool.hpp"
 #include "json/json_text.hpp"
+#include "pool.hpp"
 #include "wachstext.hpp"
 
 namespace tandrel::demo {
