@@ -60,16 +60,19 @@ mapfile -t dateien < <(
   done
 )
 
-fehler=0
-for datei in "${dateien[@]}"; do
+# One compiler per core: each file is compiled on its own, and the files of
+# the check add up to half a minute on one core.
+uebersetzen() {
   # shellcheck disable=SC2086
   if ! "$cxx" -std=c++20 -c -o /dev/null -Wall -Wextra -Werror -Isrc -I"$leihgabe" -I"$leihgabe/generated" \
-      $tcl_include "$datei"; then
-    echo "windows-check: $datei does not compile for Windows" >&2
-    fehler=1
+      $tcl_include "$1"; then
+    echo "windows-check: $1 does not compile for Windows" >&2
+    return 1
   fi
-done
-if [ "$fehler" -ne 0 ]; then
+}
+export -f uebersetzen
+export cxx leihgabe tcl_include
+if ! printf '%s\0' "${dateien[@]}" | xargs -0 -n 1 -P "$(nproc)" bash -c 'uebersetzen "$1"' _; then
   exit 1
 fi
 echo "windows-check: ${#dateien[@]} files compile for Windows"
