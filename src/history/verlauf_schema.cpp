@@ -218,6 +218,22 @@ std::string fremde_nebendatei(const fs::path& datei) {
   return {};
 }
 
+// The settings of every connection to the history, the writer's and the
+// readers'. Every value read or written is bounded: a text beyond this, even
+// in a foreign file, fails its statement instead of filling the memory. The
+// bound holds for a whole row too, which has five texts of at most
+// VERLAUF_MAX_TEXT_BYTES each.
+int verbindung_einstellen(sqlite3* db, std::string& grund) {
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 3000);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
+  if (!fts_treffer_anmelden(db)) {
+    grund = "SQLite without FTS5";
+    return SQLITE_ERROR;
+  }
+  return SQLITE_OK;
+}
+
 // Opens name (a path or a URI) with the reader's settings and reads a little
 // of every table; grund holds the reason when it fails.
 int lesend_oeffnen(const std::string& name, int art, VerlaufSpeicher::Innen& innen, std::string& grund) {
@@ -226,13 +242,8 @@ int lesend_oeffnen(const std::string& name, int art, VerlaufSpeicher::Innen& inn
   innen.db.reset(roh);
   sqlite3* db = innen.db.get();
   if (rc == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 3000);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
-    if (!fts_treffer_anmelden(db)) {
-      grund = "SQLite without FTS5";
-      return SQLITE_ERROR;
-    }
+    rc = verbindung_einstellen(db, grund);
+    if (rc != SQLITE_OK) return rc;
     // Whatever this connection runs, it changes nothing.
     rc = sqlite::ausfuehren(db, "PRAGMA query_only = 1");
     if (rc == SQLITE_OK) rc = probelesen(db);
@@ -259,17 +270,8 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
     return rc;
   }
   sqlite3* db = innen.db.get();
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 3000);
-  // Every value read or written is bounded: a text beyond this, even in a
-  // foreign file, fails its statement instead of filling the memory. The bound
-  // holds for a whole row too, which has five texts of at most
-  // VERLAUF_MAX_TEXT_BYTES each.
-  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(6 * VERLAUF_MAX_TEXT_BYTES));
-  if (!fts_treffer_anmelden(db)) {
-    grund = "SQLite without FTS5";
-    return SQLITE_ERROR;
-  }
+  rc = verbindung_einstellen(db, grund);
+  if (rc != SQLITE_OK) return rc;
   for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
     rc = sqlite::ausfuehren(db, sql);
     if (rc != SQLITE_OK) {
