@@ -42,31 +42,19 @@ const CurlApi& curl();
 
 // Owners over curl's handles, freed through the loaded functions above; an
 // owner only exists once curl() has succeeded, so freeing never loads anything.
-struct CurlEasyFreigeben {
-  void operator()(CURL* h) const { curl().easy_cleanup(h); }
+template <typename T, auto freigabe>
+struct CurlFreigabe {
+  void operator()(T* zeiger) const { (curl().*freigabe)(zeiger); }
 };
-using CurlEasy = std::unique_ptr<CURL, CurlEasyFreigeben>;
+template <typename T, auto freigabe>
+using CurlBesitz = std::unique_ptr<T, CurlFreigabe<T, freigabe>>;
 
-struct CurlMultiFreigeben {
-  void operator()(CURLM* m) const { curl().multi_cleanup(m); }
-};
-using CurlMulti = std::unique_ptr<CURLM, CurlMultiFreigeben>;
-
-struct CurlListeFreigeben {
-  void operator()(curl_slist* liste) const { curl().slist_free_all(liste); }
-};
-using CurlListe = std::unique_ptr<curl_slist, CurlListeFreigeben>;
-
-struct CurlUrlFreigeben {
-  void operator()(CURLU* u) const { curl().url_cleanup(u); }
-};
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlFreigeben>;
-
+using CurlEasy = CurlBesitz<CURL, &CurlApi::easy_cleanup>;
+using CurlMulti = CurlBesitz<CURLM, &CurlApi::multi_cleanup>;
+using CurlListe = CurlBesitz<curl_slist, &CurlApi::slist_free_all>;
+using CurlUrl = CurlBesitz<CURLU, &CurlApi::url_cleanup>;
 // A text that curl allocated (a part of a URL, for instance).
-struct CurlTextFreigeben {
-  void operator()(char* text) const { curl().free(text); }
-};
-using CurlText = std::unique_ptr<char, CurlTextFreigeben>;
+using CurlText = CurlBesitz<char, &CurlApi::free>;
 
 // An easy handle added to a multi handle: curl needs it removed before either
 // handle is freed, so this owner is declared after both.
