@@ -32,6 +32,6 @@ function(tandrel_windows_ressourcen ziel)
   configure_file("${_TANDREL_WINDOWS_QUELLE}/windows/TandrelClient.rc.in" "${ordner}/TandrelClient.rc" @ONLY)
   target_sources(${ziel} PRIVATE "${ordner}/TandrelClient.rc")
   # windres sees neither file as a dependency of the .rc on its own.
-  set_source_files_properties("${ordner}/TandrelClient.rc" PROPERTIES
+  set_source_files_properties("${ordner}/TandrelClient.rc" TARGET_DIRECTORY ${ziel} PROPERTIES
     OBJECT_DEPENDS "${TANDREL_ICO_DATEI};${TANDREL_MANIFEST_DATEI}")
 endfunction()

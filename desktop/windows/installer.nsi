@@ -4,9 +4,11 @@
 ;
 ;   makensis -V2 -DVERSION=374 -DQUELLE=<application folder> -DAUSGABE=<setup.exe> installer.nsi
 ;
-; The application folder holds the layout of the installation:
-;   bin\TandrelClient.exe and the DLLs it loads, lib\tcl8.6, lib\tk8.6,
-;   module\ (the plug-ins; optional).
+; The application folder (what `cmake --install` makes of the Windows build)
+; holds the layout of the installation: bin\TandrelClient.exe, the DLLs it
+; loads and bin\module\ (the plug-ins, which the program looks for beside its
+; executable); lib\tcl8.6 and lib\tk8.6, which Tcl and Tk look for in
+; ..\lib from their DLLs' folder.
 ; Both the installer and the uninstaller take /S for a silent run.
 
 Unicode true
@@ -86,7 +88,6 @@ LangString TANDREL_LAEUFT ${LANG_GERMAN} "TandrelClient läuft noch. Bitte beend
 !macro TANDREL_ORDNER_LEEREN
   RMDir /r "$INSTDIR\bin"
   RMDir /r "$INSTDIR\lib"
-  RMDir /r "$INSTDIR\module"
 !macroend
 
 ; A running executable cannot be replaced or deleted on Windows, and opening
@@ -115,10 +116,6 @@ Section "TandrelClient" SecProgramm
   File /r "${QUELLE}\bin\*"
   SetOutPath "$INSTDIR\lib"
   File /r "${QUELLE}\lib\*"
-  !if /FileExists "${QUELLE}\module\*"
-    SetOutPath "$INSTDIR\module"
-    File /r "${QUELLE}\module\*"
-  !endif
 
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\Uninstall.exe"

@@ -78,8 +78,8 @@ if [ -z "$app" ]; then
   cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$app/bin/"
   echo "# Stellvertreter" > "$app/lib/tcl8.6/init.tcl"
   echo "# Stellvertreter" > "$app/lib/tk8.6/tk.tcl"
-  cp -r "$quelle/module" "$app/module"
-  rm -f "$app/module/.keep"
+  cp -r "$quelle/module" "$app/bin/module"
+  rm -f "$app/bin/module/.keep"
   fenster="${fenster:-TandrelClient-Stellvertreter}"
   stellvertreter=1
 else
@@ -127,13 +127,10 @@ installieren() {
 
 schritt "Installieren"
 installieren
-erwartet_oben="Uninstall.exe bin lib "
-for teil in bin lib module; do
-  [ -d "$app/$teil" ] || continue
-  [ "$teil" = module ] && erwartet_oben+="module "
+for teil in bin lib; do
   diff -r "$app/$teil" "$ziel/$teil" > /dev/null 2>&1 || falsch "$teil weicht vom Anwendungsordner ab"
 done
-[ "$(ls "$ziel" 2> /dev/null | tr '\n' ' ')" = "$erwartet_oben" ] ||
+[ "$(ls "$ziel" 2> /dev/null | tr '\n' ' ')" = "Uninstall.exe bin lib " ] ||
   falsch "Inhalt von $ziel_win: $(ls "$ziel" 2> /dev/null | tr '\n' ' ')"
 [ -f "$ziel/bin/TandrelClient.exe" ] || falsch "bin\\TandrelClient.exe fehlt"
 [ -f "$ziel/Uninstall.exe" ] || falsch "Uninstall.exe fehlt"
