@@ -90,6 +90,14 @@ LangString TANDREL_LAEUFT ${LANG_GERMAN} "TandrelClient läuft noch. Bitte beend
   RMDir /r "$INSTDIR\lib"
 !macroend
 
+; Before installing over an earlier version: its files go, so that no DLL of
+; it stays, but the plug-ins a user added to bin\module\ stay (the shipped
+; ones are written anew).
+!macro TANDREL_ALTE_VERSION_ENTFERNEN
+  Delete "$INSTDIR\bin\*.*"
+  RMDir /r "$INSTDIR\lib"
+!macroend
+
 ; A running executable cannot be replaced or deleted on Windows, and opening
 ; it for writing fails exactly while it is loaded: better one clear message
 ; before anything is removed than a half-emptied folder.
@@ -109,8 +117,7 @@ Section "TandrelClient" SecProgramm
   SectionIn RO
   SetShellVarContext current
   !insertmacro TANDREL_NICHT_LAUFEND
-  ; A new version replaces the old one whole: no DLL of an earlier version stays.
-  !insertmacro TANDREL_ORDNER_LEEREN
+  !insertmacro TANDREL_ALTE_VERSION_ENTFERNEN
 
   SetOutPath "$INSTDIR\bin"
   File /r "${QUELLE}\bin\*"

@@ -159,12 +159,19 @@ groesse="$(reg_wert EstimatedSize)"
   falsch "EstimatedSize \"$groesse\" passt nicht zur Größe des Anwendungsordners"
 
 schritt "Erneut installieren"
-# A file of an earlier version goes, and so does what the self-update left.
-touch "$ziel/bin/veraltet.dll" "$ziel/bin/TandrelClient_neu.exe"
+# A file of an earlier version goes, and so does what the self-update left; a
+# plug-in the user added stays, a changed shipped one is written anew.
+touch "$ziel/bin/veraltet.dll" "$ziel/bin/TandrelClient_neu.exe" "$ziel/lib/veraltet.tcl"
+mkdir -p "$ziel/bin/module/eigenes"
+echo "# eigenes Modul" > "$ziel/bin/module/eigenes/plugin.tcl"
+geliefert="$(cd "$app/bin" && find module -name plugin.tcl | head -1)"
+[ -z "$geliefert" ] || echo "# geändert" >> "$ziel/bin/$geliefert"
 installieren
-[ ! -e "$ziel/bin/veraltet.dll" ] || falsch "eine Datei der alten Installation blieb in bin"
+[ ! -e "$ziel/bin/veraltet.dll" ] && [ ! -e "$ziel/lib/veraltet.tcl" ] || falsch "eine Datei der alten Installation blieb"
 [ ! -e "$ziel/bin/TandrelClient_neu.exe" ] || falsch "TandrelClient_neu.exe blieb nach der Installation"
 [ -f "$ziel/bin/TandrelClient.exe" ] || falsch "bin\\TandrelClient.exe fehlt nach der zweiten Installation"
+[ -f "$ziel/bin/module/eigenes/plugin.tcl" ] || falsch "das Modul des Benutzers ging bei der Installation verloren"
+[ -z "$geliefert" ] || cmp -s "$app/bin/$geliefert" "$ziel/bin/$geliefert" || falsch "bin\\$geliefert nicht erneuert"
 
 schritt "Starten über die Verknüpfung"
 beweis="$arbeit/startbeweis.txt"
@@ -206,7 +213,8 @@ fi
 [ -f "$ziel/bin/TandrelClient.exe" ] && [ -f "$link" ] || falsch "der abgelehnte Deinstaller entfernte doch etwas"
 
 wineserver -k > /dev/null 2>&1 || true
-# What the self-update leaves beside the executable, and the user's own data.
+# What the self-update leaves beside the executable, and the user's own data
+# outside the program's folder.
 touch "$ziel/bin/TandrelClient_neu.exe" "$ziel/bin/_update.bat" "$ziel/bin/TandrelClient.exe.bak" \
   "$ziel/bin/TandrelClient_neu.exe.tmp-4711"
 daten="$(unix_pfad "$lokal_win\\tandrel-client")"
