@@ -101,6 +101,8 @@ for typ in 3 e 10 18; do
 done
 [ "$(sed -n '/The .rsrc Resource Directory section/,/^$/p' < <(x86_64-w64-mingw32-objdump -x "$app/bin/TandrelClient.exe") |
   grep -c 'Entry: ID: 0x000018')" -eq 1 ] || falsch "nicht genau ein Manifest"
+# The version resource's texts are UTF-16; the version names this build's.
+strings -el "$app/bin/TandrelClient.exe" | grep -qx "$version.0.0.0" || falsch "keine Version $version.0.0.0 in den Ressourcen"
 
 schritt "Wine-Präfix anlegen"
 wineboot -i > /dev/null 2>&1
