@@ -81,8 +81,8 @@ LangString TANDREL_JETZT_STARTEN ${LANG_GERMAN} "TandrelClient jetzt starten"
 LangString TANDREL_BESCHREIBUNG ${LANG_GERMAN} "Konsole für den KI-Schwarm"
 LangString TANDREL_LAEUFT ${LANG_GERMAN} "TandrelClient läuft noch. Bitte beenden Sie das Programm und versuchen Sie es erneut."
 
-; Only the folders the installer fills are ever emptied, never the chosen
-; folder as a whole: it may have been one the user already had. bin\ also
+; The uninstaller removes only the folders the installer fills, never the
+; chosen folder as a whole: it may have been one the user already had. bin\ also
 ; holds what the self-update leaves beside the executable
 ; (TandrelClient_neu.exe, _update.bat, TandrelClient.exe.bak, *.tmp-*).
 !macro TANDREL_ORDNER_LEEREN
