@@ -19,4 +19,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   wineboot -i > /dev/null 2>&1
   bash tests/windows/einheiten_test.sh "$1/bau"
   wineserver -k || true
+  # The installer checks that it leaves nothing behind: in a prefix of its own.
+  bash tests/windows/installer_test.sh --setup "$1"/TandrelClient-*-setup.exe "$1/paket"
 ' _ "$aus"
