@@ -3,9 +3,8 @@
 # it (bin/ with the executable, the Tcl/Tk DLLs and the plug-ins; lib/ with
 # the script libraries Tcl and Tk look for beside their DLLs' folder).
 set_target_properties(tandrel-client PROPERTIES OUTPUT_NAME TandrelClient WIN32_EXECUTABLE TRUE)
-if(COMMAND tandrel_windows_ressourcen)
-  tandrel_windows_ressourcen(tandrel-client)
-endif()
+include(windows_ressourcen)
+tandrel_windows_ressourcen(tandrel-client)
 
 # Tcl finds its scripts in ../lib/tcl8.6 from its DLL: the build tree gets the
 # same layout, so that the console starts from there too.

@@ -154,8 +154,13 @@ bau_tk() {
 }
 bau_openssl() {
   cd "$bau/openssl"
+  # Without the ciphers and protocols no connection of the console offers,
+  # which also saves a fifth of the build's time.
   ./Configure mingw64 --cross-compile-prefix=$ziel- CC=gcc-posix --prefix="$neu" --libdir=lib \
-    no-shared no-tests no-legacy no-engine no-module no-dso > /dev/null
+    no-shared no-tests no-legacy no-engine no-module no-dso no-ssl3 no-comp no-srp no-psk no-idea no-seed \
+    no-camellia no-whirlpool no-md4 no-mdc2 no-rc2 no-rc4 no-rc5 no-bf no-cast no-sm2 no-sm3 no-sm4 no-gost \
+    no-ts no-srtp no-cms no-ocsp no-siphash no-aria no-blake2 no-dsa no-ui-console no-dtls no-sctp no-cmp \
+    no-rfc3779 no-ct > /dev/null
   make -j"$jobs" build_libs > /dev/null
   make install_dev > /dev/null
 }

@@ -21,3 +21,9 @@ cmake --build "$bau" -j"$(nproc)"
 rm -rf "$aus/paket"
 cmake --install "$bau" --prefix "$aus/paket" > /dev/null
 echo "windows: $aus/paket/bin/TandrelClient.exe"
+
+# The installer: per user, with a Start-menu entry and an uninstaller.
+version="$(sed -n 's/^project(TandrelClient VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+makensis -V2 "-DVERSION=$version" "-DQUELLE=$PWD/$aus/paket" "-DAUSGABE=$PWD/$aus/TandrelClient-$version-setup.exe" \
+  "$PWD/desktop/windows/installer.nsi"
+echo "windows: $aus/TandrelClient-$version-setup.exe"
