@@ -1,6 +1,7 @@
 #pragma once
 // The system's trusted roots, read into an OpenSSL store: the CA bundle libcurl
-// was built with on Linux, the certificate store "ROOT" of the user on Windows.
+// was built with on Linux, the certificate store "ROOT" of the user on Windows
+// less the roots of its store "Disallowed".
 // The console verifies every connection against its own store (the system's
 // roots plus an extra root), so both systems trust the same way.
 

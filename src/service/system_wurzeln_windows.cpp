@@ -33,15 +33,27 @@ bool abgelaufen(PCCERT_CONTEXT zertifikat) {
          CompareFileTime(&jetzt, &zertifikat->pCertInfo->NotBefore) < 0;
 }
 
+// Windows withdraws trust from a root by putting it into the store "Disallowed"
+// too, where it stays in "ROOT"; its own chain checks then refuse it.
+bool wurzel_gesperrt(HCERTSTORE gesperrte, PCCERT_CONTEXT zertifikat) {
+  if (!gesperrte) return false;
+  PCCERT_CONTEXT gefunden =
+      CertFindCertificateInStore(gesperrte, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, zertifikat, nullptr);
+  if (!gefunden) return false;
+  CertFreeCertificateContext(gefunden);
+  return true;
+}
+
 }  // namespace
 
 void system_wurzeln_laden(X509_STORE* wurzeln) {
   HCERTSTORE speicher = CertOpenSystemStoreW(0, L"ROOT");
   if (!speicher) return;
+  HCERTSTORE gesperrte = CertOpenSystemStoreW(0, L"Disallowed");
   PCCERT_CONTEXT zertifikat = nullptr;
   while ((zertifikat = CertEnumCertificatesInStore(speicher, zertifikat)) != nullptr) {
     if (zertifikat->dwCertEncodingType != X509_ASN_ENCODING || abgelaufen(zertifikat) ||
-        !fuer_server_erlaubt(zertifikat)) {
+        !fuer_server_erlaubt(zertifikat) || wurzel_gesperrt(gesperrte, zertifikat)) {
       continue;
     }
     const unsigned char* daten = zertifikat->pbCertEncoded;
@@ -50,6 +62,7 @@ void system_wurzeln_laden(X509_STORE* wurzeln) {
     X509_STORE_add_cert(wurzeln, x509);
     X509_free(x509);
   }
+  if (gesperrte) CertCloseStore(gesperrte, 0);
   CertCloseStore(speicher, 0);
 }
 

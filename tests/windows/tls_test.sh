@@ -21,9 +21,12 @@ done
 ordner="$(mktemp -d)"
 demo_pid=""
 wurzel_schluessel=""
+gesperrt_schluessel=""
 eigener_prefix=false
 aufraeumen() {
-  if [ -n "$wurzel_schluessel" ]; then wine reg delete "$wurzel_schluessel" /f > /dev/null 2>&1 || true; fi
+  for schluessel in "$wurzel_schluessel" "$gesperrt_schluessel"; do
+    if [ -n "$schluessel" ]; then wine reg delete "$schluessel" /f > /dev/null 2>&1 || true; fi
+  done
   if [ -n "$demo_pid" ]; then
     kill "$demo_pid" 2> /dev/null || true
     wait "$demo_pid" 2> /dev/null || true
@@ -135,12 +138,22 @@ linux_vorsatz+=(sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' "$ca" "$bun
 le32() { printf '%08x' "$1" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/'; }
 der="$(openssl x509 -in "$ca" -outform DER | od -An -v -tx1 | tr -d ' \n')"
 daumen="$(openssl x509 -in "$ca" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')"
-wurzel_schluessel="HKCU\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$daumen"
-wine reg add "$wurzel_schluessel" /v Blob /t REG_BINARY /d "$(le32 32)$(le32 1)$(le32 $((${#der} / 2)))$der" /f > /dev/null
+blob="$(le32 32)$(le32 1)$(le32 $((${#der} / 2)))$der"
+speicher="HKCU\\Software\\Microsoft\\SystemCertificates"
+wurzel_schluessel="$speicher\\Root\\Certificates\\$daumen"
+wine reg add "$wurzel_schluessel" /v Blob /t REG_BINARY /d "$blob" /f > /dev/null
 fall "Demo-CA als Systemwurzel" "$ip" "" "ok"
 fall "Demo-CA als Systemwurzel, localhost" "$name" "" "ok"
+# Windows withdraws trust from a root by putting it into the store
+# "Disallowed" as well; Debian's bundle simply leaves such a root out.
+gesperrt_schluessel="$speicher\\Disallowed\\Certificates\\$daumen"
+wine reg add "$gesperrt_schluessel" /v Blob /t REG_BINARY /d "$blob" /f > /dev/null
+linux_vorsatz=(env)
+fall "Systemwurzel, unter Windows gesperrt" "$ip" "" "$kein_vertrauen"
+wine reg delete "$gesperrt_schluessel" /f > /dev/null
 wine reg delete "$wurzel_schluessel" /f > /dev/null
 wurzel_schluessel=""
+gesperrt_schluessel=""
 linux_vorsatz=(env)
 fall "Systemwurzel wieder entfernt" "$ip" "" "$kein_vertrauen"
 
