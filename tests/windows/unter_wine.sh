@@ -18,6 +18,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   set -euo pipefail
   wineboot -i > /dev/null 2>&1
   bash tests/windows/einheiten_test.sh "$1/bau"
+  bash tests/windows/tls_test.sh "$1/bau" build
   wineserver -k || true
   # The installer checks that it leaves nothing behind: in a prefix of its own.
   bash tests/windows/installer_test.sh --setup "$1"/TandrelClient-*-setup.exe "$1/paket"
