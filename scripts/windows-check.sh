@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Compiles every source with Windows code with the MinGW-w64 cross compiler, so that code
-# which never builds on Linux still has to compile. Which files those are comes from the
-# tree, not from a list: each source that mentions _WIN32, each `_windows.cpp` and the
-# portable half of its pair, and the own source of each header that mentions _WIN32.
+# Compiles every source of the program with the MinGW-w64 cross compiler, so that code
+# which never builds on Linux still has to compile, and no portable file reaches for a
+# header only Linux has. Which files those are comes from the tree, not from a list:
 # `_posix.cpp` files never build on Windows (src/CMakeLists.txt leaves them out there).
 # Object files are thrown away: without the Windows builds of Tcl/Tk, SQLite and libcurl
 # nothing could be linked, and the declarations of their portable C headers are enough.
@@ -42,6 +41,20 @@ kopf_leihen() {
 kopf_leihen /usr/include/nlohmann
 kopf_leihen /usr/include/sqlite3.h
 kopf_leihen /usr/include/x86_64-linux-gnu/curl /usr/include/curl
+kopf_leihen /usr/include/cxxopts.hpp
+# Tk's Windows build installs Xlib headers of its own beside tk.h; the X11 ones
+# declare the same names, which is all the toolkit layer's sources need from them.
+kopf_leihen /usr/include/X11
+# OpenSSL's headers are portable but for the two that the Linux build generates,
+# which Debian keeps in the multiarch folder: one folder lends both halves.
+mkdir "$leihgabe/openssl"
+for quelle in /usr/include/openssl/* /usr/include/x86_64-linux-gnu/openssl/*; do
+  if [ -e "$quelle" ]; then ln -sf "$quelle" "$leihgabe/openssl/$(basename "$quelle")"; fi
+done
+if [ ! -e "$leihgabe/openssl/evp.h" ]; then
+  echo "windows-check: OpenSSL's headers missing (package libssl-dev)" >&2
+  exit 1
+fi
 tcl_include="$(pkg-config --cflags-only-I tcl8.6 2>/dev/null || echo -I/usr/include/tcl8.6)"
 
 # CMake writes the build settings header; any values serve for compiling.
@@ -49,22 +62,15 @@ mkdir -p "$leihgabe/generated"
 sed -e 's/@TANDREL_[A-Z_]*@//' -e 's/#cmakedefine01 \(.*\)/#define \1 0/' \
   src/app/build_config.hpp.in > "$leihgabe/generated/build_config.hpp"
 
-mapfile -t dateien < <(
-  {
-    grep -rl --include='*.cpp' _WIN32 src
-    find src -name '*_windows.cpp'
-    find src -name '*_windows.cpp' | sed 's/_windows\.cpp$/.cpp/'
-    grep -rl --include='*.hpp' _WIN32 src | sed 's/\.hpp$/.cpp/'
-  } | grep -v '_posix\.cpp$' | sort -u | while read -r datei; do
-    if [ -f "$datei" ]; then echo "$datei"; fi
-  done
-)
+mapfile -t dateien < <(find src -name '*.cpp' ! -name '*_posix.cpp' | sort)
 
 # One compiler per core: each file is compiled on its own, and the files of
-# the check add up to half a minute on one core.
+# the check add up to three minutes on one core.
+# The lent headers count as the system's, as they do on Linux: their own warnings
+# are not this program's to fix.
 uebersetzen() {
   # shellcheck disable=SC2086
-  if ! "$cxx" -std=c++20 -c -o /dev/null -Wall -Wextra -Werror -Isrc -I"$leihgabe" -I"$leihgabe/generated" \
+  if ! "$cxx" -std=c++20 -c -o /dev/null -Wall -Wextra -Werror -Isrc -isystem "$leihgabe" -I"$leihgabe/generated" \
       $tcl_include "$1"; then
     echo "windows-check: $1 does not compile for Windows" >&2
     return 1

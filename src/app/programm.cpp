@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/tandrel_client.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 
