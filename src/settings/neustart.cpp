@@ -49,7 +49,8 @@ std::filesystem::path exe_aus_link(
 // The script names its files relative to its own folder, the current folder cmd starts in,
 // so the folder itself (C:\Users\Łukasz, C:\100% & Co) never enters its text. ping is an
 // external program, named by its full path: cmd looks for a bare name in the current
-// folder first, and that is the program's folder.
+// folder first, and that is the program's folder. The script deletes itself by its bare name
+// too (%~nx0): the full name %~f0 would bring the folder back in.
 std::string windows_neustart_skript(const std::string& system_ordner, const std::string& exe_name,
                                     const std::string& neu_name) {
   const std::string ping = "\"" + batch_wort(system_ordner, true) + "\\ping.exe\" 127.0.0.1 -n ";
@@ -66,7 +67,7 @@ std::string windows_neustart_skript(const std::string& system_ordner, const std:
       "if not exist \"" + e + "\" move /y \"" + e + ".bak\" \"" + e + "\" >nul 2>&1",
       "if exist \"" + e + "\" del \"" + e + ".bak\" >nul 2>&1",
       "start \"\" \"" + e + "\"",
-      "del \"%~f0\"",
+      "del \".\\%~nx0\"",
   };
   std::string skript;
   for (const auto& zeile : zeilen) {

@@ -46,7 +46,7 @@ const std::vector<std::string> WINDOWS_ZEILEN = {
     "if not exist \".\\{exe}\" move /y \".\\{exe}.bak\" \".\\{exe}\" >nul 2>&1",
     "if exist \".\\{exe}\" del \".\\{exe}.bak\" >nul 2>&1",
     "start \"\" \".\\{exe}\"",
-    "del \"%~f0\"",
+    "del \".\\%~nx0\"",
 };
 
 const std::string SYSTEM = R"(C:\Windows\system32)";
