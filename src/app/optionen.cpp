@@ -74,9 +74,7 @@ StartEntscheidung opt_falscher_aufruf(const std::string& zeile) {
 
 }  // namespace
 
-std::optional<std::string> umgebung_des_prozesses(const std::string& name) {
-  return umgebung_lesen(name);
-}
+std::optional<std::string> umgebung_des_prozesses(const std::string& name) { return umgebung_lesen(name); }
 
 std::string ca_datei_fehler(const std::string& pfad) {
   std::optional<std::string> inhalt = datei_lesen_begrenzt(pfad_aus_utf8(pfad), CA_DATEI_MAX_BYTES);

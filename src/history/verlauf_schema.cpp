@@ -220,7 +220,9 @@ std::string unveraenderlich_uri(const fs::path& datei) {
 // block it for good. Empty when there is none.
 std::string fremde_nebendatei(const fs::path& datei) {
   for (const char* endung : {"-wal", "-shm", "-journal"}) {
-    if (nebendatei(datei, endung).art == Nebendatei::fremd) return pfad_als_utf8(datei.filename()) + endung + ": not a regular file";
+    if (nebendatei(datei, endung).art == Nebendatei::fremd) {
+      return pfad_als_utf8(datei.filename()) + endung + ": not a regular file";
+    }
   }
   return {};
 }
@@ -269,8 +271,8 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
     return SQLITE_NOTADB;
   }
   sqlite3* roh = nullptr;
-  int rc = sqlite3_open_v2(pfad_als_utf8(datei).c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(pfad_als_utf8(datei).c_str(), &roh,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   innen.db.reset(roh);
   if (rc != SQLITE_OK) {
     grund = sqlite_grund(roh, rc);
@@ -316,7 +318,8 @@ int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::
   // holds runs the file lacks, and may hold pages a checkpoint was copying.
   for (const char* endung : {"-wal", "-journal"}) {
     if (nebendatei(datei, endung).art == Nebendatei::mit_inhalt) {
-      grund += std::string("; ") + pfad_als_utf8(datei.filename()) + endung + " holds changes that cannot be read without it";
+      grund += std::string("; ") + pfad_als_utf8(datei.filename()) + endung +
+               " holds changes that cannot be read without it";
       return rc;
     }
   }

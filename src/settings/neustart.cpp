@@ -34,7 +34,7 @@ std::string batch_wort(const std::string& wort, bool ordner_erlaubt) {
 std::filesystem::path exe_aus_link(
     const std::string& link, const std::optional<ExeKennung>& laufend,
     const std::function<std::optional<ExeKennung>(const std::filesystem::path&)>& am_pfad) {
-  const std::filesystem::path pfad = pfad_aus_utf8(link);
+  std::filesystem::path pfad = pfad_aus_utf8(link);
   if (link.empty() || !pfad.is_absolute() || !laufend) throw std::runtime_error("Programmpfad unbekannt");
   // Refusing is the safe side: stripping " (deleted)" would overwrite a newer
   // installation with the download, and a restart runs that one anyway.

@@ -23,11 +23,13 @@ TEST(BefehlszeileTest, WoerterAlsUtf8WieArgv) {
       {"nur das Programm", L"\"C:\\Program Files\\Tandrel\\TandrelClient.exe\"", {}},
       {"CA-Datei unter Łódź",
        L"TandrelClient.exe --ca-datei \"C:\\Users\\\u0141ukasz\\\u0141\u00F3d\u017A\\ca.pem\"",
-       {"--ca-datei", "C:\\Users\\\xC5\x81ukasz\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\ca.pem"}},
-      {"ohne Anführungszeichen", L"x.exe --api https://h/a --ca-datei C:\\\u0141\\c.pem",
+       {"--ca-datei",
+        "C:\\Users\\\xC5\x81ukasz\\\xC5\x81\xC3\xB3"
+        "d\xC5\xBA\\ca.pem"}},
+      {"ohne Anführungszeichen",
+       L"x.exe --api https://h/a --ca-datei C:\\\u0141\\c.pem",
        {"--api", "https://h/a", "--ca-datei", "C:\\\xC5\x81\\c.pem"}},
-      {"Anführungszeichen im Wort", L"x.exe \"a \\\"b\\\" c\" \\\\server\\",
-       {"a \"b\" c", "\\\\server\\"}},
+      {"Anführungszeichen im Wort", L"x.exe \"a \\\"b\\\" c\" \\\\server\\", {"a \"b\" c", "\\\\server\\"}},
       {"außerhalb der Grundebene", L"x.exe \U0001F642", {"\xF0\x9F\x99\x82"}},
   };
   for (const auto& fall : faelle) {

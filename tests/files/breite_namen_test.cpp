@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 // "Łukasz" and "Łódź" in UTF-8, as the program holds them.
 const std::string LUKASZ = "\xC5\x81ukasz";
-const std::string LODZ = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+const std::string LODZ =
+    "\xC5\x81\xC3\xB3"
+    "d\xC5\xBA";
 
 // A fresh folder of its own under the temporary folder, removed afterwards.
 class BreiteNamenTest : public ::testing::Test {

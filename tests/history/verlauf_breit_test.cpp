@@ -27,7 +27,11 @@ class VerlaufBreitTest : public ::testing::Test {
     std::random_device zufall;
     wurzel_ = fs::temp_directory_path() / ("tandrel-verlauf-breit-" + std::to_string(zufall()));
     // "Łukasz\Łódź", as the profile and the folder below it.
-    datei_ = wurzel_ / pfad_aus_utf8("\xC5\x81ukasz\\\xC5\x81\xC3\xB3" "d\xC5\xBA") / L"verlauf.sqlite3";
+    datei_ = wurzel_ /
+             pfad_aus_utf8(
+                 "\xC5\x81ukasz\\\xC5\x81\xC3\xB3"
+                 "d\xC5\xBA") /
+             L"verlauf.sqlite3";
   }
   void TearDown() override {
     std::error_code fehler;

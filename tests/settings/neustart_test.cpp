@@ -95,16 +95,17 @@ TEST(WindowsNeustartSkriptTest, ZeilenMitDenNamenImOrdnerDesProgramms) {
 // the message the update shows, never escaped; so is a folder in a name.
 TEST(WindowsNeustartSkriptTest, LehntNamenMitZeichenDerBatchspracheAb) {
   const std::string gut = "TandrelClient.exe";
-  for (const std::string& boese : std::vector<std::string>{R"(Tan"drel.exe)", "100%.exe", "%PATH%.exe", "Hallo!.exe", "a^b.exe", "a & del x.exe", "a|b.exe", "a<b.exe",
-        "a>b.exe", "x\r\ndel y.exe", "x\ny.exe", std::string("a\0b", 3), "..\\Tandrel.exe", "C:Tandrel.exe",
-        "sub/Tandrel.exe", "*.exe", ""}) {
+  for (const std::string& boese :
+       std::vector<std::string>{R"(Tan"drel.exe)", "100%.exe", "%PATH%.exe", "Hallo!.exe", "a^b.exe", "a & del x.exe",
+                                "a|b.exe", "a<b.exe", "a>b.exe", "x\r\ndel y.exe", "x\ny.exe", std::string("a\0b", 3),
+                                "..\\Tandrel.exe", "C:Tandrel.exe", "sub/Tandrel.exe", "*.exe", ""}) {
     SCOPED_TRACE(boese);
     for (const auto& aufruf : {std::pair{boese, gut}, std::pair{gut, boese}}) {
       try {
         windows_neustart_skript(SYSTEM, aufruf.first, aufruf.second);
         ADD_FAILURE() << "accepted";
       } catch (const std::runtime_error& e) {
-        if (!boese.empty()) EXPECT_STREQ(e.what(), BATCH_ZEICHEN);
+        EXPECT_STREQ(e.what(), boese.empty() ? "Name fehlt" : BATCH_ZEICHEN);
       }
     }
   }

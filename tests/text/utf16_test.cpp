@@ -23,7 +23,10 @@ TEST(Utf16Test, BeideRichtungenMitErsatzFuerKaputtes) {
   const Fall faelle[] = {
       {"leer", "", u""},
       {"ASCII", "C:\\Users\\a b", u"C:\\Users\\a b"},
-      {"Łódź und Łukasz", "\xC5\x81\xC3\xB3""d\xC5\xBA \xC5\x81ukasz", u"\u0141\u00F3d\u017A \u0141ukasz"},
+      {"Łódź und Łukasz",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xC5\x81ukasz",
+       u"\u0141\u00F3d\u017A \u0141ukasz"},
       {"außerhalb der Grundebene", "\xF0\x9F\x99\x82", u"\U0001F642"},
       {"NUL bleibt", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
@@ -35,10 +38,12 @@ TEST(Utf16Test, BeideRichtungenMitErsatzFuerKaputtes) {
 }
 
 TEST(Utf16Test, KaputtesUtf8WirdErsatzzeichenWieBeimReparieren) {
-  EXPECT_EQ(utf16_aus_utf8("a\xFF" "b"), u"a" + ERSATZ + u"b");
-  EXPECT_EQ(utf16_aus_utf8("\xC5"), ERSATZ);                       // cut off
+  EXPECT_EQ(utf16_aus_utf8("a\xFF"
+                           "b"),
+            u"a" + ERSATZ + u"b");
+  EXPECT_EQ(utf16_aus_utf8("\xC5"), ERSATZ);                                    // cut off
   EXPECT_EQ(utf16_aus_utf8("x\xED\xA0\x80"), u"x" + ERSATZ + ERSATZ + ERSATZ);  // encoded surrogate
-  EXPECT_EQ(utf16_aus_utf8("\xC0\xAF"), ERSATZ + ERSATZ);           // overlong
+  EXPECT_EQ(utf16_aus_utf8("\xC0\xAF"), ERSATZ + ERSATZ);                       // overlong
 }
 
 TEST(Utf16Test, EinzelneSurrogateWerdenErsatzzeichen) {
@@ -54,7 +59,9 @@ TEST(Utf16Test, EinzelneSurrogateWerdenErsatzzeichen) {
 // A name beyond the code page survives the trip into a path and back, on
 // Linux as bytes and on Windows through UTF-16.
 TEST(PfadTextTest, UtfAchtHinUndZurueck) {
-  for (const std::string name : {"\xC5\x81\xC3\xB3""d\xC5\xBA", "Jürgen & Co", "100%"}) {
+  for (const std::string name : {"\xC5\x81\xC3\xB3"
+                                 "d\xC5\xBA",
+                                 "Jürgen & Co", "100%"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path pfad = pfad_aus_utf8(name) / "x.txt";
     EXPECT_EQ(pfad_als_utf8(pfad.parent_path()), name);
