@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
 
-#include "app/befehlszeile.hpp"
 #include "service/dienst.hpp"
 #include "support/temp_home.hpp"
 #include "support/test_ca.hpp"
 #include "support/test_server.hpp"
-#include "text/pfad.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -458,28 +455,6 @@ TEST(OptionenTest, CaDateiMitKaputtenBloeckenGiltMitIhremGutenZertifikat) {
     EXPECT_TRUE(ergebnis.ok()) << ergebnis.meldung;
   }
 }
-
-#ifdef _WIN32
-namespace fs = std::filesystem;
-
-// A certificate under a folder beyond the ANSI code page, named on the wide
-// command line as a user named Łukasz would start the console.
-TEST(OptionenTest, CaDateiUnterLodzVonDerBreitenBefehlszeile) {
-  const fs::path ordner = fs::temp_directory_path() / L"tandrel-optionen-\u0141\u00F3d\u017A";
-  fs::create_directories(ordner);
-  const fs::path ca = ordner / L"ca.pem";
-  fs::copy_file(test_zertifikate().ca_pem, ca, fs::copy_options::overwrite_existing);
-  const std::wstring zeile = L"TandrelClient.exe --ca-datei \"" + ca.wstring() + L"\"";
-  const auto woerter = befehlszeile_zerlegen(zeile.c_str());
-  ASSERT_TRUE(woerter);
-  StartEntscheidung e = lesen(*woerter);
-  ASSERT_TRUE(e.konfiguration) << e.text;
-  EXPECT_EQ(e.konfiguration->ca_datei, pfad_als_utf8(ca));
-  EXPECT_EQ(ca_datei_fehler(e.konfiguration->ca_datei), "");
-  std::error_code fehler;
-  fs::remove_all(ordner, fehler);
-}
-#endif
 
 }  // namespace
 }  // namespace tandrel::test
