@@ -1,13 +1,16 @@
 // The entry: the command line and the environment decide, before any window
-// exists, whether the console runs and with which addresses.
+// exists, whether the console runs and with which addresses. A plain main
+// serves the console and the GUI subsystem alike (MinGW's start code calls it
+// for both); the wide command line comes from befehlszeile_woerter.
 
 #include <cstdio>
 
+#include "app/befehlszeile.hpp"
 #include "app/optionen.hpp"
 #include "app/programm.hpp"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> argumente(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> argumente = tandrel::befehlszeile_woerter(argc, argv);
   tandrel::StartEntscheidung start =
       tandrel::optionen_lesen(argumente, tandrel::umgebung_des_prozesses, tandrel::Konfiguration::aus_build());
   if (!start.konfiguration) {

@@ -1,11 +1,12 @@
 #include "app/optionen.hpp"
 
-#include <cstdlib>
 #include <cxxopts.hpp>
 
 #include "files/datei_zugriff.hpp"
 #include "service/dienst.hpp"
 #include "service/pem_zertifikate.hpp"
+#include "text/pfad.hpp"
+#include "text/umgebung.hpp"
 #include "ui/aussehen.hpp"
 
 namespace tandrel {
@@ -73,13 +74,10 @@ StartEntscheidung opt_falscher_aufruf(const std::string& zeile) {
 
 }  // namespace
 
-std::optional<std::string> umgebung_des_prozesses(const std::string& name) {
-  if (const char* wert = std::getenv(name.c_str())) return std::string(wert);
-  return std::nullopt;
-}
+std::optional<std::string> umgebung_des_prozesses(const std::string& name) { return umgebung_lesen(name); }
 
 std::string ca_datei_fehler(const std::string& pfad) {
-  std::optional<std::string> inhalt = datei_lesen_begrenzt(pfad, CA_DATEI_MAX_BYTES);
+  std::optional<std::string> inhalt = datei_lesen_begrenzt(pfad_aus_utf8(pfad), CA_DATEI_MAX_BYTES);
   if (!inhalt) return "nicht lesbar";
   const std::size_t anzahl = pem_zertifikate_lesen(*inhalt, [](X509*) {});
   return anzahl > 0 ? std::string() : "enthält kein PEM-Zertifikat";

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/befehlszeile.hpp"
 #include "app/tandrel_client.hpp"
+#include "text/pfad.hpp"
+#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 
@@ -34,13 +37,17 @@ void programm_laufen(Konfiguration konfiguration, const std::string& name,
 }
 
 std::optional<Konfiguration> gesteuerte_konfiguration(int argc, char** argv) {
-  if (argc < 5) return std::nullopt;
+  return gesteuerte_konfiguration(befehlszeile_woerter(argc, argv));
+}
+
+std::optional<Konfiguration> gesteuerte_konfiguration(const std::vector<std::string>& woerter) {
+  if (woerter.size() < 4) return std::nullopt;
   Konfiguration k;
-  k.api = argv[1];
-  k.basis = argv[2];
-  k.ca_datei = argv[3];
-  k.home = argv[4];
-  k.ressourcen = argv[4];
+  k.api = woerter[0];
+  k.basis = woerter[1];
+  k.ca_datei = woerter[2];
+  k.home = pfad_aus_utf8(woerter[3]);
+  k.ressourcen = k.home;
   // Tests that want notifications bring a private bus; the screenshots never
   // notify the desktop they are made on.
   k.bus_adresse = std::string();

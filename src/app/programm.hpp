@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/konfiguration.hpp"
 
@@ -29,5 +30,7 @@ class TandrelClient;
 // folder and never the desktop's notifications. The caller adds what its
 // further words say; no value when one of the four is missing.
 std::optional<Konfiguration> gesteuerte_konfiguration(int argc, char** argv);
+// The same from the words after the program's name, in UTF-8.
+std::optional<Konfiguration> gesteuerte_konfiguration(const std::vector<std::string>& woerter);
 
 }  // namespace tandrel

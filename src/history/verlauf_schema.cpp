@@ -4,15 +4,18 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "files/datei_zugriff.hpp"
 #include "history/fts_treffer.hpp"
 #include "history/verlauf_intern.hpp"
 #include "text/ortszeit.hpp"
+#include "text/pfad.hpp"
 
 namespace tandrel {
 namespace fs = std::filesystem;
@@ -165,11 +168,12 @@ int probelesen(sqlite3* db) {
 // Checked before SQLite opens it: SQLite would reset the log beside a file it
 // cannot read, and that log goes aside with the file for whoever looks into it.
 bool kopf_passt(const fs::path& datei) {
-  std::FILE* ein = std::fopen(datei.string().c_str(), "rb");
+  // A stream on the path itself: on Windows it opens the wide name.
+  std::ifstream ein(datei, std::ios::binary);
   if (!ein) return true;  // opening will say why
   char kopf[16] = {};
-  const std::size_t gelesen = std::fread(kopf, 1, sizeof kopf, ein);
-  std::fclose(ein);
+  ein.read(kopf, sizeof kopf);
+  const auto gelesen = static_cast<std::size_t>(ein.gcount());
   return gelesen == 0 || (gelesen == sizeof kopf && std::memcmp(kopf, "SQLite format 3", sizeof kopf) == 0);
 }
 
@@ -192,7 +196,10 @@ std::string unveraenderlich_uri(const fs::path& datei) {
   std::error_code fehler;
   fs::path voll = fs::absolute(datei, fehler);
   if (fehler) voll = datei;
-  std::string pfad = voll.generic_string();
+  std::string pfad = pfad_als_utf8(voll);
+#ifdef _WIN32
+  std::replace(pfad.begin(), pfad.end(), '\\', '/');
+#endif
   if (!pfad.empty() && pfad.front() != '/') pfad.insert(pfad.begin(), '/');  // "C:/…"
   std::string uri = "file:";
   for (const char c : pfad) {
@@ -213,7 +220,9 @@ std::string unveraenderlich_uri(const fs::path& datei) {
 // block it for good. Empty when there is none.
 std::string fremde_nebendatei(const fs::path& datei) {
   for (const char* endung : {"-wal", "-shm", "-journal"}) {
-    if (nebendatei(datei, endung).art == Nebendatei::fremd) return datei.filename().string() + endung + ": not a regular file";
+    if (nebendatei(datei, endung).art == Nebendatei::fremd) {
+      return pfad_als_utf8(datei.filename()) + endung + ": not a regular file";
+    }
   }
   return {};
 }
@@ -262,8 +271,8 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
     return SQLITE_NOTADB;
   }
   sqlite3* roh = nullptr;
-  int rc = sqlite3_open_v2(datei.string().c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(pfad_als_utf8(datei).c_str(), &roh,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   innen.db.reset(roh);
   if (rc != SQLITE_OK) {
     grund = sqlite_grund(roh, rc);
@@ -288,7 +297,7 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
 int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string& grund) {
   std::error_code fehler;
   if (!fs::is_regular_file(datei, fehler)) {
-    grund = datei.filename().string() + ": not a regular file";
+    grund = pfad_als_utf8(datei.filename()) + ": not a regular file";
     return SQLITE_CANTOPEN;
   }
   if (!kopf_passt(datei)) {
@@ -300,7 +309,7 @@ int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::
   if (grund.empty()) {
     // Without SQLITE_OPEN_CREATE: a missing file stays missing. Read-write all
     // the same, since a reader of a WAL database may have to set up its index.
-    rc = lesend_oeffnen(datei.string(), SQLITE_OPEN_READWRITE, innen, grund);
+    rc = lesend_oeffnen(pfad_als_utf8(datei), SQLITE_OPEN_READWRITE, innen, grund);
     if (rc == SQLITE_OK || !ohne_nebendateien_lesbar(rc)) return rc;
     innen.db.reset();
   }
@@ -309,7 +318,8 @@ int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::
   // holds runs the file lacks, and may hold pages a checkpoint was copying.
   for (const char* endung : {"-wal", "-journal"}) {
     if (nebendatei(datei, endung).art == Nebendatei::mit_inhalt) {
-      grund += std::string("; ") + datei.filename().string() + endung + " holds changes that cannot be read without it";
+      grund += std::string("; ") + pfad_als_utf8(datei.filename()) + endung +
+               " holds changes that cannot be read without it";
       return rc;
     }
   }
@@ -325,11 +335,13 @@ int lesend_verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::
 std::optional<fs::path> verlauf_beiseitelegen(const fs::path& datei) {
   try {
     const std::string stempel = ortszeit_text(std::time(nullptr), "%Y%m%d-%H%M%S");
-    const std::string basis = datei.string() + ".kaputt-" + stempel;
+    fs::path basis = datei;
+    basis += ".kaputt-" + stempel;
     // Two damaged files within one second keep both.
     std::optional<fs::path> ziel;
     for (int nummer = 1; nummer <= 100 && !ziel; ++nummer) {
-      const fs::path kandidat = nummer == 1 ? basis : basis + "-" + std::to_string(nummer);
+      fs::path kandidat = basis;
+      if (nummer > 1) kandidat += "-" + std::to_string(nummer);
       switch (umbenennen_ohne_ersetzen(datei, kandidat)) {
         case UmbenennenErgebnis::umbenannt:
           ziel = kandidat;
@@ -344,10 +356,13 @@ std::optional<fs::path> verlauf_beiseitelegen(const fs::path& datei) {
     // The old log must not stay beside the new file: SQLite would take its
     // pages for the new database's. When it cannot follow, it goes.
     for (const char* endung : {"-wal", "-shm"}) {
-      const fs::path neben = datei.string() + endung;
+      fs::path neben = datei;
+      neben += endung;
+      fs::path neben_ziel = *ziel;
+      neben_ziel += endung;
       std::error_code fehler;
       if (!fs::exists(fs::symlink_status(neben, fehler))) continue;
-      fs::rename(neben, ziel->string() + endung, fehler);
+      fs::rename(neben, neben_ziel, fehler);
       if (fehler) {
         fs::remove(neben, fehler);
         if (fehler) return std::nullopt;

@@ -12,13 +12,17 @@ namespace verlauf_intern {
 
 Nebendatei nebendatei(const fs::path& datei, const char* endung) {
   Nebendatei n;
+  // Appended to the path, not to its narrow text, which would lose what the
+  // code page cannot hold.
+  fs::path neben = datei;
+  neben += endung;
   std::error_code fehler;
-  const auto status = fs::symlink_status(datei.string() + endung, fehler);
+  const auto status = fs::symlink_status(neben, fehler);
   if (fehler || !fs::exists(status)) return n;
   if (!fs::is_regular_file(status)) {
     n.art = Nebendatei::fremd;
   } else {
-    n.art = fs::file_size(datei.string() + endung, fehler) > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
+    n.art = fs::file_size(neben, fehler) > 0 ? Nebendatei::mit_inhalt : Nebendatei::leer;
   }
   return n;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "text/pfad.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -12,7 +14,7 @@ namespace {
 constexpr auto NEUER_VERSUCH = std::chrono::seconds(30);
 
 std::string beschaedigt_hinweis(const std::filesystem::path& beiseite) {
-  return "Verlauf beschädigt: beiseitegelegt als " + beiseite.filename().string() + ", neu begonnen";
+  return "Verlauf beschädigt: beiseitegelegt als " + pfad_als_utf8(beiseite.filename()) + ", neu begonnen";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "history/verlauf_intern.hpp"
+#include "text/pfad.hpp"
 #include "text/utf8.hpp"
 
 namespace tandrel {
@@ -169,7 +170,7 @@ VerlaufLesezugriff VerlaufSpeicher::oeffnen_lesend(const fs::path& datei) {
     // No file is a history that has seen no run yet; any other fault is not.
     if (art.type() == fs::file_type::not_found) return zugriff;
     if (fehler) {
-      zugriff.fehler = datei.filename().string() + ": " + fehler.message();
+      zugriff.fehler = pfad_als_utf8(datei.filename()) + ": " + fehler.message();
       return zugriff;
     }
     auto innen = std::make_unique<Innen>();
@@ -311,7 +312,7 @@ VerlaufStand VerlaufSpeicher::stand() {
     const char* name = sqlite3_db_filename(db, "main");
     if (name && *name) {
       std::error_code fehler;
-      const auto wal = fs::file_size(std::string(name) + "-wal", fehler);
+      const auto wal = fs::file_size(pfad_aus_utf8(std::string(name) + "-wal"), fehler);
       if (!fehler) stand.bytes += static_cast<std::int64_t>(wal);
     }
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "plugins/plugin_namen.hpp"
+#include "text/pfad.hpp"
 #include "ui/dokument.hpp"
 
 namespace tandrel {
@@ -13,7 +14,7 @@ using tk::Wort;
 // The script runs in the plug-in's namespace, so its procs and variables land
 // there; `source` reads it as UTF-8 whatever the system encoding.
 void skript_ausfuehren(tk::TkLayer& tk, const std::string& ns, const std::filesystem::path& datei) {
-  tk.rufe({"namespace", "eval", ns, Wort::liste({"source", "-encoding", "utf-8", datei.string()})});
+  tk.rufe({"namespace", "eval", ns, Wort::liste({"source", "-encoding", "utf-8", pfad_als_utf8(datei)})});
 }
 
 std::string tab_name_von(tk::TkLayer& tk, const std::string& ns, const std::string& name) {
@@ -30,7 +31,7 @@ std::vector<PluginEintrag> lade_plugins(tk::TkLayer& tk, const std::filesystem::
   const std::filesystem::path modul_ordner = ressourcen / "module";
   for (const std::string& name : zu_versuchende_namen(modul_ordner)) {
     if (!ist_ordnername(name)) continue;
-    const std::filesystem::path datei = modul_ordner / name / PLUGIN_DATEI;
+    const std::filesystem::path datei = modul_ordner / pfad_aus_utf8(name) / PLUGIN_DATEI;
     std::error_code fehler;
     if (!std::filesystem::is_regular_file(datei, fehler)) continue;
 

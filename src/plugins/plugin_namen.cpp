@@ -5,6 +5,7 @@
 
 #include "files/datei_zugriff.hpp"
 #include "json/json_text.hpp"
+#include "text/pfad.hpp"
 
 namespace tandrel {
 
@@ -37,7 +38,7 @@ std::vector<std::string> zu_versuchende_namen(const std::filesystem::path& modul
   std::filesystem::directory_iterator it(modul_ordner, fehler);
   if (fehler) return {};
   for (const std::filesystem::directory_iterator ende; it != ende; it.increment(fehler)) {
-    namen.push_back(it->path().filename().string());
+    namen.push_back(pfad_als_utf8(it->path().filename()));
   }
   if (fehler) return {};
   // Byte order of UTF-8 is code point order.

@@ -161,10 +161,14 @@ std::string zeitstempel() {
 // Keeps a broken store under a name of its own in the same folder, so that the new store
 // never destroys what the user may still want to mend. Returns the new name.
 fs::path beiseite_legen(const fs::path& pfad) {
-  const std::string basis = pfad.filename().string() + ".bak_" + zeitstempel();
+  // Appended to the path, not to its narrow text, which on Windows would lose
+  // what the code page cannot hold.
+  fs::path basis = pfad;
+  basis += ".bak_" + zeitstempel();
   constexpr int max_versuche = 1000;
   for (int nummer = 1; nummer <= max_versuche; ++nummer) {
-    const fs::path sicherung = pfad.parent_path() / (nummer == 1 ? basis : basis + "_" + std::to_string(nummer));
+    fs::path sicherung = basis;
+    if (nummer > 1) sicherung += "_" + std::to_string(nummer);
     switch (umbenennen_ohne_ersetzen(pfad, sicherung)) {
       case UmbenennenErgebnis::umbenannt:
         return sicherung;

@@ -1,6 +1,7 @@
 #include "service/dienst.hpp"
 
 #include "files/datei_zugriff.hpp"
+#include "text/pfad.hpp"
 
 namespace tandrel {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // Bounded, and never blocking on a FIFO, like every other file the program reads.
 std::string ca_pem_lesen(const std::string& pfad) {
   if (pfad.empty()) return {};
-  return datei_lesen_begrenzt(pfad, CA_DATEI_MAX_BYTES).value_or(std::string());
+  return datei_lesen_begrenzt(pfad_aus_utf8(pfad), CA_DATEI_MAX_BYTES).value_or(std::string());
 }
 
 Ergebnis aus_transfer(TransferAntwort antwort) {

@@ -3,29 +3,30 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text/pfad.hpp"
+
 namespace tandrel {
 
 namespace {
 
 constexpr std::string_view CRLF = "\r\n";
 
-// cmd expands %…% even inside quotes, so every % of a path is doubled. A quote would end
-// the quoted path and a line break would start a command of its own; neither occurs in a
-// Windows path, so such a path is refused rather than written.
-std::string batch_pfad(const std::string& pfad) {
-  std::string aus;
-  aus.reserve(pfad.size() + 8);
-  for (const char zeichen : pfad) {
+// What the batch language gives a meaning of its own even where it is quoted (" ends the
+// quotes, % and ! expand, a line break starts a command), and what it reads as a command's
+// syntax where a quote goes missing (^ & | < >). A name with one of them is refused, never
+// escaped: the script must not depend on escaping being right. Bytes from 0x80 up are the
+// console code page's characters, which cmd reads as such.
+std::string batch_wort(const std::string& wort, bool ordner_erlaubt) {
+  if (wort.empty()) throw std::runtime_error("Name fehlt");
+  for (const char zeichen : wort) {
     const auto byte = static_cast<unsigned char>(zeichen);
-    if (zeichen == '"' || byte < 0x20) {
-      throw std::runtime_error("Pfad mit unzulässigem Zeichen");
+    const bool trenner = zeichen == '\\' || zeichen == '/' || zeichen == ':';
+    if (byte < 0x20 || byte == 0x7F || std::string_view("\"%!^&|<>*?").find(zeichen) != std::string_view::npos ||
+        (trenner && !ordner_erlaubt)) {
+      throw std::runtime_error(BATCH_ZEICHEN);
     }
-    if (zeichen == '%') {
-      aus += '%';
-    }
-    aus += zeichen;
   }
-  return aus;
+  return wort;
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ std::string batch_pfad(const std::string& pfad) {
 std::filesystem::path exe_aus_link(
     const std::string& link, const std::optional<ExeKennung>& laufend,
     const std::function<std::optional<ExeKennung>(const std::filesystem::path&)>& am_pfad) {
-  const std::filesystem::path pfad(link);
+  std::filesystem::path pfad = pfad_aus_utf8(link);
   if (link.empty() || !pfad.is_absolute() || !laufend) throw std::runtime_error("Programmpfad unbekannt");
   // Refusing is the safe side: stripping " (deleted)" would overwrite a newer
   // installation with the download, and a restart runs that one anyway.
@@ -41,34 +42,32 @@ std::filesystem::path exe_aus_link(
   return pfad;
 }
 
-NeustartDateien neustart_dateien(const std::filesystem::path& exe) {
-  const std::filesystem::path ordner = exe.parent_path();
-#ifdef _WIN32
-  return {exe, ordner / "TandrelClient_neu.exe", ordner / "_update.bat"};
-#else
-  return {exe, ordner / "TandrelClient_neu", ordner / "_update.sh"};
-#endif
-}
-
 // The retry loop gives up after 60 tries of about a second each; then the backup goes back
 // under the executable's name, so the user is never left with the program under .bak only,
 // and whichever executable is in place is started. The backup is deleted only while an
 // executable exists.
-std::string windows_neustart_skript(const std::string& exe, const std::string& neu) {
-  const std::string e = batch_pfad(exe);
-  const std::string n = batch_pfad(neu);
+// The script names its files relative to its own folder, the current folder cmd starts in,
+// so the folder itself (C:\Users\Łukasz, C:\100% & Co) never enters its text. ping is an
+// external program, named by its full path: cmd looks for a bare name in the current
+// folder first, and that is the program's folder. The script deletes itself by its bare name
+// too (%~nx0): the full name %~f0 would bring the folder back in.
+std::string windows_neustart_skript(const std::string& system_ordner, const std::string& exe_name,
+                                    const std::string& neu_name) {
+  const std::string ping = "\"" + batch_wort(system_ordner, true) + "\\ping.exe\" 127.0.0.1 -n ";
+  const std::string e = ".\\" + batch_wort(exe_name, false);
+  const std::string n = ".\\" + batch_wort(neu_name, false);
   const std::string zeilen[] = {
       "@echo off",
-      "ping 127.0.0.1 -n 3 >nul",
+      ping + "3 >nul",
       "move /y \"" + e + "\" \"" + e + ".bak\" >nul 2>&1",
       "set /a versuche=0",
       ":try",
       "move /y \"" + n + "\" \"" + e + "\" >nul 2>&1",
-      "if not exist \"" + e + "\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto try)",
+      "if not exist \"" + e + "\" if %versuche% lss 60 (set /a versuche+=1 & " + ping + "2 >nul & goto try)",
       "if not exist \"" + e + "\" move /y \"" + e + ".bak\" \"" + e + "\" >nul 2>&1",
       "if exist \"" + e + "\" del \"" + e + ".bak\" >nul 2>&1",
       "start \"\" \"" + e + "\"",
-      "del \"%~f0\"",
+      "del \".\\%~nx0\"",
   };
   std::string skript;
   for (const auto& zeile : zeilen) {

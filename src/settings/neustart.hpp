@@ -12,6 +12,8 @@ struct NeustartDateien {
   std::filesystem::path skript;  // the restart script
 };
 // Windows: TandrelClient_neu.exe and _update.bat; elsewhere TandrelClient_neu and _update.sh, beside exe.
+// On Windows it throws std::runtime_error with a short German message when the restart script
+// could not carry the executable's name (see windows_neustart_skript), before anything changes.
 NeustartDateien neustart_dateien(const std::filesystem::path& exe);
 // The full path of the running executable (GetModuleFileNameW on Windows, /proc/self/exe elsewhere);
 // throws std::runtime_error with a short German message.
@@ -38,8 +40,14 @@ std::filesystem::path exe_aus_link(
 // (e.g. "Skript nicht schreibbar", "Start fehlgeschlagen: …") on failure.
 void neustart_starten(const NeustartDateien& d);
 // The script texts as pure functions, compiled on every platform so that tests on Linux see them.
-// Windows: paths in the narrow code page already; every line ends in CR LF.
-std::string windows_neustart_skript(const std::string& exe, const std::string& neu);
+// Windows: the system folder (for ping) and the bare file names of the executable and of the
+// download, in the console's code page already; the script runs in their folder. Every line
+// ends in CR LF. Throws std::runtime_error(BATCH_ZEICHEN) for a name with a character the batch
+// language could read as its own (" % ! ^ & | < > * ?, a control character, a separator in a
+// file name).
+inline constexpr const char* BATCH_ZEICHEN = "Programmname mit Sonderzeichen (\" % ! ^ & | < >)";
+std::string windows_neustart_skript(const std::string& system_ordner, const std::string& exe_name,
+                                    const std::string& neu_name);
 // The POSIX script; it takes the paths as arguments ($1 exe, $2 neu, optionally more), never pasted into its text.
 std::string posix_neustart_skript();
 }

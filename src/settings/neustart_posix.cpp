@@ -86,6 +86,11 @@ std::string start_fehler(int fehler) { return std::string("Start fehlgeschlagen:
 
 }  // namespace
 
+NeustartDateien neustart_dateien(const std::filesystem::path& exe) {
+  const std::filesystem::path ordner = exe.parent_path();
+  return {exe, ordner / "TandrelClient_neu", ordner / "_update.sh"};
+}
+
 std::filesystem::path laufende_exe() {
   constexpr const char* LINK = "/proc/self/exe";
   std::error_code fehler;

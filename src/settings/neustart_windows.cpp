@@ -12,9 +12,11 @@ namespace tandrel {
 
 namespace {
 
+constexpr const char* NICHT_DARSTELLBAR = "Programmname im Zeichensatz nicht darstellbar";
+
 // cmd reads a batch file in the code page of its console, and the hidden console of
 // CREATE_NO_WINDOW starts with the OEM code page, not the ANSI one: only a script in
-// that code page reaches a path such as C:\Users\Jürgen intact. A character the code
+// that code page reaches a name such as Jürgen.exe intact. A character the code
 // page lacks is never replaced by a look-alike, because the script would then move or
 // start a different file; such a path fails instead.
 std::string konsolen_bytes(const std::wstring& text) {
@@ -30,13 +32,13 @@ std::string konsolen_bytes(const std::wstring& text) {
   const int groesse =
       ::WideCharToMultiByte(seite, flags, text.data(), laenge, nullptr, 0, nullptr, utf ? nullptr : &ersetzt);
   if (groesse <= 0 || ersetzt) {
-    throw std::runtime_error("Pfad im Zeichensatz nicht darstellbar");
+    throw std::runtime_error(NICHT_DARSTELLBAR);
   }
   std::string bytes(static_cast<std::size_t>(groesse), '\0');
   if (::WideCharToMultiByte(seite, flags, text.data(), laenge, bytes.data(), groesse, nullptr,
                             utf ? nullptr : &ersetzt) != groesse ||
       ersetzt) {
-    throw std::runtime_error("Pfad im Zeichensatz nicht darstellbar");
+    throw std::runtime_error(NICHT_DARSTELLBAR);
   }
   return bytes;
 }
@@ -45,7 +47,7 @@ std::string start_fehler(DWORD code) { return "Start fehlgeschlagen: Fehler " + 
 
 // The system's own cmd.exe by full path: a bare "cmd" would be looked up in the
 // program's folder and the current folder first.
-std::wstring cmd_pfad() {
+std::wstring system_ordner() {
   std::vector<wchar_t> puffer(MAX_PATH + 1);
   UINT laenge = ::GetSystemDirectoryW(puffer.data(), static_cast<UINT>(puffer.size()));
   if (laenge >= puffer.size()) {
@@ -55,10 +57,25 @@ std::wstring cmd_pfad() {
   if (laenge == 0 || laenge >= puffer.size()) {
     throw std::runtime_error(start_fehler(::GetLastError()));
   }
-  return std::wstring(puffer.data(), laenge) + L"\\cmd.exe";
+  return std::wstring(puffer.data(), laenge);
+}
+
+// Only file names and the system folder enter the script, never the program's folder: that
+// is where the script runs. A name the script cannot carry throws here, before anything is
+// downloaded or moved.
+std::string skript_text(const NeustartDateien& d) {
+  return windows_neustart_skript(konsolen_bytes(system_ordner()), konsolen_bytes(d.exe.filename().wstring()),
+                                 konsolen_bytes(d.neu.filename().wstring()));
 }
 
 }  // namespace
+
+NeustartDateien neustart_dateien(const std::filesystem::path& exe) {
+  const std::filesystem::path ordner = exe.parent_path();
+  NeustartDateien d{exe, ordner / "TandrelClient_neu.exe", ordner / "_update.bat"};
+  skript_text(d);
+  return d;
+}
 
 std::filesystem::path laufende_exe() {
   std::vector<wchar_t> puffer(MAX_PATH);
@@ -77,8 +94,7 @@ std::filesystem::path laufende_exe() {
 }
 
 void neustart_starten(const NeustartDateien& d) {
-  const std::string text =
-      windows_neustart_skript(konsolen_bytes(d.exe.wstring()), konsolen_bytes(d.neu.wstring()));
+  const std::string text = skript_text(d);
   if (!datei_atomar_schreiben(d.skript, text, std::nullopt)) {
     throw std::runtime_error("Skript nicht schreibbar");
   }
@@ -87,7 +103,7 @@ void neustart_starten(const NeustartDateien& d) {
   // path on cmd's command line would be split at "&" or "(" and expanded at "%". /d keeps
   // an AutoRun command from changing that folder or the code page first, /v:off keeps a "!"
   // in a path from being expanded where delayed expansion is switched on by default.
-  const std::wstring programm = cmd_pfad();
+  const std::wstring programm = system_ordner() + L"\\cmd.exe";
   std::wstring zeile = L"cmd.exe /d /v:off /s /c \"\".\\" + d.skript.filename().wstring() + L"\"\"";
   const std::wstring ordner = d.skript.parent_path().wstring();
 

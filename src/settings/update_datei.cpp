@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "files/datei_zugriff.hpp"
+#include "text/pfad.hpp"
 
 namespace tandrel {
 
@@ -23,7 +24,9 @@ std::optional<std::string> update_pruefen_und_schreiben(std::string_view bytes, 
     using std::filesystem::perms;
     const perms ausfuehrbar =
         perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
-    if (!datei_atomar_schreiben(neu, bytes, ausfuehrbar)) fehler = "Datei nicht schreibbar: " + neu.filename().string();
+    if (!datei_atomar_schreiben(neu, bytes, ausfuehrbar)) {
+      fehler = "Datei nicht schreibbar: " + pfad_als_utf8(neu.filename());
+    }
   }
   if (fehler) neu_entfernen(neu);
   return fehler;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "text/ortszeit.hpp"
+#include "text/pfad.hpp"
 #include "ui/hintergrund.hpp"
 #include "views/anzeige.hpp"
 #include "views/lauf_export.hpp"
@@ -20,10 +21,6 @@ constexpr std::chrono::milliseconds EXPORT_MELDUNG_MS{4000};
 
 // Today's local date as YYYY-MM-DD, for the offered file name.
 std::string heutiges_datum() { return ortszeit_text(std::time(nullptr), "%Y-%m-%d"); }
-
-std::filesystem::path pfad_aus_utf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 }  // namespace
 
@@ -91,12 +88,12 @@ void SchwarmAnsicht::_exportieren() {
           return std::string("Schreibfehler");
         }
       },
-      [this, nummer, name = pfad_aus_utf8(*gewaehlt).filename().u8string()](std::optional<std::string> fehler) {
+      [this, nummer, name = pfad_als_utf8(pfad_aus_utf8(*gewaehlt).filename())](std::optional<std::string> fehler) {
         if (nummer != export_nummer_) return;
         if (fehler) {
           export_meldung(ALARM, "Export fehlgeschlagen: ", *fehler);
         } else {
-          export_meldung(TEAL, "exportiert: ", einzeilig(std::string(name.begin(), name.end()), 200), " ✓");
+          export_meldung(TEAL, "exportiert: ", einzeilig(name, 200), " ✓");
         }
       });
   if (!angenommen) export_meldung(ALARM, "Export fehlgeschlagen: Programm endet");

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,49 +36,42 @@ std::string ersetzt(std::string text, const std::string& marke, const std::strin
 
 const std::vector<std::string> WINDOWS_ZEILEN = {
     "@echo off",
-    "ping 127.0.0.1 -n 3 >nul",
-    "move /y \"{exe}\" \"{exe}.bak\" >nul 2>&1",
+    "\"C:\\Windows\\system32\\ping.exe\" 127.0.0.1 -n 3 >nul",
+    "move /y \".\\{exe}\" \".\\{exe}.bak\" >nul 2>&1",
     "set /a versuche=0",
     ":try",
-    "move /y \"{neu}\" \"{exe}\" >nul 2>&1",
-    "if not exist \"{exe}\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto try)",
-    "if not exist \"{exe}\" move /y \"{exe}.bak\" \"{exe}\" >nul 2>&1",
-    "if exist \"{exe}\" del \"{exe}.bak\" >nul 2>&1",
-    "start \"\" \"{exe}\"",
-    "del \"%~f0\"",
+    "move /y \".\\{neu}\" \".\\{exe}\" >nul 2>&1",
+    "if not exist \".\\{exe}\" if %versuche% lss 60 (set /a versuche+=1 & \"C:\\Windows\\system32\\ping.exe\" "
+    "127.0.0.1 -n 2 >nul & goto try)",
+    "if not exist \".\\{exe}\" move /y \".\\{exe}.bak\" \".\\{exe}\" >nul 2>&1",
+    "if exist \".\\{exe}\" del \".\\{exe}.bak\" >nul 2>&1",
+    "start \"\" \".\\{exe}\"",
+    "del \".\\%~nx0\"",
 };
 
-struct Skriptfall {
-  const char* name;
-  std::string exe;
-  std::string neu;
-  std::string exe_im_skript;
-  std::string neu_im_skript;
-};
+const std::string SYSTEM = R"(C:\Windows\system32)";
 
-// The paths arrive as bytes of the console's code page ("\x81" is ü in code page 850);
-// they are copied unchanged except for %, which cmd would otherwise expand.
-TEST(WindowsNeustartSkriptTest, ZeilenPfadeUndMaskierung) {
+// The script runs in the program's folder and names its files by their bare names, so the
+// folder never enters it. The names arrive as bytes of the console's code page ("\x81" is ü
+// in code page 850) and are copied unchanged.
+TEST(WindowsNeustartSkriptTest, ZeilenMitDenNamenImOrdnerDesProgramms) {
+  struct Skriptfall {
+    const char* name;
+    std::string exe;
+    std::string neu;
+  };
   const std::vector<Skriptfall> faelle = {
-      {"plain", R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)",
-       R"(C:\Tandrel\TandrelClient.exe)", R"(C:\Tandrel\TandrelClient_neu.exe)"},
-      {"blanks and parentheses", R"(C:\Program Files (x86)\Tan drel\TandrelClient.exe)",
-       R"(C:\Program Files (x86)\Tan drel\TandrelClient_neu.exe)",
-       R"(C:\Program Files (x86)\Tan drel\TandrelClient.exe)",
-       R"(C:\Program Files (x86)\Tan drel\TandrelClient_neu.exe)"},
-      {"percent", R"(C:\100%\%PATH%\TandrelClient.exe)", R"(C:\100%\%PATH%\TandrelClient_neu.exe)",
-       R"(C:\100%%\%%PATH%%\TandrelClient.exe)", R"(C:\100%%\%%PATH%%\TandrelClient_neu.exe)"},
-      {"non-ASCII bytes", "C:\\Users\\J\x81rgen & Co\\TandrelClient.exe",
-       "C:\\Users\\J\x81rgen & Co\\TandrelClient_neu.exe", "C:\\Users\\J\x81rgen & Co\\TandrelClient.exe",
-       "C:\\Users\\J\x81rgen & Co\\TandrelClient_neu.exe"},
+      {"plain", "TandrelClient.exe", "TandrelClient_neu.exe"},
+      {"blanks and parentheses", "TandrelClient (1).exe", "TandrelClient_neu.exe"},
+      {"non-ASCII bytes", "J\x81rgens Client.exe", "TandrelClient_neu.exe"},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.name);
     std::string erwartet;
     for (const auto& zeile : WINDOWS_ZEILEN) {
-      erwartet += ersetzt(ersetzt(zeile, "{exe}", fall.exe_im_skript), "{neu}", fall.neu_im_skript) + "\r\n";
+      erwartet += ersetzt(ersetzt(zeile, "{exe}", fall.exe), "{neu}", fall.neu) + "\r\n";
     }
-    const std::string skript = windows_neustart_skript(fall.exe, fall.neu);
+    const std::string skript = windows_neustart_skript(SYSTEM, fall.exe, fall.neu);
     EXPECT_EQ(skript, erwartet);
 
     // CR LF ends every line, the last one too, and no bare CR or LF stands elsewhere.
@@ -96,16 +90,29 @@ TEST(WindowsNeustartSkriptTest, ZeilenPfadeUndMaskierung) {
   }
 }
 
-// A quote would close the quoted path and a line break would start a command of its own.
-TEST(WindowsNeustartSkriptTest, LehntPfadeAbDieAusIhrenAnfuehrungszeichenBraechen) {
-  const std::string gut = R"(C:\Tandrel\TandrelClient.exe)";
+// What the batch language reads as its own (a quote ends the quoted name, % and ! expand,
+// a line break starts a command, ^ & | < > act where a quote is missing) is refused with
+// the message the update shows, never escaped; so is a folder in a name.
+TEST(WindowsNeustartSkriptTest, LehntNamenMitZeichenDerBatchspracheAb) {
+  const std::string gut = "TandrelClient.exe";
   for (const std::string& boese :
-       {std::string(R"(C:\Tan"drel\TandrelClient.exe)"), std::string("C:\\Tandrel\r\ndel C:\\x\\TandrelClient.exe"),
-        std::string("C:\\Tandrel\nTandrelClient.exe")}) {
+       std::vector<std::string>{R"(Tan"drel.exe)", "100%.exe", "%PATH%.exe", "Hallo!.exe", "a^b.exe", "a & del x.exe",
+                                "a|b.exe", "a<b.exe", "a>b.exe", "x\r\ndel y.exe", "x\ny.exe", std::string("a\0b", 3),
+                                "..\\Tandrel.exe", "C:Tandrel.exe", "sub/Tandrel.exe", "*.exe", ""}) {
     SCOPED_TRACE(boese);
-    EXPECT_THROW(windows_neustart_skript(boese, gut), std::runtime_error);
-    EXPECT_THROW(windows_neustart_skript(gut, boese), std::runtime_error);
+    for (const auto& aufruf : {std::pair{boese, gut}, std::pair{gut, boese}}) {
+      try {
+        windows_neustart_skript(SYSTEM, aufruf.first, aufruf.second);
+        ADD_FAILURE() << "accepted";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), boese.empty() ? "Name fehlt" : BATCH_ZEICHEN);
+      }
+    }
   }
+  // The system folder may hold separators, but nothing the batch language reads.
+  EXPECT_THROW(windows_neustart_skript(R"(C:\Win&dows)", gut, gut), std::runtime_error);
+  EXPECT_THROW(windows_neustart_skript(R"(C:\Win"dows)", gut, gut), std::runtime_error);
+  EXPECT_THROW(windows_neustart_skript("", gut, gut), std::runtime_error);
 }
 
 // ---- The running executable -----------------------------------------------------------
