@@ -17,9 +17,19 @@ mkdir -p "$artefakte"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   set -euo pipefail
   wineboot -i > /dev/null 2>&1
+  # A program of the GUI subsystem has no console: what it says before its
+  # window exists still reaches a pipe, and a wrong option still fails.
+  version="$(wine "$1/paket/bin/TandrelClient.exe" --version | tr -d "\r")"
+  [ "$version" = "TandrelClient $2" ] || { echo "unter_wine: --version said \"$version\"" >&2; exit 1; }
+  status=0
+  wine "$1/paket/bin/TandrelClient.exe" --gibt-es-nicht 2> "$1/artefakte/option.txt" || status=$?
+  if [ "$status" -ne 2 ] || ! grep -q "unbekannte Option" "$1/artefakte/option.txt"; then
+    echo "unter_wine: a wrong option gave status $status: $(cat "$1/artefakte/option.txt")" >&2
+    exit 1
+  fi
   bash tests/windows/einheiten_test.sh "$1/bau"
   bash tests/windows/tls_test.sh "$1/bau" build
   wineserver -k || true
   # The installer checks that it leaves nothing behind: in a prefix of its own.
   bash tests/windows/installer_test.sh --setup "$1"/TandrelClient-*-setup.exe "$1/paket"
-' _ "$aus"
+' _ "$aus" "$(sed -n 's/^project(TandrelClient VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
