@@ -213,7 +213,7 @@ TEST(DemoSchwarmTest, KaputtesUtf8LandetInDerErstenTextstelle) {
 
 TEST(DemoOptionenTest, DieKommandozeile) {
   const auto gelesen = optionen_lesen({"--daten", "/tmp/d", "--port", "8443", "--token", "t", "--pool", "2000",
-                                       "--neue-version", "--exe-datei", "/bin/true", "--langsam", "250", "--status",
+                                       "--neue-version", "--falsche-pruefsumme", "--exe-datei", "/bin/true", "--langsam", "250", "--status",
                                        "/tandrel-api/status=503", "--status", "/a=b=404", "--stockt", "/s",
                                        "--kaputtes-utf8", "/k", "--abbruch", "/a1", "--abbruch", "/a2"});
   ASSERT_TRUE(std::holds_alternative<Konfiguration>(gelesen)) << std::get<std::string>(gelesen);
@@ -223,6 +223,7 @@ TEST(DemoOptionenTest, DieKommandozeile) {
   EXPECT_EQ(k.token, "t");
   EXPECT_EQ(k.pool, 2000u);
   EXPECT_TRUE(k.neue_version);
+  EXPECT_TRUE(k.falsche_pruefsumme);
   EXPECT_EQ(k.exe_datei, std::filesystem::path("/bin/true"));
   EXPECT_EQ(k.langsam, 250ms);
   EXPECT_EQ(k.status, (std::map<std::string, int>{{"/tandrel-api/status", 503}, {"/a=b", 404}}));
@@ -237,6 +238,7 @@ TEST(DemoOptionenTest, DieKommandozeile) {
   EXPECT_TRUE(s.token.empty());
   EXPECT_EQ(s.pool, POOL_STANDARD);
   EXPECT_FALSE(s.neue_version);
+  EXPECT_FALSE(s.falsche_pruefsumme);
   EXPECT_FALSE(s.exe_datei.has_value());
   EXPECT_EQ(s.langsam, 0ms);
   EXPECT_TRUE(s.status.empty() && s.stockt.empty() && s.kaputtes_utf8.empty() && s.abbruch.empty());
