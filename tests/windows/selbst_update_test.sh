@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The self-update of the Windows console under Wine, driven through its window
+# as a user does (Ctrl+, opens the settings, Tab and Space press "auf Updates
+# prüfen" and "Update laden"): the demo service offers a newer executable.
+#   1. Under a digest that is not the download's, the console refuses it: the
+#      executable stays byte for byte, no restart script and no new file are
+#      left, and the console goes on running.
+#   2. Under its true digest, the console downloads it, starts _update.bat in
+#      Wine's cmd and ends; the script swaps the executables and starts the new
+#      one, which opens its window; no backup, download or script is left.
+# The offered executable is the console itself with a marker appended, so the
+# swapped file is told apart from the old one by its digest.
+#
+# Aufruf: selbst_update_test.sh ANWENDUNG ARTEFAKTE [DEMO-DIENST]
+#   as konsole_test.sh; ANWENDUNG is copied, never changed.
+set -euo pipefail
+[ $# -ge 2 ] || { echo "Aufruf: $0 ANWENDUNG ARTEFAKTE [DEMO-DIENST]" >&2; exit 2; }
+wurzel="$(cd "$(dirname "$0")/../.." && pwd)"
+anwendung=$1
+artefakte=$2
+demo_programm="${3:-$wurzel/build/tools/demo-service/tandrel-demo-service}"
+# shellcheck source=tests/windows/wine_umgebung.sh
+source "$wurzel/tests/windows/wine_umgebung.sh"
+beginn=$SECONDS
+
+# The update swaps the executable in its folder: the test works on a copy.
+kopie="$arbeit/anwendung"
+cp -a "$anwendung" "$kopie"
+exe="$kopie/bin/TandrelClient.exe"
+alt_sha="$(sha256sum < "$exe" | cut -d' ' -f1)"
+angebot="$arbeit/angebot/TandrelClient.exe"
+mkdir -p "$(dirname "$angebot")"
+cp "$exe" "$angebot"
+printf '\nTandrel-Update-Test %s\n' "$(date +%s%N)" >> "$angebot"
+neu_sha="$(sha256sum < "$angebot" | cut -d' ' -f1)"
+
+SIGNAL="#c8ff3c"
+ALARM="#ff6b6b"
+signal_in() { farbpunkte "$1" "$SIGNAL"; }
+
+konsole_pid=""
+# The console takes the service from the environment, so the one that the
+# restart script starts without arguments finds the same service.
+konsole_starten() {
+  TANDREL_API_URL="$api" TANDREL_BASIS_URL="$basis" TANDREL_CA_FILE="$(windows_pfad "$ca")" \
+    wine "$exe" > "$artefakte/$1.out" 2> "$artefakte/$1.err" &
+  konsole_pid=$!
+}
+laeuft_noch() {
+  if beendet "$konsole_pid"; then
+    local status=0
+    wait "$konsole_pid" || status=$?
+    fehlschlag "Die Konsole endete vorzeitig mit Status $status"
+  fi
+}
+hauptfenster_da() {
+  laeuft_noch
+  hauptfenster="$(fenster_von '^TANDREL')"
+  [ -n "$hauptfenster" ]
+}
+einstellungen_da() {
+  laeuft_noch
+  einstellungen="$(fenster_von '^Einstellungen')"
+  [ -n "$einstellungen" ]
+}
+# Whether the settings window has more (mehr) or fewer (weniger) SIGNAL-coloured pixels than $2.
+signal_ist() {
+  laeuft_noch
+  local punkte
+  punkte="$(signal_in "$einstellungen")" || return 1
+  case $1 in
+    mehr) [ "${punkte:-0}" -gt "$2" ] ;;
+    weniger) [ "${punkte:-0}" -lt "$2" ] ;;
+  esac
+}
+
+# Opens the settings, checks for updates and presses "Update laden". Every key
+# waits for what it does on the screen: a button filled with SIGNAL shows its
+# focus by giving up the fill, so the count of SIGNAL pixels tells where the
+# focus is and when the update button has appeared.
+update_ausloesen() {
+  warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" hauptfenster_da
+  xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+  xdotool key --clearmodifiers ctrl+comma
+  warte_bis 30 "Ctrl+, öffnete die Einstellungen nicht" einstellungen_da
+  xdotool windowfocus --sync "$einstellungen" 2> /dev/null || true
+  # Drawn: "Key speichern" is filled; the focus is in the key entry.
+  warte_bis 30 "Die Einstellungen zeigen keinen gefüllten Knopf" signal_ist mehr 400
+  local voll
+  voll="$(signal_in "$einstellungen")"
+  xdotool key Tab
+  warte_bis 20 "Tab erreichte \"Key speichern\" nicht" signal_ist weniger $((voll / 2))
+  xdotool key Tab
+  warte_bis 20 "Tab erreichte \"auf Updates prüfen\" nicht" signal_ist mehr $((voll * 3 / 4))
+  xdotool key space
+  warte_bis 30 "Die Prüfung zeigte keinen Knopf \"Update laden\"" signal_ist mehr $((voll * 3 / 2))
+  import -window root "$artefakte/$1_angebot.png"
+  xdotool key Tab
+  warte_bis 20 "Tab erreichte \"Update laden\" nicht" signal_ist weniger $((voll * 5 / 4))
+  xdotool key space
+}
+
+# The files beside the executable that only an update writes.
+reste() {
+  local rest=""
+  for f in "$kopie/bin/TandrelClient_neu.exe" "$kopie/bin/_update.bat" "$exe.bak"; do
+    [ -e "$f" ] && rest+=" $(basename "$f")"
+  done
+  printf '%s' "$rest"
+}
+
+# 1. A wrong digest: refused, nothing changes.
+demo_starten --neue-version --falsche-pruefsumme --exe-datei "$angebot"
+konsole_starten falsche-pruefsumme
+update_ausloesen falsche_pruefsumme
+alarm_sichtbar() {
+  laeuft_noch
+  local punkte
+  punkte="$(farbpunkte "$einstellungen" "$ALARM")" || return 1
+  [ "${punkte:-0}" -gt 100 ]
+}
+warte_bis 60 "Die Konsole meldete die falsche Prüfsumme nicht" alarm_sichtbar
+import -window root "$artefakte/falsche_pruefsumme.png"
+laeuft_noch
+[ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$alt_sha" ] || fehlschlag "Die falsche Prüfsumme änderte das Programm"
+[ -z "$(reste)" ] || fehlschlag "Nach der falschen Prüfsumme liegen Update-Dateien da:$(reste)"
+xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+xdotool key --clearmodifiers alt+F4
+warte_bis 30 "Die Konsole endete nicht nach Alt+F4" beendet "$konsole_pid"
+wait "$konsole_pid" || fehlschlag "Die Konsole endete nach der falschen Prüfsumme mit Status $?"
+wineserver -w
+[ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$alt_sha" ] || fehlschlag "Die falsche Prüfsumme änderte das Programm"
+[ -z "$(reste)" ] || fehlschlag "Nach der falschen Prüfsumme liegen Update-Dateien da:$(reste)"
+echo "$windows_test: falsche Prüfsumme abgewiesen, Programm unverändert ($((SECONDS - beginn)) s)."
+
+# 2. The true digest: downloaded, swapped by the restart script, started.
+kill "$dienst_pid"
+wait "$dienst_pid" 2> /dev/null || true
+demo_starten --neue-version --exe-datei "$angebot"
+konsole_starten update
+update_ausloesen update
+warte_bis 60 "Die Konsole beendete sich nach dem Download nicht" beendet "$konsole_pid"
+wait "$konsole_pid" || fehlschlag "Die Konsole endete für das Update mit Status $?"
+getauscht() { [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] && [ -z "$(reste)" ]; }
+warte_bis 90 "_update.bat tauschte das Programm nicht (Reste:$(reste))" getauscht
+
+# The restarted console: a Windows process of this prefix running the swapped
+# file, and its window.
+neue_konsole() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' '\n' < "$p/environ" 2> /dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    # Wine shows a Windows process by its program's path; cmd's start.exe names it only as an argument.
+    tr '\0' '\n' < "$p/cmdline" 2> /dev/null | head -n 1 | grep -qiE '\\TandrelClient\.exe$' || continue
+    neue_pid="${p#/proc/}"
+    return 0
+  done
+  return 1
+}
+warte_bis 60 "Das neue Programm startete nicht" neue_konsole
+neues_fenster_da() {
+  [ -d "/proc/$neue_pid" ] || fehlschlag "Das neue Programm endete vorzeitig"
+  hauptfenster="$(fenster_von '^TANDREL')"
+  [ -n "$hauptfenster" ]
+}
+warte_bis 90 "Das neue Programm öffnete kein Fenster" neues_fenster_da
+import -window root "$artefakte/update_neustart.png"
+[ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] || fehlschlag "Das Programm ist nicht das angebotene"
+xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+xdotool key --clearmodifiers alt+F4
+neu_beendet() { [ ! -d "/proc/$neue_pid" ]; }
+warte_bis 30 "Das neue Programm endete nicht nach Alt+F4" neu_beendet
+echo "$windows_test: bestanden in $((SECONDS - beginn)) s (Update getauscht und gestartet)."
