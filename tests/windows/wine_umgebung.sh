@@ -107,10 +107,10 @@ dienst_gemeldet() { [ -s "$arbeit/demo-daten/dienst.json" ] || ! kill -0 "$diens
 demo_starten() {
   local daten="$arbeit/demo-daten"
   mkdir -p "$daten"
+  rm -f "$daten/dienst.json"
   # Its first line names the token: it stays in the working folder, out of the logs.
   "$demo_programm" --daten "$daten" "$@" > "$arbeit/demo.out" 2> "$artefakte/demo-dienst.log" &
   dienst_pid=$!
-  rm -f "$daten/dienst.json"
   warte_bis 20 "Der Demo-Dienst meldete sich nicht" dienst_gemeldet
   [ -s "$daten/dienst.json" ] || fehlschlag "Der Demo-Dienst startete nicht (siehe $artefakte/demo-dienst.log)"
   local dienst port token
