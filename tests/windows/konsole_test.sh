@@ -71,9 +71,12 @@ warte_bis 30 "Das Hauptfenster zeigt nichts in der Signalfarbe" signal_sichtbar
 import -window root "$artefakte/konsole_schwarm.png"
 
 # Closing the window ends the console as a user's click on the close box does.
-xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+# The header row between the title and the version is empty.
+anklicken "$hauptfenster" 900 45
 xdotool key --clearmodifiers alt+F4
+geschlossen="$(date +%s%N)"
 warte_bis 30 "Die Konsole endete nicht nach Alt+F4" beendet "$konsole_pid"
+echo "$windows_test: Die Konsole endete $((($(date +%s%N) - geschlossen) / 1000000)) ms nach Alt+F4."
 status=0
 wait "$konsole_pid" || status=$?
 [ "$status" = 0 ] || fehlschlag "Die Konsole endete mit Status $status (siehe $artefakte/konsole.err)"

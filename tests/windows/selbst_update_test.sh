@@ -63,40 +63,54 @@ einstellungen_da() {
   einstellungen="$(fenster_von '^Einstellungen')"
   [ -n "$einstellungen" ]
 }
+signal_jetzt=0
 # Whether the settings window has more (mehr) or fewer (weniger) SIGNAL-coloured pixels than $2.
 signal_ist() {
   laeuft_noch
-  local punkte
-  punkte="$(signal_in "$einstellungen")" || return 1
+  signal_jetzt="$(signal_in "$einstellungen")" || return 1
   case $1 in
-    mehr) [ "${punkte:-0}" -gt "$2" ] ;;
-    weniger) [ "${punkte:-0}" -lt "$2" ] ;;
+    mehr) [ "${signal_jetzt:-0}" -gt "$2" ] ;;
+    weniger) [ "${signal_jetzt:-0}" -lt "$2" ] ;;
   esac
 }
+# Presses the key $1 and waits until the SIGNAL pixels have changed by at least
+# $3 in the direction $2 (mehr, weniger); $4 says what went wrong otherwise.
+# A button filled with SIGNAL gives up its fill while it has the focus, and the
+# key entry shows its focus by a SIGNAL outline, so the count tells where the
+# focus went and when the update button appeared.
+taste_und_warten() {
+  local vorher=$signal_jetzt
+  xdotool key "$1"
+  if [ "$2" = mehr ]; then
+    warte_bis 30 "$4" signal_ist mehr $((vorher + $3))
+  else
+    warte_bis 30 "$4" signal_ist weniger $((vorher - $3))
+  fi
+}
+hauptfenster_gezeichnet() {
+  laeuft_noch
+  local punkte
+  punkte="$(signal_in "$hauptfenster")" || return 1
+  [ "${punkte:-0}" -gt 200 ]
+}
 
-# Opens the settings, checks for updates and presses "Update laden". Every key
-# waits for what it does on the screen: a button filled with SIGNAL shows its
-# focus by giving up the fill, so the count of SIGNAL pixels tells where the
-# focus is and when the update button has appeared.
+# Opens the settings, checks for updates and presses "Update laden", each key
+# after the screen showed what the one before did.
 update_ausloesen() {
   warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" hauptfenster_da
-  xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+  warte_bis 30 "Das Hauptfenster zeigt nichts in der Signalfarbe" hauptfenster_gezeichnet
+  # The click, in the empty header row between the title and the version, right
+  # of where the settings window opens, makes the main window the active one.
+  anklicken "$hauptfenster" 900 45
   xdotool key --clearmodifiers ctrl+comma
   warte_bis 30 "Ctrl+, öffnete die Einstellungen nicht" einstellungen_da
-  xdotool windowfocus --sync "$einstellungen" 2> /dev/null || true
-  # Drawn: "Key speichern" is filled; the focus is in the key entry.
-  warte_bis 30 "Die Einstellungen zeigen keinen gefüllten Knopf" signal_ist mehr 400
-  local voll
-  voll="$(signal_in "$einstellungen")"
-  xdotool key Tab
-  warte_bis 20 "Tab erreichte \"Key speichern\" nicht" signal_ist weniger $((voll / 2))
-  xdotool key Tab
-  warte_bis 20 "Tab erreichte \"auf Updates prüfen\" nicht" signal_ist mehr $((voll * 3 / 4))
-  xdotool key space
-  warte_bis 30 "Die Prüfung zeigte keinen Knopf \"Update laden\"" signal_ist mehr $((voll * 3 / 2))
+  # Drawn: "Key speichern" is filled and the key entry has the focus.
+  warte_bis 30 "Die Einstellungen zeigen keinen gefüllten Knopf" signal_ist mehr 2000
+  taste_und_warten Tab weniger 1500 "Tab erreichte \"Key speichern\" nicht"
+  taste_und_warten Tab mehr 1000 "Tab erreichte \"auf Updates prüfen\" nicht"
+  taste_und_warten space mehr 1000 "Die Prüfung zeigte keinen Knopf \"Update laden\""
   import -window root "$artefakte/$1_angebot.png"
-  xdotool key Tab
-  warte_bis 20 "Tab erreichte \"Update laden\" nicht" signal_ist weniger $((voll * 5 / 4))
+  taste_und_warten Tab weniger 1000 "Tab erreichte \"Update laden\" nicht"
   xdotool key space
 }
 
@@ -124,7 +138,8 @@ import -window root "$artefakte/falsche_pruefsumme.png"
 laeuft_noch
 [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$alt_sha" ] || fehlschlag "Die falsche Prüfsumme änderte das Programm"
 [ -z "$(reste)" ] || fehlschlag "Nach der falschen Prüfsumme liegen Update-Dateien da:$(reste)"
-xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+# The header row between the title and the version is empty.
+anklicken "$hauptfenster" 900 45
 xdotool key --clearmodifiers alt+F4
 warte_bis 30 "Die Konsole endete nicht nach Alt+F4" beendet "$konsole_pid"
 wait "$konsole_pid" || fehlschlag "Die Konsole endete nach der falschen Prüfsumme mit Status $?"
@@ -139,10 +154,18 @@ wait "$dienst_pid" 2> /dev/null || true
 demo_starten --neue-version --exe-datei "$angebot"
 konsole_starten update
 update_ausloesen update
+geladen() { laeuft_noch; [ -e "$kopie/bin/_update.bat" ]; }
+warte_bis 60 "Die Konsole schrieb kein _update.bat" geladen
+skript_da="$(date +%s%N)"
 warte_bis 60 "Die Konsole beendete sich nach dem Download nicht" beendet "$konsole_pid"
+echo "$windows_test: Die Konsole endete $((($(date +%s%N) - skript_da) / 1000000)) ms nach dem Start von _update.bat."
 wait "$konsole_pid" || fehlschlag "Die Konsole endete für das Update mit Status $?"
-getauscht() { [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] && [ -z "$(reste)" ]; }
-warte_bis 90 "_update.bat tauschte das Programm nicht (Reste:$(reste))" getauscht
+# What the folder holds meanwhile is kept beside the logs, for when the swap fails.
+getauscht() {
+  { ls -la "$kopie/bin"; sha256sum "$exe"; } > "$artefakte/update-ordner.txt" 2>&1 || true
+  [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] && [ -z "$(reste)" ]
+}
+warte_bis 90 "_update.bat tauschte das Programm nicht (siehe $artefakte/update-ordner.txt)" getauscht
 
 # The restarted console: a Windows process of this prefix running the swapped
 # file, and its window.
@@ -166,7 +189,8 @@ neues_fenster_da() {
 warte_bis 90 "Das neue Programm öffnete kein Fenster" neues_fenster_da
 import -window root "$artefakte/update_neustart.png"
 [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] || fehlschlag "Das Programm ist nicht das angebotene"
-xdotool windowfocus --sync "$hauptfenster" 2> /dev/null || true
+# The header row between the title and the version is empty.
+anklicken "$hauptfenster" 900 45
 xdotool key --clearmodifiers alt+F4
 neu_beendet() { [ ! -d "/proc/$neue_pid" ]; }
 warte_bis 30 "Das neue Programm endete nicht nach Alt+F4" neu_beendet

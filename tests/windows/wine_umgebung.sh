@@ -17,8 +17,12 @@
 # shellcheck shell=bash disable=SC2154  # anwendung, artefakte, demo_programm: set by the test
 windows_test="$(basename "$0" .sh)"
 
+# A failure keeps what the display showed then.
 fehlschlag() {
   echo "$windows_test: FEHLGESCHLAGEN: $*" >&2
+  if [ -n "${xvfb_pid:-}" ] && import -window root "$artefakte/$windows_test-fehler.png" 2> /dev/null; then
+    echo "$windows_test: Bildschirm beim Fehlschlag: $artefakte/$windows_test-fehler.png" >&2
+  fi
   exit 1
 }
 
@@ -126,6 +130,13 @@ demo_starten() {
 
 # The X window of the first Windows window whose title matches $1, or nothing.
 fenster_von() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
+
+# Makes window $1 the active one as a user does, by a click at $2,$3 inside it
+# (a spot without a control): Wine without a window manager hands the keys to
+# its window only once it has been activated so.
+anklicken() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
 
 # How many pixels of window $1 lie near the colour $2 (#rrggbb); a screenshot
 # of the window's area on the root window, since Wine's windows have no WM frame.
