@@ -14,7 +14,12 @@ PAKETE=(
   libcxxopts-dev  # the command line parser (header only)
   libgtest-dev googletest
   xvfb xauth
-  g++-mingw-w64-x86-64  # cross compiler for the check of the Windows-only sources
+  g++-mingw-w64-x86-64  # cross compiler of the Windows console (scripts/windows.sh)
+  libz-mingw-w64-dev  # zlib for Windows, linked into Tcl and libcurl there
+  dpkg-dev  # dpkg-source: unpacks the Debian source packages the Windows libraries are built from
+  nsis  # makensis: the Windows installer (desktop/windows/installer.nsi)
+  wine wine64  # the Windows programs and the installer's test (tests/windows/) run under Wine
+  x11-utils  # xwininfo: the installer's test waits for the installed program's window
   clang libclang-rt-dev  # the fuzz targets: libFuzzer and clang's sanitizer runtimes
   clang-format  # git clang-format: the test command checks the format of the lines a change touches
   clang-tidy  # scripts/tidy.sh, run by hand (not by the test command)

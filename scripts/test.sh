@@ -4,9 +4,9 @@
 # targets of the readers (stored inputs, then a short run of each), and the
 # threaded parts (worker pool, poller, service link, UI-thread queue, refresh
 # cycle, order and chat workers, plug-in calls, settings workers, history
-# writer) under ThreadSanitizer. GUI tests run on a virtual display. The
-# Windows-only sources are compiled with a cross compiler first. Every phase prints its duration,
-# and a table of them ends the run.
+# writer) under ThreadSanitizer, and last the Windows console, cross-built
+# with MinGW-w64 and tested under Wine. GUI tests run on a virtual display.
+# Every phase prints its duration, and a table of them ends the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,7 +83,6 @@ konfigurieren() {
 phase "Install missing packages" bash scripts/install-deps.sh
 # Only the lines the newest change touches (see scripts/format-check.sh).
 phase "Format check" bash scripts/format-check.sh
-phase "Windows sources under MinGW-w64" bash scripts/windows-check.sh
 
 # The program's code at -O2 as always; line tables (-g1) are all a failing
 # test's backtrace needs, and cost a quarter less to compile than -g.
@@ -101,6 +100,9 @@ bau_asan() {
     cmake --build build-asan -j"$jobs" --target tandrel_unit_tests
 }
 bau_fuzz() { bash scripts/fuzz.sh --nur-bauen; }
+# The Windows console, its installer and its tests for Wine; the libraries it
+# links are built once per machine (scripts/windows-deps.sh keeps them).
+bau_windows() { bash scripts/windows.sh; }
 bau_tsan() {
   konfigurieren build-tsan -DCMAKE_BUILD_TYPE=Debug -DTANDREL_SANITIZE=thread "-DTANDREL_TESTAUSWAHL=$tsan_dateien" &&
     cmake --build build-tsan -j"$jobs" --target tandrel_unit_tests tandrel_gui_tests && tsan_suiten_vorhanden
@@ -109,7 +111,7 @@ bau_protokolle="$(mktemp -d)"
 bauen_im_hintergrund() {
   renice -n 19 -p "$BASHPID" > /dev/null || true
   local schritt status
-  for schritt in asan fuzz tsan; do
+  for schritt in asan fuzz tsan windows; do
     status=0
     "bau_$schritt" > "$bau_protokolle/$schritt.log" 2>&1 || status=$?
     # Whole or not at all: the other side reads it as soon as it is there.
@@ -159,3 +161,6 @@ phase "Build under TSan (threaded parts; rest)" bau_abwarten tsan
 # before they end, so no race waits for that second to show.
 phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 atexit_sleep_ms=0 suppressions=$PWD/tests/tsan.supp" \
   "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_suiten" -E "$tsan_ausnahmen"
+
+phase "Build for Windows (MinGW-w64; rest)" bau_abwarten windows
+phase "Windows tests under Wine" bash tests/windows/unter_wine.sh build-windows

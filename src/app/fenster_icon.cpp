@@ -2,15 +2,23 @@
 
 namespace tandrel {
 
-std::string fenster_icon_malen(tk::TkLayer& tk, int zoom) {
-  const int seite = ICON_GROESSE * zoom;
+namespace {
+
+// Rounds half up, so that whole multiples of the grid give exact edges.
+int icon_kante(int punkt, int seite) { return (punkt * seite + ICON_GROESSE / 2) / ICON_GROESSE; }
+
+}  // namespace
+
+std::string fenster_icon_malen(tk::TkLayer& tk, int zoom) { return fenster_icon_in_groesse(tk, ICON_GROESSE * zoom); }
+
+std::string fenster_icon_in_groesse(tk::TkLayer& tk, int seite) {
   std::string bild = tk.rufe({"image", "create", "photo", "-width", seite, "-height", seite});
   try {
     tk.rufe({bild, "put", SIDEBAR_BG, "-to", 0, 0, seite, seite});
     // "-to" takes an exclusive corner, so x-r .. x+r-1 is painted.
     for (const IconQuadrat& q : ICON_QUADRATE) {
-      tk.rufe({bild, "put", q.farbe, "-to", (q.x - q.r) * zoom, (q.y - q.r) * zoom, (q.x + q.r) * zoom,
-               (q.y + q.r) * zoom});
+      tk.rufe({bild, "put", q.farbe, "-to", icon_kante(q.x - q.r, seite), icon_kante(q.y - q.r, seite),
+               icon_kante(q.x + q.r, seite), icon_kante(q.y + q.r, seite)});
     }
   } catch (const tk::TkFehler&) {
     tk.rufe({"image", "delete", bild});

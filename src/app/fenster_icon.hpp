@@ -29,6 +29,10 @@ inline constexpr IconQuadrat ICON_QUADRATE[] = {
 // tk::TkFehler when Tk cannot make it.
 std::string fenster_icon_malen(tk::TkLayer& tk, int zoom = 1);
 
+// The same at any side length, for Windows' .ico (16, 24, 48 pixels): each
+// edge of a square lands on the nearest pixel of the smaller or larger grid.
+std::string fenster_icon_in_groesse(tk::TkLayer& tk, int seite);
+
 // The same drawing as an SVG document.
 std::string fenster_icon_svg();
 

@@ -2,6 +2,7 @@
 
 #include "service/curl_api.hpp"
 #include "service/pem_zertifikate.hpp"
+#include "service/system_wurzeln.hpp"
 #include "service/weiterleitung.hpp"
 
 #include <curl/curl.h>
@@ -130,7 +131,7 @@ void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t
   }
 }
 
-// The trusted roots: libcurl's own (its CA file and directory) plus the extra root,
+// The trusted roots: the system's (system_wurzeln.hpp) plus the extra root,
 // if any. OpenSSL 3 needs some 20 ms of CPU to read the system's bundle, which libcurl
 // would do for every connection; so each thread reads each set once and its
 // connections' TLS contexts share it. Per thread, because OpenSSL fills caches
@@ -151,14 +152,7 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
   if (it != speicher.je_extra_ca.end()) return it->second;
   X509_STORE* wurzeln = X509_STORE_new();
   if (!wurzeln) return nullptr;
-  const curl_version_info_data* version = curl().version_info(CURLVERSION_NOW);
-  // The bundle file is read whole; a directory is only read for want of one,
-  // as its lookup adds certificates while connections verify against the store.
-  if (version->cainfo) {
-    X509_STORE_load_file(wurzeln, version->cainfo);
-  } else if (version->capath) {
-    X509_STORE_load_path(wurzeln, version->capath);
-  }
+  system_wurzeln_laden(wurzeln);
   X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
   pem_zertifikate_lesen(extra_ca_pem, [wurzeln](X509* zertifikat) { X509_STORE_add_cert(wurzeln, zertifikat); });
   ERR_clear_error();

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -32,6 +33,26 @@ void gib_ordner_frei(const fs::path& wurzel) {
 
 }  // namespace
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name, taken only if create_directory made it
+// (it reports a folder that was there already).
+TempHome::TempHome() {
+  std::random_device zufall;
+  const char* zeichen = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    std::string name = "tandrel-test-";
+    for (int i = 0; i < 6; ++i) name += zeichen[zufall() % 36];
+    fs::path kandidat = fs::temp_directory_path() / name;
+    std::error_code fehler;
+    if (fs::create_directory(kandidat, fehler)) {
+      pfad_ = kandidat;
+      return;
+    }
+    if (fehler) throw std::system_error(fehler, "TempHome: " + kandidat.string());
+  }
+  throw std::system_error(std::make_error_code(std::errc::file_exists), "TempHome");
+}
+#else
 TempHome::TempHome() {
   std::string muster = (fs::temp_directory_path() / "tandrel-test-XXXXXX").string();
   if (mkdtemp(muster.data()) == nullptr) {
@@ -39,6 +60,7 @@ TempHome::TempHome() {
   }
   pfad_ = muster;
 }
+#endif
 
 TempHome::~TempHome() {
   std::error_code fehler;

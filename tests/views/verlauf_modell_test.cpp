@@ -6,9 +6,10 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
-#include "ui/aussehen.hpp"
 #include "history/verlauf_speicher.hpp"
 #include "support/temp_home.hpp"
+#include "support/umgebung.hpp"
+#include "ui/aussehen.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_aufnahme.hpp"
 
@@ -20,14 +21,14 @@ class VerlaufModellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* tz = std::getenv("TZ")) alte_zone_ = tz;
-    setenv("TZ", "UTC", 1);
+    test::umgebung_setzen("TZ", "UTC");
     tzset();
   }
   void TearDown() override {
     if (alte_zone_) {
-      setenv("TZ", alte_zone_->c_str(), 1);
+      test::umgebung_setzen("TZ", alte_zone_->c_str());
     } else {
-      unsetenv("TZ");
+      test::umgebung_entfernen("TZ");
     }
     tzset();
   }
@@ -224,7 +225,7 @@ TEST_F(VerlaufModellTest, AlteDateiBekommtDieGanzenSchluessel) {
     ASSERT_EQ(oeffnung.speicher->speichern(ohne), "");
   }
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(datei.string().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 
@@ -251,7 +252,7 @@ TEST_F(VerlaufModellTest, AlteDateiBekommtDieGanzenSchluessel) {
   EXPECT_EQ(s.stand().laeufe, 5);
 
   // The bytes the bounds count still add up to the rows' sizes.
-  ASSERT_EQ(sqlite3_open(datei.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(datei.string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* abfrage = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db,
                                "SELECT (SELECT bytes FROM summe) = (SELECT sum(groesse) FROM laeufe), "
