@@ -39,21 +39,10 @@ fenster_da() {
 }
 warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" fenster_da
 
-# The history is read from a copy: the console writes it meanwhile, and the
-# Windows and the Linux SQLite do not share their locks. A copy taken in the
-# middle of a write lacks only the frames that were not complete.
-verlauf_kopie() {
-  rm -f "$arbeit/kopie.sqlite3" "$arbeit/kopie.sqlite3-wal" "$arbeit/kopie.sqlite3-shm"
-  [ -f "$verlauf_datei" ] || return 1
-  cp "$verlauf_datei" "$arbeit/kopie.sqlite3" 2> /dev/null || return 1
-  if [ -f "$verlauf_datei-wal" ]; then cp "$verlauf_datei-wal" "$arbeit/kopie.sqlite3-wal" 2> /dev/null || return 1; fi
-}
 live_lauf_aufgenommen() {
   laeuft_noch
-  verlauf_kopie || return 1
   local anzahl
-  anzahl="$(sqlite3 "$arbeit/kopie.sqlite3" \
-    "SELECT count(*) FROM laeufe WHERE dienst = '$api' AND mission <> ''" 2> /dev/null)" || return 1
+  anzahl="$(verlauf_abfrage "SELECT count(*) FROM laeufe WHERE dienst = '$api' AND mission <> ''")" || return 1
   [ "${anzahl:-0}" -gt 0 ]
 }
 warte_bis 90 "Kein Lauf des Demo-Dienstes kam im Verlauf an ($verlauf_datei)" live_lauf_aufgenommen
@@ -68,7 +57,7 @@ signal_sichtbar() {
   [ "${punkte:-0}" -gt 200 ]
 }
 warte_bis 30 "Das Hauptfenster zeigt nichts in der Signalfarbe" signal_sichtbar
-import -window root "$artefakte/konsole_schwarm.png"
+bildschirmfoto "$artefakte/konsole_schwarm.png"
 
 # Closing the window ends the console as a user's click on the close box does.
 # The header row between the title and the version is empty.

@@ -109,7 +109,7 @@ update_ausloesen() {
   taste_und_warten Tab weniger 1500 "Tab erreichte \"Key speichern\" nicht"
   taste_und_warten Tab mehr 1000 "Tab erreichte \"auf Updates prüfen\" nicht"
   taste_und_warten space mehr 1000 "Die Prüfung zeigte keinen Knopf \"Update laden\""
-  import -window root "$artefakte/$1_angebot.png"
+  bildschirmfoto "$artefakte/$1_angebot.png"
   taste_und_warten Tab weniger 1000 "Tab erreichte \"Update laden\" nicht"
   xdotool key space
 }
@@ -134,7 +134,7 @@ alarm_sichtbar() {
   [ "${punkte:-0}" -gt 100 ]
 }
 warte_bis 60 "Die Konsole meldete die falsche Prüfsumme nicht" alarm_sichtbar
-import -window root "$artefakte/falsche_pruefsumme.png"
+bildschirmfoto "$artefakte/falsche_pruefsumme.png"
 laeuft_noch
 [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$alt_sha" ] || fehlschlag "Die falsche Prüfsumme änderte das Programm"
 [ -z "$(reste)" ] || fehlschlag "Nach der falschen Prüfsumme liegen Update-Dateien da:$(reste)"
@@ -160,6 +160,9 @@ skript_da="$(date +%s%N)"
 warte_bis 60 "Die Konsole beendete sich nach dem Download nicht" beendet "$konsole_pid"
 echo "$windows_test: Die Konsole endete $((($(date +%s%N) - skript_da) / 1000000)) ms nach dem Start von _update.bat."
 wait "$konsole_pid" || fehlschlag "Die Konsole endete für das Update mit Status $?"
+# The newest entry of the run history so far: anything later is the new program's.
+zuletzt="$(verlauf_abfrage "SELECT coalesce(max(zeit), 0) FROM laeufe")" || fehlschlag "Der Verlauf ist nicht lesbar"
+[[ $zuletzt =~ ^[0-9]+$ ]] || fehlschlag "Der Verlauf nennt keine Zeit: $zuletzt"
 # What the folder holds meanwhile is kept beside the logs, for when the swap fails.
 getauscht() {
   { ls -la "$kopie/bin"; sha256sum "$exe"; } > "$artefakte/update-ordner.txt" 2>&1 || true
@@ -167,14 +170,14 @@ getauscht() {
 }
 warte_bis 90 "_update.bat tauschte das Programm nicht (siehe $artefakte/update-ordner.txt)" getauscht
 
-# The restarted console: a Windows process of this prefix running the swapped
-# file, and its window.
+# The restarted console: a Windows process running the swapped file, which lies
+# in this test's own folder. Wine shows a Windows process by its program's path
+# (cmd's start.exe names it only as an argument).
+exe_windows="$(windows_pfad "$exe")"
 neue_konsole() {
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' '\n' < "$p/environ" 2> /dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    # Wine shows a Windows process by its program's path; cmd's start.exe names it only as an argument.
-    tr '\0' '\n' < "$p/cmdline" 2> /dev/null | head -n 1 | grep -qiE '\\TandrelClient\.exe$' || continue
+    [ "$(tr '\0' '\n' 2> /dev/null < "$p/cmdline" | head -n 1)" = "$exe_windows" ] || continue
     neue_pid="${p#/proc/}"
     return 0
   done
@@ -187,7 +190,22 @@ neues_fenster_da() {
   [ -n "$hauptfenster" ]
 }
 warte_bis 90 "Das neue Programm öffnete kein Fenster" neues_fenster_da
-import -window root "$artefakte/update_neustart.png"
+neues_fenster_gezeichnet() {
+  [ -d "/proc/$neue_pid" ] || fehlschlag "Das neue Programm endete vorzeitig"
+  local punkte
+  punkte="$(signal_in "$hauptfenster")" || return 1
+  [ "${punkte:-0}" -gt 200 ]
+}
+warte_bis 30 "Das neue Programm zeichnete sein Fenster nicht" neues_fenster_gezeichnet
+# It was started without arguments and finds the service through the environment.
+neuer_lauf() {
+  [ -d "/proc/$neue_pid" ] || fehlschlag "Das neue Programm endete vorzeitig"
+  local neu
+  neu="$(verlauf_abfrage "SELECT count(*) FROM laeufe WHERE zeit > $zuletzt AND dienst = '$api'")" || return 1
+  [ "${neu:-0}" -gt 0 ]
+}
+warte_bis 60 "Das neue Programm nahm keinen Lauf des Dienstes auf" neuer_lauf
+bildschirmfoto "$artefakte/update_neustart.png"
 [ "$(sha256sum < "$exe" | cut -d' ' -f1)" = "$neu_sha" ] || fehlschlag "Das Programm ist nicht das angebotene"
 # The header row between the title and the version is empty.
 anklicken "$hauptfenster" 900 45

@@ -26,7 +26,7 @@ fehlschlag() {
   exit 1
 }
 
-for programm in wine wineboot wineserver Xvfb xdotool import convert sqlite3 sha256sum; do
+for programm in wine wineboot wineserver Xvfb xdotool import convert compare sqlite3 sha256sum; do
   command -v "$programm" > /dev/null || fehlschlag "$programm fehlt (scripts/install-deps.sh installiert es)"
 done
 [ -f "$anwendung/bin/TandrelClient.exe" ] || fehlschlag "$anwendung/bin/TandrelClient.exe fehlt"
@@ -128,8 +128,37 @@ demo_starten() {
   ( umask 077 && printf '{"token": "%s"}\n' "$token" > "$profil/.tandrel_client.json" )
 }
 
+# Runs the query $1 on the console's run history. It is read from a copy: the
+# console writes it meanwhile, and the Windows and the Linux SQLite do not
+# share their locks. A copy taken in the middle of a write lacks only the
+# frames that were not complete.
+verlauf_abfrage() {
+  local kopie="$arbeit/verlauf-kopie.sqlite3"
+  rm -f "$kopie" "$kopie-wal" "$kopie-shm"
+  [ -f "$verlauf_datei" ] || return 1
+  cp "$verlauf_datei" "$kopie" 2> /dev/null || return 1
+  if [ -f "$verlauf_datei-wal" ]; then cp "$verlauf_datei-wal" "$kopie-wal" 2> /dev/null || return 1; fi
+  sqlite3 "$kopie" "$1" 2> /dev/null
+}
+
 # The X window of the first Windows window whose title matches $1, or nothing.
 fenster_von() { xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1; }
+
+# Keeps a screenshot of the display in $1, as an artefact of the run: the first
+# of two captures in a row that are alike, so that it does not catch the window
+# halfway through a redraw; the last one when the live view never holds still.
+bildschirmfoto() {
+  local vorher="$arbeit/foto-vorher.png" jetzt="$arbeit/foto-jetzt.png" unterschied
+  import -window root "$vorher"
+  for _ in $(seq 20); do
+    import -window root "$jetzt"
+    unterschied="$(compare -metric AE "$vorher" "$jetzt" null: 2>&1 || true)"
+    [ "$unterschied" = 0 ] && break
+    mv "$jetzt" "$vorher"
+  done
+  mv "$vorher" "$1"
+  rm -f "$jetzt"
+}
 
 # Makes window $1 the active one as a user does, by a click at $2,$3 inside it
 # (a spot without a control): Wine without a window manager hands the keys to
