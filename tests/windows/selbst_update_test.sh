@@ -25,9 +25,12 @@ beginn=$SECONDS
 
 # The update swaps the executable in its folder: the test works on a copy.
 kopie="$arbeit/anwendung"
-cp -a "$anwendung" "$kopie"
+mkdir "$kopie"
+# Its contents: a folder given by a symbolic link is copied, not the link.
+cp -a "$anwendung/." "$kopie/"
 exe="$kopie/bin/TandrelClient.exe"
 alt_sha="$(sha256sum < "$exe" | cut -d' ' -f1)"
+[ "$(sha256sum < "$anwendung/bin/TandrelClient.exe" | cut -d' ' -f1)" = "$alt_sha" ] || fehlschlag "Die Kopie gleicht nicht dem Original"
 angebot="$arbeit/angebot/TandrelClient.exe"
 mkdir -p "$(dirname "$angebot")"
 cp "$exe" "$angebot"
@@ -212,4 +215,6 @@ anklicken "$hauptfenster" 900 45
 xdotool key --clearmodifiers alt+F4
 neu_beendet() { [ ! -d "/proc/$neue_pid" ]; }
 warte_bis 30 "Das neue Programm endete nicht nach Alt+F4" neu_beendet
+[ "$(sha256sum < "$anwendung/bin/TandrelClient.exe" | cut -d' ' -f1)" = "$alt_sha" ] ||
+  fehlschlag "Das Update änderte den Anwendungsordner $anwendung statt seiner Kopie"
 echo "$windows_test: bestanden in $((SECONDS - beginn)) s (Update getauscht und gestartet)."

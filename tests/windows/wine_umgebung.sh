@@ -32,10 +32,11 @@ done
 [ -f "$anwendung/bin/TandrelClient.exe" ] || fehlschlag "$anwendung/bin/TandrelClient.exe fehlt"
 [ -x "$demo_programm" ] || fehlschlag "Demo-Dienst $demo_programm fehlt"
 mkdir -p "$artefakte"
-anwendung="$(cd "$anwendung" && pwd)"
-artefakte="$(cd "$artefakte" && pwd)"
+anwendung="$(cd "$anwendung" && pwd -P)"
+artefakte="$(cd "$artefakte" && pwd -P)"
 
-arbeit="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-wine.XXXXXX")"
+# Without symbolic links, so that its Windows path is the one Wine reports.
+arbeit="$(cd "$(mktemp -d "${TMPDIR:-/tmp}/tandrel-wine.XXXXXX")" && pwd -P)"
 xvfb_pid=""
 dienst_pid=""
 
