@@ -71,7 +71,8 @@ std::string windows_neustart_skript(const std::string& exe, const std::string& n
       "set /a versuche=0",
       ":weg",
       "if exist \"" + e + "\" if exist \"" + e + ".bak\" del \"" + e + ".bak\" >nul 2>&1",
-      "if exist \"" + e + "\" if exist \"" + e + ".bak\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto weg)",
+      "if exist \"" + e + "\" if exist \"" + e +
+          ".bak\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto weg)",
       "start \"\" \"" + e + "\"",
       "del \"%~f0\"",
   };

@@ -45,7 +45,8 @@ const std::vector<std::string> WINDOWS_ZEILEN = {
     "set /a versuche=0",
     ":weg",
     "if exist \"{exe}\" if exist \"{exe}.bak\" del \"{exe}.bak\" >nul 2>&1",
-    "if exist \"{exe}\" if exist \"{exe}.bak\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & goto weg)",
+    "if exist \"{exe}\" if exist \"{exe}.bak\" if %versuche% lss 60 (set /a versuche+=1 & ping 127.0.0.1 -n 2 >nul & "
+    "goto weg)",
     "start \"\" \"{exe}\"",
     "del \"%~f0\"",
 };

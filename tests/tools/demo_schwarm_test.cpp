@@ -213,7 +213,7 @@ TEST(DemoSchwarmTest, KaputtesUtf8LandetInDerErstenTextstelle) {
 
 TEST(DemoOptionenTest, DieKommandozeile) {
   const auto gelesen = optionen_lesen({"--daten", "/tmp/d", "--port", "8443", "--token", "t", "--pool", "2000",
-                                       "--neue-version", "--falsche-pruefsumme", "--exe-datei", "/bin/true", "--langsam", "250", "--status",
+                                       "--neue-version", "--exe-datei", "/bin/true", "--langsam", "250", "--status",
                                        "/tandrel-api/status=503", "--status", "/a=b=404", "--stockt", "/s",
                                        "--kaputtes-utf8", "/k", "--abbruch", "/a1", "--abbruch", "/a2"});
   ASSERT_TRUE(std::holds_alternative<Konfiguration>(gelesen)) << std::get<std::string>(gelesen);
@@ -223,13 +223,16 @@ TEST(DemoOptionenTest, DieKommandozeile) {
   EXPECT_EQ(k.token, "t");
   EXPECT_EQ(k.pool, 2000u);
   EXPECT_TRUE(k.neue_version);
-  EXPECT_TRUE(k.falsche_pruefsumme);
   EXPECT_EQ(k.exe_datei, std::filesystem::path("/bin/true"));
   EXPECT_EQ(k.langsam, 250ms);
   EXPECT_EQ(k.status, (std::map<std::string, int>{{"/tandrel-api/status", 503}, {"/a=b", 404}}));
   EXPECT_EQ(k.stockt, std::set<std::string>{"/s"});
   EXPECT_EQ(k.kaputtes_utf8, std::set<std::string>{"/k"});
   EXPECT_EQ(k.abbruch, (std::set<std::string>{"/a1", "/a2"}));
+
+  const auto falsch_angeboten = optionen_lesen({"--daten", "d", "--falsche-pruefsumme"});
+  ASSERT_TRUE(std::holds_alternative<Konfiguration>(falsch_angeboten));
+  EXPECT_TRUE(std::get<Konfiguration>(falsch_angeboten).falsche_pruefsumme);
 
   const auto standard = optionen_lesen({"--daten", "d"});
   ASSERT_TRUE(std::holds_alternative<Konfiguration>(standard));
