@@ -29,6 +29,9 @@ PAKETE=(
   libsqlite3-dev  # the run history: one SQLite database with a full-text index (FTS5)
   procps  # pgrep: the test command ends the builds it began in the background when it stops early
   nginx-light  # a real TLS reverse proxy (HTTP/2, gzip, its own error pages) for the service link's tests
+  xdotool  # the Windows console's tests under Wine press its keys as a user does
+  sqlite3  # and read its run history back
+  imagemagick  # and look at its window and keep screenshots of it
 )
 
 fehlend=()

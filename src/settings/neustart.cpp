@@ -45,7 +45,9 @@ std::filesystem::path exe_aus_link(
 // The retry loop gives up after 60 tries of about a second each; then the backup goes back
 // under the executable's name, so the user is never left with the program under .bak only,
 // and whichever executable is in place is started. The backup is deleted only while an
-// executable exists.
+// executable exists. Windows lets a running executable be renamed but not deleted, and the
+// console may take longer to end than the first wait: the backup's deletion is retried as
+// often, and the new program starts only once the old one has ended or those tries ran out.
 // The script names its files relative to its own folder, the current folder cmd starts in,
 // so the folder itself (C:\Users\Łukasz, C:\100% & Co) never enters its text. ping is an
 // external program, named by its full path: cmd looks for a bare name in the current
@@ -65,7 +67,11 @@ std::string windows_neustart_skript(const std::string& system_ordner, const std:
       "move /y \"" + n + "\" \"" + e + "\" >nul 2>&1",
       "if not exist \"" + e + "\" if %versuche% lss 60 (set /a versuche+=1 & " + ping + "2 >nul & goto try)",
       "if not exist \"" + e + "\" move /y \"" + e + ".bak\" \"" + e + "\" >nul 2>&1",
-      "if exist \"" + e + "\" del \"" + e + ".bak\" >nul 2>&1",
+      "set /a versuche=0",
+      ":weg",
+      "if exist \"" + e + "\" if exist \"" + e + ".bak\" del \"" + e + ".bak\" >nul 2>&1",
+      "if exist \"" + e + "\" if exist \"" + e + ".bak\" if %versuche% lss 60 (set /a versuche+=1 & " + ping +
+          "2 >nul & goto weg)",
       "start \"\" \"" + e + "\"",
       "del \".\\%~nx0\"",
   };

@@ -44,7 +44,11 @@ const std::vector<std::string> WINDOWS_ZEILEN = {
     "if not exist \".\\{exe}\" if %versuche% lss 60 (set /a versuche+=1 & \"C:\\Windows\\system32\\ping.exe\" "
     "127.0.0.1 -n 2 >nul & goto try)",
     "if not exist \".\\{exe}\" move /y \".\\{exe}.bak\" \".\\{exe}\" >nul 2>&1",
-    "if exist \".\\{exe}\" del \".\\{exe}.bak\" >nul 2>&1",
+    "set /a versuche=0",
+    ":weg",
+    "if exist \".\\{exe}\" if exist \".\\{exe}.bak\" del \".\\{exe}.bak\" >nul 2>&1",
+    "if exist \".\\{exe}\" if exist \".\\{exe}.bak\" if %versuche% lss 60 (set /a versuche+=1 & "
+    "\"C:\\Windows\\system32\\ping.exe\" 127.0.0.1 -n 2 >nul & goto weg)",
     "start \"\" \".\\{exe}\"",
     "del \".\\%~nx0\"",
 };

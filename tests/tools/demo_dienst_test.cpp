@@ -253,6 +253,17 @@ TEST_F(DemoDienstTest, NeueVersionBietetDieGelieferteDateiMitIhrerPruefsummeAn) 
   ASSERT_TRUE(download.ok()) << download.meldung;
   EXPECT_EQ(download.bytes, inhalt);
 
+  // The same download under a digest that is not its own, for the test of the refusal.
+  k.falsche_pruefsumme = true;
+  DemoDienst falsch(k);
+  const Dienst andere_konsole = konsole_fuer(falsch);
+  const UpdateMetaErgebnis falsche_meta = update_meta_lesen(holen(andere_konsole, dienst_pfade::UPDATE_META));
+  ASSERT_TRUE(falsche_meta.meta) << falsche_meta.meldung;
+  EXPECT_TRUE(pruef_anzeige(*falsche_meta.meta, VERSION).knopf_zeigen);
+  EXPECT_EQ(falsche_meta.meta->sha256.size(), sha256_hex(inhalt).size());
+  EXPECT_NE(falsche_meta.meta->sha256, sha256_hex(inhalt));
+  EXPECT_EQ(andere_konsole.download().bytes, inhalt);
+
   k.exe_datei = home.pfad() / "fehlt";
   EXPECT_THROW(DemoDienst{k}, std::runtime_error);
 }

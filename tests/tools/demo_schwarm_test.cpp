@@ -230,6 +230,10 @@ TEST(DemoOptionenTest, DieKommandozeile) {
   EXPECT_EQ(k.kaputtes_utf8, std::set<std::string>{"/k"});
   EXPECT_EQ(k.abbruch, (std::set<std::string>{"/a1", "/a2"}));
 
+  const auto falsch_angeboten = optionen_lesen({"--daten", "d", "--falsche-pruefsumme"});
+  ASSERT_TRUE(std::holds_alternative<Konfiguration>(falsch_angeboten));
+  EXPECT_TRUE(std::get<Konfiguration>(falsch_angeboten).falsche_pruefsumme);
+
   const auto standard = optionen_lesen({"--daten", "d"});
   ASSERT_TRUE(std::holds_alternative<Konfiguration>(standard));
   const Konfiguration& s = std::get<Konfiguration>(standard);
@@ -237,6 +241,7 @@ TEST(DemoOptionenTest, DieKommandozeile) {
   EXPECT_TRUE(s.token.empty());
   EXPECT_EQ(s.pool, POOL_STANDARD);
   EXPECT_FALSE(s.neue_version);
+  EXPECT_FALSE(s.falsche_pruefsumme);
   EXPECT_FALSE(s.exe_datei.has_value());
   EXPECT_EQ(s.langsam, 0ms);
   EXPECT_TRUE(s.status.empty() && s.stockt.empty() && s.kaputtes_utf8.empty() && s.abbruch.empty());

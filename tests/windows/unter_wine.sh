@@ -16,7 +16,14 @@ mkdir -p "$artefakte"
 
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   set -euo pipefail
-  wineboot -i > /dev/null 2>&1
+  # Each test says how long it took: the phase is the sum of them.
+  schritt() {
+    local name="$1" beginn=$SECONDS
+    shift
+    "$@"
+    echo "unter_wine: $name $((SECONDS - beginn)) s"
+  }
+  schritt wineboot wineboot -i 2> /dev/null
   # A program of the GUI subsystem has no console: what it says before its
   # window exists still reaches a pipe, and a wrong option still fails.
   version="$(wine "$1/paket/bin/TandrelClient.exe" --version | tr -d "\r")"
@@ -27,9 +34,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     echo "unter_wine: a wrong option gave status $status: $(cat "$1/artefakte/option.txt")" >&2
     exit 1
   fi
-  bash tests/windows/einheiten_test.sh "$1/bau"
-  bash tests/windows/tls_test.sh "$1/bau" build
+  schritt einheiten bash tests/windows/einheiten_test.sh "$1/bau"
+  schritt tls bash tests/windows/tls_test.sh "$1/bau" build
   wineserver -k || true
+  # The console against the demo service (built by the Linux build), and its
+  # self-update through cmd; each on a display of its own, in this prefix.
+  TANDREL_WINE_PRAEFIX="$WINEPREFIX" schritt konsole bash tests/windows/konsole_test.sh "$1/paket" "$1/artefakte"
+  TANDREL_WINE_PRAEFIX="$WINEPREFIX" schritt selbst_update bash tests/windows/selbst_update_test.sh "$1/paket" "$1/artefakte"
   # The installer checks that it leaves nothing behind: in a prefix of its own.
-  bash tests/windows/installer_test.sh --setup "$1"/TandrelClient-*-setup.exe "$1/paket"
+  schritt installer bash tests/windows/installer_test.sh --setup "$1"/TandrelClient-*-setup.exe "$1/paket"
 ' _ "$aus" "$(sed -n 's/^project(TandrelClient VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"

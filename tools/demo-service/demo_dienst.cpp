@@ -66,6 +66,8 @@ DemoDienst::DemoDienst(Konfiguration konfiguration) : k_(std::move(konfiguration
     exe_ = std::make_shared<const std::string>(platzhalter_exe());
   }
   exe_sha256_ = sha256_hex(*exe_);
+  // The digest of other bytes: as long as the true one, and never equal to it.
+  if (k_.falsche_pruefsumme) exe_sha256_ = sha256_hex(*exe_ + "falsch");
   const unsigned saat = k_.saat ? *k_.saat : std::random_device{}();
   zufall_.seed(saat + 1);
   schwarm_ = std::make_unique<Schwarm>(k_.pool, saat);

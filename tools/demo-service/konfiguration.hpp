@@ -20,6 +20,8 @@ struct Konfiguration {
   std::string token;
   std::size_t pool = POOL_STANDARD;
   bool neue_version = false;
+  // Announces a digest that is not the download's, so a console must refuse the update.
+  bool falsche_pruefsumme = false;
   std::optional<std::filesystem::path> exe_datei;
 
   // Faults, each for the exact request path.

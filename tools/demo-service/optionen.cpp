@@ -27,6 +27,10 @@ std::variant<Konfiguration, std::string> optionen_lesen(const std::vector<std::s
       k.neue_version = true;
       continue;
     }
+    if (name == "--falsche-pruefsumme") {
+      k.falsche_pruefsumme = true;
+      continue;
+    }
     if (name.rfind("--", 0) != 0) return "unerwartetes Argument: " + name;
     if (i + 1 >= argumente.size()) return name + " braucht einen Wert";
     const std::string& wert = argumente[++i];

@@ -11,7 +11,7 @@ namespace tandrel::demo {
 
 inline constexpr const char* VERWENDUNG =
     "Aufruf: tandrel-demo-service --daten ORDNER [--port N] [--token T] [--pool N] [--neue-version]\n"
-    "                             [--exe-datei PFAD] [--langsam MS] [--status PFAD=CODE]...\n"
+    "                             [--falsche-pruefsumme] [--exe-datei PFAD] [--langsam MS] [--status PFAD=CODE]...\n"
     "                             [--stockt PFAD]... [--kaputtes-utf8 PFAD]... [--abbruch PFAD]...\n";
 
 // Bounds of the numeric options; larger values are refused rather than cut.
