@@ -25,13 +25,18 @@ fenster_da() {
   [ -n "$hauptfenster" ]
 }
 warte_bis 90 "Das Hauptfenster erschien nicht" fenster_da
-# Two runs in the history, so that VERLAUF shows a list.
+# SCHWARM as its run has its verdict: every card and DAS WERK hold their texts.
+mit_urteil() {
+  local anzahl
+  anzahl="$(verlauf_abfrage "SELECT count(*) FROM laeufe WHERE urteil IS NOT NULL")" || return 1
+  [ "${anzahl:-0}" -ge 1 ]
+}
+warte_bis 120 "Kein Lauf mit Urteil im Verlauf" mit_urteil
 zwei_laeufe() {
   local anzahl
   anzahl="$(verlauf_abfrage "SELECT count(*) FROM laeufe WHERE mission <> ''")" || return 1
   [ "${anzahl:-0}" -ge 2 ]
 }
-warte_bis 120 "Keine zwei Läufe im Verlauf" zwei_laeufe
 
 # The window's own area, without the empty rest of the display.
 fenster_foto() {
@@ -47,6 +52,8 @@ anders_als() {
 }
 
 fenster_foto docs/windows-schwarm.png "$hauptfenster"
+# Two runs in the history, so that VERLAUF shows a list.
+warte_bis 120 "Keine zwei Läufe im Verlauf" zwei_laeufe
 anklicken "$hauptfenster" 900 45
 import -window root "$arbeit/vorher.png"
 xdotool key --clearmodifiers ctrl+5
