@@ -9,8 +9,9 @@ namespace tandrel {
 
 void LeerHinweis::bauen(const std::string& eltern) {
   eltern_ = eltern;
-  label_ = tk_.widget("label", eltern, {"-text", "", "-font", schrift_.c9, "-background", INK, "-foreground", DIM,
-                                        "-anchor", "w", "-justify", "left"});
+  label_ = tk_.widget(
+      "label", eltern,
+      {"-text", "", "-font", schrift_.c9, "-background", INK, "-foreground", DIM, "-anchor", "w", "-justify", "left"});
   // Long enough to wrap in a narrow window; it follows the tab's width.
   tk::umbruch_an_breite(tk_, label_, 4000);
 }
