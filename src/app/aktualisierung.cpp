@@ -40,6 +40,7 @@ void TandrelClient::_refresh() {
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
   }
+  if (plan.stand) aktualisieren("Stand", [&] { stand_zeigen(*plan.stand); });
   if (plan.schwarm) {
     // The export writes what the view shows.
     schwarm_->dokument_merken(plan.schwarm);

@@ -121,9 +121,11 @@ void TandrelClient::sidebar_bauen(const std::string& body) {
 
 void TandrelClient::inhalt_bauen(const std::string& body) {
   std::string inhalt = rahmen(tk_, body, INK, {"-side", "left", "-fill", "both", "-expand", 1});
+  banner_bauen(inhalt);
 
   std::string kopf = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(16, 4)});
   fenster_._titel = label(tk_, kopf, "SCHWARM", schrift.b15_fett, INK, BONE, {"-side", "left"});
+  fenster_.stand = label(tk_, kopf, "", schrift.c8, INK, DIM, {"-side", "left", "-padx", paar(12, 0)});
   fenster_._metrik = label(tk_, kopf, "v" + std::to_string(VERSION), schrift.MONO, INK, FAINT, {"-side", "right"});
   rahmen(tk_, inhalt, HAIRLINE, {"-fill", "x", "-padx", 22}, {"-height", 1});
   std::string akzent = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22});
@@ -145,6 +147,7 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   fenster_.send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
   auftrag_zeile_ =
       std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), fenster_.auftrag, fenster_.send_btn, fenster_.send_msg);
+  auftrag_zeile_->schluessel_abgelehnt = [this] { schluessel_abgelehnt_zeigen(); };
 
   std::string schluesselzeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(0, 6)});
   label(tk_, schluesselzeile, "SCHLÜSSEL", schrift.c8_fett, INK, FAINT, {"-side", "left"});
@@ -152,6 +155,10 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
                          {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
                           "-show", "•", "-width", 26, "-relief", "flat"});
   tk_.pack(fenster_.tok_entry, {"-side", "left", "-padx", 8, "-ipady", 3});
+  tk_.binde(fenster_.tok_entry, "<Return>", [this](const tk::Ereignis&) {
+    _token_speichern();
+    return tk::Folge::weiter;
+  });
   tk_.rufe({fenster_.tok_entry, "insert", 0, zustand->token.lesen()});
   std::string speichern =
       knopf(tk_, schluesselzeile, "speichern", schrift.c8, PANEL2, BONE, {}, [this] { _token_speichern(); });

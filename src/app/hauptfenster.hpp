@@ -19,6 +19,8 @@ struct NavEintrag {
 struct Hauptfenster {
   std::vector<std::pair<std::string, NavEintrag>> _nav;  // creation order
   std::string status, _titel, _metrik;
+  std::string banner;    // above every tab while the data are not current
+  std::string stand;     // beside the title: "Stand {HH:MM:SS}" while the data are not current
   std::string _zahnrad;  // the settings button in the sidebar's footer
   std::string auftrag, send_btn, send_msg;
   std::string tok_entry, tok_msg;

@@ -44,6 +44,7 @@ void TandrelClient::_werk_kopieren() { schwarm_->_werk_kopieren(); }
 void TandrelClient::_build_chat(const std::string& frame) {
   chat_ = std::make_unique<ChatAnsicht>(tk_, schrift, zustand, dienst, arbeitspool, lebenszeichen());
   chat_->_build_chat(frame);
+  chat_->schluessel_abgelehnt = [this] { schluessel_abgelehnt_zeigen(); };
 }
 
 }  // namespace tandrel

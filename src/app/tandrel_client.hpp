@@ -49,12 +49,16 @@ struct GeteilterZustand;
 struct Konfiguration;
 struct PluginEintrag;
 struct Schriften;
+struct StandHinweis;
 
 // The status line's texts before the first answer: waiting for the service,
 // or waiting for the user's key, without which nothing is asked. Both fit the
 // fixed-width sidebar beside the settings button.
 inline constexpr const char* STATUS_VERBINDE = "● verbinde…";
 inline constexpr const char* STATUS_SCHLUESSEL_FEHLT = "● Schlüssel eintragen";
+
+// Beside the key entry when the service refused the key.
+inline constexpr const char* SCHLUESSEL_ABGELEHNT = "Schlüssel abgelehnt — bitte neu eintragen";
 
 // Follows SCHWARM in the sidebar while a decided run waits to be seen.
 inline constexpr const char* SCHWARM_MARKE = "●";
@@ -94,6 +98,8 @@ class TandrelClient {
   // Without a token the status line asks for one; with a new one it waits for
   // the service again, unless an answer has been shown since.
   void _status_nach_token(const std::string& token);
+  // Says beside the key entry that the key was refused, and puts the cursor there.
+  void schluessel_abgelehnt_zeigen();
 
   // Runs decided in the background. lauf_gesehen takes each new status
   // document with its verdict; a run decided while the window has no focus
@@ -207,6 +213,11 @@ class TandrelClient {
   // reached is shown whole.
   void nav_zeigen(const NavEintrag& e);
   void inhalt_bauen(const std::string& body);
+  // The banner's place at the top of the content side; shown by stand_zeigen.
+  void banner_bauen(const std::string& inhalt);
+  // Applies what a tick decided about the age of the data: banner, the time
+  // beside the title, the marks on the live views and the refused key.
+  void stand_zeigen(const StandHinweis& hinweis);
 
   void aktualisieren(const char* ansicht, const std::function<void()>& schritt);
   bool standard_fokus();

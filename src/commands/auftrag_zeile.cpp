@@ -49,13 +49,16 @@ void AuftragZeile::_senden() {
   im_hintergrund<SendeAusgang>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dienst = dienst_, zustand = zustand_, text] { return _senden_thread(*dienst, *zustand, text); },
-      [this](SendeAusgang a) { _senden_fertig(a.msg, a.farbe, a.ok); });
+      [this](SendeAusgang a) {
+        _senden_fertig(a.msg, a.farbe, a.ok);
+        if (a.abgelehnt && schluessel_abgelehnt) schluessel_abgelehnt();
+      });
 }
 
 SendeAusgang AuftragZeile::_senden_thread(const Dienst& dienst, const GeteilterZustand& zustand,
                                           const std::string& text) {
   const Ergebnis e = dienst.post_json(dienst_pfade::AUFTRAG, zustand.token.lesen(), Json{{"text", text}});
-  if (auto fehler = fehlertext(e, FEHLER_ZEICHEN)) return {*fehler, ALARM, false};
+  if (auto fehler = fehlertext(e, FEHLER_ZEICHEN)) return {*fehler, ALARM, false, e.ist_status() && e.status == 401};
   // Only an absent position (or null, which says as little) shows "?"; 0 stays 0.
   return {"in Queue (Platz " + text_wenn_fehlend(feld(e.wert, "position"), "?") + ") ✓", SIGNAL, true};
 }

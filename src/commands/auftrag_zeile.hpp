@@ -3,6 +3,7 @@
 // POST /auftrag on a worker thread; the row shows "sende…" meanwhile and then
 // the queue position or why it failed, for 4 seconds.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ struct SendeAusgang {
   std::string msg;
   std::string farbe;
   bool ok = false;
+  bool abgelehnt = false;  // the service refused the key (401)
 };
 
 class AuftragZeile {
@@ -35,6 +37,8 @@ class AuftragZeile {
   // On a worker thread: sends the order and turns the answer into the row's message.
   static SendeAusgang _senden_thread(const Dienst& dienst, const GeteilterZustand& zustand, const std::string& text);
   void _senden_fertig(const std::string& msg, const std::string& farbe, bool ok);
+  // Called after an outcome that the service refused the key; the key row says so.
+  std::function<void()> schluessel_abgelehnt;
 
  private:
   void zeigen(const std::string& text, const std::string& farbe);

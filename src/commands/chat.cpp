@@ -19,6 +19,7 @@ ChatAnsicht::ChatAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::shared_
                          std::weak_ptr<const void> lebenszeichen)
     : tk_(tk),
       schrift_(schrift),
+      leer_(tk, schrift),
       zustand_(std::move(zustand)),
       dienst_(std::move(dienst)),
       pool_(std::move(pool)),
@@ -30,6 +31,7 @@ void ChatAnsicht::_build_chat(const std::string& p) {
   label(tk_, kopf, "DIREKT-CHAT  mit dem Tandrel", s.c9_fett, INK, SIGNAL, {"-side", "left"});
   _chat_model_lbl = label(tk_, kopf, "", s.c8, INK, FAINT, {"-side", "right"});
 
+  leer_.bauen(p);
   const std::string verlauf =
       rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 4)});
   _chat_text = tk_.widget("text", verlauf, {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font",
@@ -60,6 +62,7 @@ void ChatAnsicht::_build_chat(const std::string& p) {
   tk_.rufe({_chat_text, "tag", "configure", "body", "-foreground", BONE, "-font", s.MONO});
   tk_.rufe({_chat_text, "tag", "configure", "meta", "-foreground", FAINT, "-font", s.c7});
   tk_.rufe({_chat_text, "tag", "configure", "warten", "-foreground", DIM, "-font", s.c9_kursiv});
+  leer_.zeigen(LEER_CHAT);
 }
 
 void ChatAnsicht::_chat_append(const std::string& rolle, const std::string& text, const std::string& meta) {
@@ -79,6 +82,7 @@ void ChatAnsicht::eintragen(const std::string& index, const std::string& rolle, 
     if (!meta.empty()) einfuegen.insert(einfuegen.end(), {meta + "\n", "meta"});
     einfuegen.insert(einfuegen.end(), {"\n", ""});
   }
+  leer_.zeigen(std::nullopt);
   tk_.konfiguriere(_chat_text, {"-state", "normal"});
   tk_.rufe(einfuegen);
   tk_.konfiguriere(_chat_text, {"-state", "disabled"});
@@ -90,6 +94,7 @@ void ChatAnsicht::_chat_leeren() {
   tk_.rufe({_chat_text, "delete", "1.0", "end"});
   tk_.konfiguriere(_chat_text, {"-state", "disabled"});
   tk_.konfiguriere(_chat_model_lbl, {"-text", ""});
+  leer_.zeigen(LEER_CHAT);
 }
 
 void ChatAnsicht::_chat_senden() {
@@ -119,11 +124,14 @@ void ChatAnsicht::_chat_austausch(const std::string& text) {
   im_hintergrund<ChatAusgang>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dienst = dienst_, zustand = zustand_, text] { return _chat_thread(*dienst, zustand->token.lesen(), text); },
-      [this, warte_tag](ChatAusgang a) { _chat_fertig(a.text, a.meta, a.fehler, warte_tag); });
+      [this, warte_tag](ChatAusgang a) {
+        _chat_fertig(a.text, a.meta, a.fehler, warte_tag);
+        if (a.abgelehnt && schluessel_abgelehnt) schluessel_abgelehnt();
+      });
 }
 
 ChatAusgang chat_ausgang(const Ergebnis& e) {
-  if (auto fehler = fehlertext(e, CHAT_FEHLER_ZEICHEN)) return {*fehler, "", true};
+  if (auto fehler = fehlertext(e, CHAT_FEHLER_ZEICHEN)) return {*fehler, "", true, e.ist_status() && e.status == 401};
   // Members of another type than text show in their text form.
   const std::string antwort = text_wenn_fehlend(feld(e.wert, "antwort"), "");
   const std::string model = text_wenn_fehlend(feld(e.wert, "model"), "");

@@ -4,6 +4,7 @@
 // on a worker thread and is written at the end of the transcript.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tk/tk_layer.hpp"
 #include "ui/arbeits_pool.hpp"
 #include "ui/aussehen.hpp"
+#include "ui/leer_hinweis.hpp"
 
 namespace tandrel {
 
@@ -25,6 +27,7 @@ struct ChatAusgang {
   std::string text;
   std::string meta;
   bool fehler = false;
+  bool abgelehnt = false;  // the service refused the key (401)
 };
 
 // Reads a chat answer, or turns the failure into the text the transcript shows.
@@ -54,6 +57,10 @@ class ChatAnsicht {
   void _chat_fertig(const std::string& text, const std::string& meta, bool fehler, const std::string& warte_tag);
 
   std::string _chat_text, _chat_entry, _chat_btn, _chat_model_lbl;
+  // Called after an answer that the service refused the key; the key row says so.
+  std::function<void()> schluessel_abgelehnt;
+  // The line that says the chat holds nothing yet, shown while the transcript is empty.
+  const std::string& leer_hinweis() const { return leer_.label(); }
 
  private:
   // Inserts one entry at index, scrolled into view; a waiting line may carry a
@@ -63,6 +70,7 @@ class ChatAnsicht {
 
   tk::TkLayer& tk_;
   const Schriften& schrift_;
+  LeerHinweis leer_;
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<Dienst> dienst_;
   std::shared_ptr<ArbeitsPool> pool_;

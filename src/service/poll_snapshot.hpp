@@ -5,6 +5,7 @@
 // the documents. A stored document never changes afterwards and is shared
 // read-only.
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ struct PollSnapshot {
   DokumentPtr ab_data;
   DokumentPtr bel_data;
   std::optional<std::string> err;
+  // When a pass last fetched every document without a failure: what the
+  // views show was current then. Nothing before the first such pass.
+  std::optional<std::time_t> stand;
 };
 
 }  // namespace tandrel

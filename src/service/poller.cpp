@@ -116,6 +116,7 @@ void Poller::_fetch_alle() {
       // lock is released: freeing megabytes must not hold up the UI's copy.
       if (ergebnisse[i]) std::swap(zustand_->snapshot.*POLL_TABELLE[i].feld, ergebnisse[i]);
     }
+    if (!fehler) zustand_->snapshot.stand = std::time(nullptr);
     zustand_->snapshot.err = std::move(fehler);
   }
 }

@@ -1,5 +1,8 @@
 #include "service/refresh_plan.hpp"
 
+#include "service/poller.hpp"
+#include "text/ortszeit.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -14,6 +17,23 @@ const std::string& leere_liste_signatur() {
 }
 
 }  // namespace
+
+std::string banner_text(const std::string& err, const std::string& uhrzeit) {
+  std::string text = "Keine aktuellen Daten: " + err;
+  if (!uhrzeit.empty()) text += " — Stand " + uhrzeit;
+  return text;
+}
+
+StandHinweis stand_hinweis(const std::optional<std::string>& err, const std::optional<std::time_t>& stand) {
+  StandHinweis h;
+  if (!err || err->empty()) return h;
+  const std::string uhrzeit = stand ? ortszeit_text(*stand, "%H:%M:%S") : std::string();
+  h.banner = banner_text(*err, uhrzeit);
+  if (!uhrzeit.empty()) h.stand = "Stand " + uhrzeit;
+  h.veraltet = true;
+  h.schluessel_abgelehnt = *err == TEXT_SCHLUESSEL_FALSCH;
+  return h;
+}
 
 bool _geaendert(Signaturen& sigs, const std::string& key, const std::string& signatur) {
   auto it = sigs.find(key);
@@ -33,6 +53,9 @@ RefreshPlan refresh_planen(const PollSnapshot& s, Signaturen& sigs) {
       sigs.erase("schwarm");
     }
   }
+  // A good pass between two ticks that fail alike moves the time all the same.
+  const std::string stand_signatur = err_signatur(s.err) + "|" + (s.stand ? std::to_string(*s.stand) : "n");
+  if (_geaendert(sigs, "stand", stand_signatur)) plan.stand = stand_hinweis(s.err, s.stand);
   if (!fehler && vorhanden(s.schwarm_data) && _geaendert(sigs, "schwarm", s.schwarm_data->signatur)) {
     plan.schwarm = s.schwarm_data;
   }

@@ -13,8 +13,27 @@ namespace tandrel {
 
 using Signaturen = std::map<std::string, std::string>;
 
+// What the console says about the age of what it shows.
+struct StandHinweis {
+  // "Keine aktuellen Daten: {err} — Stand {HH:MM:SS}" above every tab, in
+  // full; without a good pass yet it ends after the failure. Empty while the
+  // data are current.
+  std::string banner;
+  // "Stand {HH:MM:SS}" beside the tab title while the data shown are older
+  // than the failure; empty otherwise.
+  std::string stand;
+  bool veraltet = false;              // the live views are marked as not current
+  bool schluessel_abgelehnt = false;  // the service refused the key
+};
+
+// The banner's text for a failure and the time of the last good pass (empty: none).
+std::string banner_text(const std::string& err, const std::string& uhrzeit);
+// The whole hint for a snapshot's failure and last good pass.
+StandHinweis stand_hinweis(const std::optional<std::string>& err, const std::optional<std::time_t>& stand);
+
 struct RefreshPlan {
   std::optional<std::string> offline_text;  // "offline — {err}", shown in ALARM
+  std::optional<StandHinweis> stand;        // set when the failure or the last good pass changed
   DokumentPtr schwarm;                      // redraw the swarm view with it
   DokumentPtr autobahn;                     // redraw the pipeline view with it
   DokumentPtr belegschaft;                  // redraw the pool view with it ...

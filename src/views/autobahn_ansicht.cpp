@@ -10,6 +10,7 @@ using tk::rahmen;
 
 void AutobahnAnsicht::_build_autobahn(const std::string& p) {
   const Schriften& s = schrift_;
+  leer_.bauen(p);
   const std::string info = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(8, 4)});
   ab_status = label(tk_, info, "", s.MONO, INK, DIM, {"-side", "left"});
   ab_phase = label(tk_, info, "", s.c9_fett, INK, SIGNAL, {"-side", "right"});
@@ -32,9 +33,16 @@ void AutobahnAnsicht::_build_autobahn(const std::string& p) {
   tk_.rufe({ab_text, "tag", "configure", "body", "-foreground", BONE, "-font", s.c8});
   tk_.rufe({ab_text, "tag", "configure", "city", "-foreground", DIM, "-font", s.c8});
   tk_.rufe({ab_text, "tag", "configure", "ts", "-foreground", FAINT, "-font", s.c7});
+  leer_.zeigen(LEER_AUTOBAHN);
+}
+
+void AutobahnAnsicht::veraltet_zeigen(bool an) {
+  tk_.konfiguriere(ab_phase, {"-foreground", an ? DIM : SIGNAL});
+  tk_.rufe({ab_text, "tag", "configure", "body", "-foreground", an ? DIM : BONE});
 }
 
 void AutobahnAnsicht::anwenden(const AutobahnModell& m) {
+  leer_.zeigen(m.leer_text);
   tk_.konfiguriere(ab_status, {"-text", m.lauf_text, "-foreground", DIM});
   tk_.konfiguriere(ab_phase, {"-text", m.arbeit_text});
   tk_.konfiguriere(ab_aufgabe, {"-text", m.aufgabe});

@@ -2,6 +2,7 @@
 
 #include "ui/dokument.hpp"
 #include "ui/aussehen.hpp"
+#include "ui/leer_hinweis.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {
@@ -42,6 +43,7 @@ AutobahnModell autobahn_modell(const Json& d) {
   m.aufgabe = fuer_label(text_wenn_leer(feld(d, "aufgabe"), ""), AUFGABE_ZEICHEN, AUFGABE_ZEILEN);
 
   const Json* turns = feld(d, "turns");
+  if (m.aufgabe.empty()) m.leer_text = LEER_AUTOBAHN;
   if (ist_leer(turns) || !turns->is_array()) return m;
   m.stuecke.reserve(4 * turns->size());
   for (const Json& turn : *turns) {
@@ -53,6 +55,7 @@ AutobahnModell autobahn_modell(const Json& d) {
     m.stuecke.push_back({einzeilig(text_wenn_leer(feld(turn, "ts"), ""), ZEIT_ZEICHEN) + "\n", "ts"});
     m.stuecke.push_back({kuerze(ohne_rand(text_wenn_leer(feld(turn, "text"), "")), TURN_ZEICHEN) + "\n\n", "body"});
   }
+  if (!m.stuecke.empty()) m.leer_text.reset();
   return m;
 }
 

@@ -2,6 +2,7 @@
 // What the pipeline view shows for one pipeline document: the run label, the
 // working label, the task, and the pipeline text as runs of text with tags.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct AutobahnModell {
   std::string arbeit_text;   // "▶ {working or status}"
   std::string aufgabe;
   std::vector<TextStueck> stuecke;  // four per turn: head, city, time stamp, body
+  std::optional<std::string> leer_text;  // LEER_AUTOBAHN while there is neither task nor turn
 };
 
 AutobahnModell autobahn_modell(const Json& d);

@@ -37,6 +37,7 @@ BelegschaftAnsicht::~BelegschaftAnsicht() {
 void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
   const Schriften& s = schrift_;
   tab_ = p;
+  leer_.bauen(p);
   bel_info = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(10, 4)});
   label(tk_, p, "MODELL-POOL", s.c8_fett, INK, DIM, {"-anchor", "w", "-padx", 18, "-pady", paar(4, 2)});
   const std::string pool =
@@ -66,6 +67,12 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
   });
 
   tk::rad_binden(tk_, {bel_canvas, leiste}, bel_canvas);
+  leer_.zeigen(LEER_BELEGSCHAFT);
+}
+
+void BelegschaftAnsicht::veraltet_zeigen(bool an) {
+  veraltet_ = an;
+  for (const ZaehlerBox& box : zaehler) tk_.konfiguriere(box.wert, {"-foreground", an ? DIM : SIGNAL});
 }
 
 void BelegschaftAnsicht::umbrechen_vormerken(int breite) {
@@ -98,6 +105,7 @@ int BelegschaftAnsicht::leinwand_breite() {
 }
 
 void BelegschaftAnsicht::anwenden(BelegschaftModell m) {
+  leer_.zeigen(m.leer_text);
   zaehler_anwenden(m);
   chips_anwenden(m.chips);
   sektionen_ = std::move(m.sektionen);
@@ -112,7 +120,7 @@ void BelegschaftAnsicht::zaehler_anwenden(const BelegschaftModell& m) {
       ZaehlerBox box;
       box.rahmen = rahmen(tk_, zaehler_zeile, PANEL, {"-side", "left", "-padx", paar(0, 6), "-ipadx", 10, "-ipady", 4},
                           rand_1px(RAND_BOX));
-      box.wert = label(tk_, box.rahmen, z.wert, s.c14_fett, PANEL, SIGNAL, {});
+      box.wert = label(tk_, box.rahmen, z.wert, s.c14_fett, PANEL, veraltet_ ? DIM : SIGNAL, {});
       box.name = label(tk_, box.rahmen, z.name, s.c6, PANEL, FAINT, {});
       box.wert_text = z.wert;
       box.name_text = z.name;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/aussehen.hpp"
+#include "ui/leer_hinweis.hpp"
 #include "tk/tk_layer.hpp"
 #include "views/belegschaft_leinwand.hpp"
 #include "views/belegschaft_modell.hpp"
@@ -28,13 +29,17 @@ struct ChipWidgets {
 
 class BelegschaftAnsicht {
  public:
-  BelegschaftAnsicht(tk::TkLayer& tk, const Schriften& schrift) : tk_(tk), schrift_(schrift) {}
+  BelegschaftAnsicht(tk::TkLayer& tk, const Schriften& schrift) : tk_(tk), schrift_(schrift), leer_(tk, schrift) {}
   ~BelegschaftAnsicht();
   BelegschaftAnsicht(const BelegschaftAnsicht&) = delete;
   BelegschaftAnsicht& operator=(const BelegschaftAnsicht&) = delete;
 
   void _build_belegschaft(const std::string& p);
   void anwenden(BelegschaftModell m);
+  // Marks the counters as no longer current, or current again.
+  void veraltet_zeigen(bool an);
+  // The line that says the pool has no model yet.
+  const std::string& leer_hinweis() const { return leer_.label(); }
 
   std::string bel_info, bel_canvas;
   std::string leiste;         // the canvas's scrollbar
@@ -61,6 +66,8 @@ class BelegschaftAnsicht {
   tk::TimerId umbruch_timer_ = 0;
   tk::TimerId sicht_timer_ = 0;
   std::string sicht_befehl_;  // the canvas's -yscrollcommand
+  LeerHinweis leer_;
+  bool veraltet_ = false;
 };
 
 }  // namespace tandrel

@@ -4,6 +4,7 @@
 
 #include "ui/dokument.hpp"
 #include "ui/aussehen.hpp"
+#include "ui/leer_hinweis.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {
@@ -137,11 +138,13 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
   m.chips = chips_von(prov);
 
   const Json* modelle = feld(d, "belegschaft");
-  if (ist_leer(modelle) || !modelle->is_array()) return m;
-  for (const auto& kategorie : CAT_COLOR) {
-    PoolSektion s = sektion_von(*modelle, kategorie, team_cities);
-    if (!s.zellen.empty()) m.sektionen.push_back(std::move(s));
+  if (!ist_leer(modelle) && modelle->is_array()) {
+    for (const auto& kategorie : CAT_COLOR) {
+      PoolSektion s = sektion_von(*modelle, kategorie, team_cities);
+      if (!s.zellen.empty()) m.sektionen.push_back(std::move(s));
+    }
   }
+  if (m.sektionen.empty()) m.leer_text = LEER_BELEGSCHAFT;
   return m;
 }
 

@@ -4,6 +4,7 @@
 // fastest first, with the models in use marked.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct BelegschaftModell {
   std::array<Zaehler, 6> zaehler;
   std::vector<ProviderChip> chips;  // largest count first
   std::vector<PoolSektion> sektionen;  // only categories with live models
+  std::optional<std::string> leer_text;  // LEER_BELEGSCHAFT while no model is live
 };
 
 BelegschaftModell belegschaft_modell(const Json& d, const Json& macher);

@@ -13,10 +13,11 @@ using tk::paar;
 using tk::rahmen;
 
 SchwarmAnsicht::SchwarmAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::string status_zeile)
-    : tk_(tk), schrift_(schrift), status_(std::move(status_zeile)), setzer_(tk) {}
+    : tk_(tk), schrift_(schrift), status_(std::move(status_zeile)), setzer_(tk), leer_(tk, schrift) {}
 
 void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   const Schriften& s = schrift_;
+  leer_.bauen(p);
   mission = label(tk_, p, "", s.MONO, PANEL, BONE, {"-fill", "x", "-padx", 16, "-pady", 2},
                   {"-anchor", "w", "-justify", "left", "-wraplength", 1150, "-padx", 12, "-pady", 8});
   strateg = label(tk_, p, "", s.MONO, INK, BLUE, {"-fill", "x", "-padx", 18, "-pady", paar(2, 6)},
@@ -64,6 +65,15 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                                                                         tk::Wort::liste({log, "yview"})});
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
   tk_.konfiguriere(log, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+  leer_.zeigen(LEER_SCHWARM);
+}
+
+void SchwarmAnsicht::veraltet_zeigen(bool an) {
+  veraltet_ = an;
+  for (const Karte& k : cards) {
+    tk_.konfiguriere(k.titel, {"-foreground", an ? DIM : k.farbe.c_str()});
+    tk_.konfiguriere(k.txt, {"-foreground", an ? DIM : BONE});
+  }
 }
 
 void SchwarmAnsicht::_baue_karten(std::size_t n) {
@@ -86,8 +96,10 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
                                        "-highlightcolor", farbe});
     tk_.rufe({"grid", k.col, "-row", 0, "-column", static_cast<int>(i), "-sticky", "nsew", "-padx", 3, "-pady", 2});
     tk_.rufe({"grid", "columnconfigure", grid, static_cast<int>(i), "-weight", 1, "-uniform", "m"});
-    label(tk_, k.col, "MACHER " + std::to_string(i + 1), s.c9_fett, PANEL, farbe,
-          {"-anchor", "w", "-padx", 6, "-pady", paar(4, 0)});
+    k.farbe = farbe;
+    // A card built while the data are old is marked like the others.
+    k.titel = label(tk_, k.col, "MACHER " + std::to_string(i + 1), s.c9_fett, PANEL, veraltet_ ? DIM : farbe,
+                    {"-anchor", "w", "-padx", 6, "-pady", paar(4, 0)});
     k.city = label(tk_, k.col, "—", s.c8, PANEL, DIM, {"-anchor", "w", "-fill", "x", "-padx", 6},
                    {"-anchor", "w", "-justify", "left", "-wraplength", 190});
     // Both lines wrap inside the card, however narrow the window makes it.
@@ -95,14 +107,16 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
     k.sf = label(tk_, k.col, "", s.c8, PANEL, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 6},
                  {"-anchor", "w", "-justify", "left", "-wraplength", 190});
     tk::umbruch_an_breite(tk_, k.sf, 190);
-    k.txt = tk_.widget("text", k.col, {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
-                                       "-background", INK, "-foreground", BONE, "-state", "disabled"});
+    k.txt = tk_.widget("text", k.col,
+                       {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background",
+                        INK, "-foreground", veraltet_ ? DIM : BONE, "-state", "disabled"});
     tk_.pack(k.txt, {"-fill", "both", "-expand", 1, "-padx", 4, "-pady", 4});
     cards.push_back(std::move(k));
   }
 }
 
 void SchwarmAnsicht::anwenden(SchwarmModell m) {
+  leer_.zeigen(std::nullopt);
   // A view of a stored run has no status line to write.
   if (!status_.empty()) tk_.konfiguriere(status_, {"-text", m.status_text, "-foreground", m.status_farbe});
   tk_.konfiguriere(mission, {"-text", m.mission});

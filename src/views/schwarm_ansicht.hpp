@@ -16,11 +16,14 @@
 #include "tk/tk_layer.hpp"
 #include "views/log_filter.hpp"
 #include "views/schwarm_modell.hpp"
+#include "ui/leer_hinweis.hpp"
 #include "views/text_setzer.hpp"
 
 namespace tandrel {
 
 struct Karte {
+  std::string titel;  // the card's heading "MACHER {n}"
+  std::string farbe;  // its colour
   std::string city;  // the card's city line
   std::string sf;    // its safety line
   std::string txt;   // its text widget
@@ -60,6 +63,10 @@ class SchwarmAnsicht {
   void weitere_zeigen(const std::optional<std::string>& text);
   // Shows only the log lines that hold this text (all for an empty one).
   void log_filtern(const std::string& eingabe);
+  // Marks the cards as no longer current (headings and texts dimmed) or current again.
+  void veraltet_zeigen(bool an);
+  // The line that says the tab has no run yet, shown until the first update.
+  const std::string& leer_hinweis() const { return leer_.label(); }
 
   std::string mission, strateg, grid, synth_head, synth, timing, log;
   std::vector<Karte> cards;
@@ -76,6 +83,8 @@ class SchwarmAnsicht {
   const Schriften& schrift_;
   std::string status_;
   TextSetzer setzer_;
+  LeerHinweis leer_;
+  bool veraltet_ = false;
   // The whole result text; the result widget may show only its beginning.
   std::string werk_;
   DokumentPtr dokument_;

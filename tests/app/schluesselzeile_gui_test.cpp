@@ -124,12 +124,14 @@ TEST_F(SchluesselzeileTest, EinzelnesSurrogatImFeldWirdEinErsatzzeichen) {
   EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
 }
 
-TEST_F(SchluesselzeileTest, ReturnImSchluesselfeldTutNichts) {
+// Return saves, as it sends in every other entry.
+TEST_F(SchluesselzeileTest, ReturnImSchluesselfeldSpeichert) {
   starten();
   tippen("x");
   taste(app->fenster().tok_entry, "<Return>");
-  EXPECT_EQ(app->zustand->token.lesen(), "");
-  EXPECT_FALSE(std::filesystem::exists(token_pfad(home.pfad())));
+  EXPECT_EQ(app->zustand->token.lesen(), "x");
+  EXPECT_EQ(token_laden(token_pfad(home.pfad())), "x");
+  EXPECT_EQ(cget(app->fenster().tok_msg, "-text"), "gespeichert ✓");
 }
 
 // The first start asks for the key and puts the cursor there; a start with a

@@ -123,11 +123,21 @@ TEST_F(PollerTest, DurchgangOhneFehlerLoeschtDenFehler) {
   antworten("/status", {.status = 500});
   poller->_fetch_alle();
   EXPECT_TRUE(schnappschuss().err);
+  EXPECT_FALSE(schnappschuss().stand);  // no good pass yet
   antworten("/status", {.body = "{}"});
   antworten("/autobahn", {.body = "{}"});
   antworten("/belegschaft", {.body = "{}"});
+  const std::time_t vorher = std::time(nullptr);
   poller->_fetch_alle();
   EXPECT_FALSE(schnappschuss().err);
+  // The good pass dates what is shown; a failing one after it keeps that date.
+  ASSERT_TRUE(schnappschuss().stand);
+  const std::time_t stand = *schnappschuss().stand;
+  EXPECT_GE(stand, vorher);
+  EXPECT_LE(stand, std::time(nullptr));
+  antworten("/status", {.status = 500});
+  poller->_fetch_alle();
+  EXPECT_EQ(schnappschuss().stand, stand);
 }
 
 TEST_F(PollerTest, StopWaehrendEinesDurchgangsLaesstIhnFertigWerden) {

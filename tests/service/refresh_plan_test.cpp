@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "text/ortszeit.hpp"
+
 namespace tandrel::test {
 namespace {
 
@@ -199,3 +201,67 @@ TEST(DokumentAusBytesTest, SignaturFolgtDenBytesUndDieMacherIhrerListe) {
 
 }  // namespace
 }  // namespace tandrel
+
+namespace tandrel::test {
+namespace {
+
+TEST(StandHinweisTest, BannerTextMitUndOhneGutenDurchgang) {
+  struct Fall {
+    const char* err;
+    const char* uhrzeit;
+    const char* erwartet;
+  };
+  const Fall faelle[] = {
+      {"HTTP 500", "12:03:04", "Keine aktuellen Daten: HTTP 500 — Stand 12:03:04"},
+      {"HTTP 500", "", "Keine aktuellen Daten: HTTP 500"},
+      {"Zertifikat nicht vertrauenswürdig", "00:00:00",
+       "Keine aktuellen Daten: Zertifikat nicht vertrauenswürdig — Stand 00:00:00"},
+  };
+  for (const Fall& f : faelle) EXPECT_EQ(banner_text(f.err, f.uhrzeit), f.erwartet) << f.err;
+}
+
+class StandPlanTest : public RefreshPlanTest {};
+
+// The hint comes with each change of the failure or of the last good pass,
+// and only then; the time is the local time of that pass.
+TEST_F(StandPlanTest, FolgtFehlerUndLetztemGutenDurchgang) {
+  const std::time_t t = 1700000000;
+  const std::string uhr = ortszeit_text(t, "%H:%M:%S");
+  RefreshPlan p = tick();
+  ASSERT_TRUE(p.stand);
+  EXPECT_TRUE(p.stand->banner.empty());
+  EXPECT_FALSE(p.stand->veraltet);
+
+  s.err = "Verbindung abgebrochen";
+  p = tick();
+  ASSERT_TRUE(p.stand);
+  EXPECT_EQ(p.stand->banner, "Keine aktuellen Daten: Verbindung abgebrochen");
+  EXPECT_EQ(p.stand->stand, "");
+  EXPECT_TRUE(p.stand->veraltet);
+  EXPECT_FALSE(p.stand->schluessel_abgelehnt);
+  EXPECT_FALSE(tick().stand);  // the same failure again says nothing new
+
+  s.stand = t;  // a good pass came between two failing ticks
+  p = tick();
+  ASSERT_TRUE(p.stand);
+  EXPECT_EQ(p.stand->banner, "Keine aktuellen Daten: Verbindung abgebrochen — Stand " + uhr);
+  EXPECT_EQ(p.stand->stand, "Stand " + uhr);
+
+  s.err = "Schlüssel falsch/fehlt";
+  p = tick();
+  ASSERT_TRUE(p.stand);
+  EXPECT_TRUE(p.stand->schluessel_abgelehnt);
+  // The sidebar keeps its short form.
+  EXPECT_EQ(p.offline_text, "offline — Schlüssel falsch/fehlt");
+
+  s.err.reset();
+  s.stand = t + 2;
+  p = tick();
+  ASSERT_TRUE(p.stand);
+  EXPECT_TRUE(p.stand->banner.empty() && p.stand->stand.empty());
+  EXPECT_FALSE(p.stand->veraltet || p.stand->schluessel_abgelehnt);
+  EXPECT_FALSE(tick().stand);
+}
+
+}  // namespace
+}  // namespace tandrel::test

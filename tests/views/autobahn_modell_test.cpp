@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/leer_hinweis.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -53,6 +55,26 @@ TEST(AutobahnModellTest, TurnTextGetrimmtDannGekuerzt) {
   EXPECT_EQ(m.stuecke[3].text, std::string(1200, 'z') + "\n\n");
   for (const char* leer : {R"({"turns": null})", R"({"turns": []})", R"({"turns": "x"})", R"({"turns": {"a": 1}})"}) {
     EXPECT_TRUE(modell(leer).stuecke.empty()) << leer;
+  }
+}
+
+// The tab says it is empty only while it has neither a task nor a turn to show.
+TEST(AutobahnModellTest, LeerOhneAufgabeUndOhneTurn) {
+  struct Fall {
+    const char* json;
+    bool leer;
+  };
+  const Fall faelle[] = {
+      {R"({"lauf": 1})", true},
+      {R"({"lauf": 1, "aufgabe": "", "turns": []})", true},
+      {R"({"turns": [7, "kein Objekt"]})", true},
+      {R"({"aufgabe": "bauen"})", false},
+      {R"({"turns": [{"stage": "CODER"}]})", false},
+  };
+  for (const Fall& f : faelle) {
+    const AutobahnModell m = modell(f.json);
+    EXPECT_EQ(m.leer_text.has_value(), f.leer) << f.json;
+    if (m.leer_text) EXPECT_EQ(*m.leer_text, LEER_AUTOBAHN);
   }
 }
 

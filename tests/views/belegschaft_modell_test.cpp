@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/leer_hinweis.hpp"
+
 #include "ui/aussehen.hpp"
 
 namespace tandrel {
@@ -128,6 +130,25 @@ TEST(BelegschaftModellTest, UnerwarteteTypen) {
   EXPECT_EQ(p.chips[0].text, "b 2");
   EXPECT_EQ(p.chips[1].text, "a viele");
   EXPECT_EQ(p.chips[2].text, "c ");
+}
+
+// Counters alone are no pool: the tab says it is empty until a model is live.
+TEST(BelegschaftModellTest, LeerOhneLiveModell) {
+  struct Fall {
+    const char* json;
+    bool leer;
+  };
+  const Fall faelle[] = {
+      {R"({"live": 3})", true},
+      {R"({"belegschaft": [{"id": "a", "kategorie": "code"}]})", true},
+      {R"({"belegschaft": [{"id": "a", "kategorie": "unbekannt", "live": true}]})", true},
+      {R"({"belegschaft": [{"id": "a", "kategorie": "code", "live": true}]})", false},
+  };
+  for (const Fall& f : faelle) {
+    const BelegschaftModell m = belegschaft_modell(Json::parse(f.json), Json::array());
+    EXPECT_EQ(m.leer_text.has_value(), f.leer) << f.json;
+    if (m.leer_text) EXPECT_EQ(*m.leer_text, LEER_BELEGSCHAFT);
+  }
 }
 
 }  // namespace
