@@ -207,8 +207,9 @@ int main(int argc, char** argv) {
   std::vector<double> suche_ms, alle_ms;
   for (const std::string& anfrage_text : anfragen) {
     const char* anfrage = anfrage_text.c_str();
-    std::vector<double> diese, diese_alle;
+    std::vector<double> diese, diese_alle, zaehlen;
     std::size_t gefunden = 0;
+    std::int64_t gezaehlt = 0;
     for (int i = 0; i < 15; ++i) {
       auto t = Uhr::now();
       gefunden = speicher->suchen(anfrage, 50).size();
@@ -216,11 +217,17 @@ int main(int argc, char** argv) {
       t = Uhr::now();
       speicher->suchen(anfrage, 50, 0);
       diese_alle.push_back(ms_seit(t));
+      // The tab counts every match after each search, for "N Treffer".
+      t = Uhr::now();
+      gezaehlt = speicher->treffer_zahl(anfrage).value_or(-1);
+      zaehlen.push_back(ms_seit(t));
     }
     const Verteilung v = verteilung(diese);
     const Verteilung va = verteilung(diese_alle);
-    std::printf("suchen(\"%s\", 50): %zu Treffer, Median %.2f ms, höchstens %.2f ms (alle Treffer gerankt: Median %.2f ms)\n",
-                anfrage, gefunden, v.median, v.hoechstens, va.median);
+    const Verteilung vz = verteilung(zaehlen);
+    std::printf("suchen(\"%s\", 50): %zu Treffer, Median %.2f ms, höchstens %.2f ms (alle Treffer gerankt: Median %.2f ms;"
+                " %lld gezählt in Median %.2f ms)\n",
+                anfrage, gefunden, v.median, v.hoechstens, va.median, static_cast<long long>(gezaehlt), vz.median);
     suche_ms.insert(suche_ms.end(), diese.begin(), diese.end());
     alle_ms.insert(alle_ms.end(), diese_alle.begin(), diese_alle.end());
   }

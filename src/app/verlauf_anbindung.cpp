@@ -8,6 +8,7 @@
 #include "history/verlauf_schreiber.hpp"
 #include "service/poll_snapshot.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/dokument.hpp"
 #include "views/lauf_nummer.hpp"
 #include "views/verlauf_ansicht.hpp"
 #include "views/verlauf_aufnahme.hpp"
@@ -46,6 +47,11 @@ void TandrelClient::verlauf_abschliessen() {
 void TandrelClient::verlauf_aufnehmen(const DokumentPtr& dokument) {
   if (!verlauf_schreiber_ || !dokument) return;
   const std::optional<std::string> lauf = lauf_schluessel(dokument->wert);
+  // The list tells a run still at work from one left without a verdict by
+  // this: the service names it in its latest document, as running.
+  const Json* status = feld(dokument->wert, "status");
+  const bool laeuft = status && status->is_string() && status->get_ref<const Json::string_t&>() == "running";
+  verlauf_->laufend_setzen(lauf && laeuft ? std::optional<VerlaufLaufend>({konfig_->api, *lauf}) : std::nullopt);
   if (!lauf) return;
   const std::int64_t zeit =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -118,13 +118,17 @@ class VerlaufSpeicher {
   // literally, never as query syntax.
   std::vector<VerlaufZeile> suchen(std::string_view eingabe, std::size_t n,
                                    std::size_t rang_fenster = VERLAUF_RANG_FENSTER);
+  // How many runs hold every word of the input as suchen reads it, before
+  // any bound: all runs for an input without a word. nullopt when it cannot
+  // be read.
+  std::optional<std::int64_t> treffer_zahl(std::string_view eingabe);
   // The stored status document of a run; nullopt when it is gone. Empty for
   // a run whose document was too large to keep.
   std::optional<std::string> dokument(std::int64_t id);
   // A run's columns and texts, without its document; nullopt when it is gone.
   std::optional<VerlaufLauf> texte(std::int64_t id);
   VerlaufStand stand();
-  // Why the last neueste, suchen, dokument, texte or stand could not read
+  // Why the last neueste, suchen, treffer_zahl, dokument, texte or stand could not read
   // everything; empty when it could. An empty answer with a reason here is
   // no empty history.
   const std::string& lesefehler() const { return lesefehler_; }

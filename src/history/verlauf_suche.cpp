@@ -1,4 +1,5 @@
-// Reading the history: the newest runs, and the full-text search over them.
+// Reading the history: the newest runs, and the full-text search over them
+// with the number of its matches.
 
 #include <chrono>
 #include <limits>
@@ -163,6 +164,28 @@ std::vector<VerlaufZeile> VerlaufSpeicher::suchen(std::string_view eingabe, std:
   } catch (const std::exception& e) {
     lesefehler_ = e.what();
     return {};
+  }
+}
+
+std::optional<std::int64_t> VerlaufSpeicher::treffer_zahl(std::string_view eingabe) {
+  lesefehler_.clear();
+  try {
+    sqlite3* db = innen_->db.get();
+    LeseFrist frist(db);
+    // Counting walks the index's lists of matches without scoring any; the
+    // history holds at most VERLAUF_MAX_LAEUFE runs.
+    const std::string anfrage = fts_anfrage(eingabe);
+    sqlite::Anweisung anweisung(db, anfrage.empty()
+                                        ? "SELECT count(*) FROM laeufe"
+                                        : "SELECT count(*) FROM laeufe_index WHERE laeufe_index MATCH ?1");
+    if (!anfrage.empty()) anweisung.text(1, anfrage);
+    const int rc = anweisung.schritt();
+    if (rc == SQLITE_ROW) return anweisung.spalte_zahl(0);
+    lesefehler_ = verlauf_intern::lese_grund(db, rc);
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    lesefehler_ = e.what();
+    return std::nullopt;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "views/verlauf_ansicht.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/dokument.hpp"
 #include "ui/hintergrund.hpp"
@@ -124,6 +125,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   tk_.rufe({liste, "tag", "configure", "urteil_go", "-foreground", SIGNAL});
   tk_.rufe({liste, "tag", "configure", "urteil_nachbessern", "-foreground", ALARM});
   tk_.rufe({liste, "tag", "configure", "urteil_ohne", "-foreground", DIM});
+  tk_.rufe({liste, "tag", "configure", "urteil_laeuft", "-foreground", TEAL});
   tk_.rufe({liste, "tag", "configure", "ausschnitt", "-foreground", DIM, "-font", s.c8});
   tk_.rufe({liste, "tag", "configure", "treffer", "-foreground", SIGNAL, "-font", s.c8_fett});
   tk_.rufe({liste, "tag", "configure", "leer", "-foreground", DIM});
@@ -145,6 +147,18 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   for (const std::string& w : {suche, liste}) {
     tk_.binde(w, "<Down>", bewegen(1));
     tk_.binde(w, "<Up>", bewegen(-1));
+  }
+  // Where the pointer rests the user is about to click: a new run must not
+  // move the rows there. Leaving the list for its scrollbar enters the other.
+  for (const std::string& w : {liste, leiste}) {
+    tk_.binde(w, "<Enter>", [this](const Ereignis&) {
+      zeiger_ueber_liste_ = true;
+      return Folge::weiter;
+    });
+    tk_.binde(w, "<Leave>", [this](const Ereignis&) {
+      zeiger_ueber_liste_ = false;
+      return Folge::weiter;
+    });
   }
 
   const std::string fuss = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 18, "-pady", paar(4, 6)});
@@ -207,26 +221,32 @@ void VerlaufAnsicht::neu_laden() {
   laedt_ = true;
   const bool angenommen = im_hintergrund<ListenErgebnis>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
-      [datei = datei_, text] {
+      [datei = datei_, text, laufend = laufend_] {
         ListenErgebnis e;
         e.suche = text;
         VerlaufLesezugriff zugriff = VerlaufSpeicher::oeffnen_lesend(datei);
         std::vector<VerlaufZeile> zeilen;
+        std::optional<std::int64_t> gefunden;
         std::string fehler = zugriff.fehler;
         if (VerlaufSpeicher* s = zugriff.speicher.get()) {
-          zeilen = ohne_rand(text).empty() ? s->neueste(VERLAUF_LISTE) : s->suchen(text, VERLAUF_LISTE);
+          const bool gesucht = !ohne_rand(text).empty();
+          zeilen = gesucht ? s->suchen(text, VERLAUF_LISTE) : s->neueste(VERLAUF_LISTE);
           fehler = s->lesefehler();
+          // Without a count the list says how many rows it holds.
+          if (gesucht && fehler.empty()) gefunden = s->treffer_zahl(text);
           const VerlaufStand stand = s->stand();
           if (s->lesefehler().empty()) e.stand = stand;
         } else if (fehler.empty()) {
           e.stand = VerlaufStand{};  // no file yet: no run seen yet
         }
-        e.modell = verlauf_liste(zeilen, text, fehler);
+        e.modell = verlauf_liste(zeilen, text, fehler, laufend, gefunden);
         return e;
       },
       [this](ListenErgebnis e) {
         laedt_ = false;
-        liste_anwenden(std::move(e.modell), e.stand);
+        const bool gleiche_suche = e.suche == gezeichnete_suche_;
+        gezeichnete_suche_ = e.suche;
+        liste_anwenden(std::move(e.modell), e.stand, gleiche_suche);
         if (nach_liste) nach_liste(e.suche);
         if (nochmal_) {
           nochmal_ = false;
@@ -238,22 +258,56 @@ void VerlaufAnsicht::neu_laden() {
 
 void VerlaufAnsicht::hinweis_zeigen(const std::string& text) { tk_.konfiguriere(hinweis, {"-text", text}); }
 
-void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& s) {
-  liste_zeichnen(m);
-  tk_.konfiguriere(stand, {"-text", s ? verlauf_stand_text(*s) : std::string()});
+void VerlaufAnsicht::liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& s, bool gleiche_suche) {
+  liste_zeichnen(m, gleiche_suche);
+  std::string zeile = m.treffer;
+  if (s) zeile += (zeile.empty() ? "" : " · ") + verlauf_stand_text(*s);
+  tk_.konfiguriere(stand, {"-text", zeile});
 }
 
-void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
-  ids_.clear();
-  erste_zeile_.clear();
+std::optional<VerlaufAnsicht::Halt> VerlaufAnsicht::halt_merken(bool gleiche_suche) {
+  // At the top, with the pointer elsewhere, a new run may push the rows down:
+  // no one is looking at a row to click it.
+  const std::vector<std::string> sicht = tk_.rufe_liste({liste, "yview"});
+  const bool gescrollt = !sicht.empty() && std::strtod(sicht[0].c_str(), nullptr) > 0;
+  if (!gleiche_suche || (!gescrollt && !zeiger_ueber_liste_)) return std::nullopt;
+  const std::string index = tk_.rufe({liste, "index", "@0,0"});
+  const std::size_t zeile = static_cast<std::size_t>(tk::als_zahl(index.substr(0, index.find('.'))));
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    if (zeile < erste_zeile_[i] || zeile >= erste_zeile_[i + 1]) continue;
+    Halt h{ids_[i], zeile - erste_zeile_[i], 0};
+    const std::vector<std::string> linie = tk_.rufe_liste({liste, "dlineinfo", index});
+    if (linie.size() == 5) h.y = tk::als_zahl(linie[1]);
+    return h;
+  }
+  return std::nullopt;
+}
+
+void VerlaufAnsicht::halt_wiederherstellen(const Halt& h) {
+  const auto pos = std::find(ids_.begin(), ids_.end(), h.id);
+  if (pos == ids_.end()) return;
+  const std::size_t i = static_cast<std::size_t>(pos - ids_.begin());
+  const std::string index = std::to_string(std::min(erste_zeile_[i] + h.zeile, erste_zeile_[i + 1] - 1)) + ".0";
+  tk_.rufe({liste, "yview", index});
+  // The line stood part-way out of view, or below the list's inner margin.
+  const std::vector<std::string> linie = tk_.rufe_liste({liste, "dlineinfo", index});
+  if (linie.size() == 5 && tk::als_zahl(linie[1]) != h.y) {
+    tk_.rufe({liste, "yview", "scroll", tk::als_zahl(linie[1]) - h.y, "pixels"});
+  }
+}
+
+void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m, bool gleiche_suche) {
+  std::vector<std::int64_t> ids;
+  std::vector<std::size_t> erste_zeile;
   // The list's text as pieces, each with its tag.
   std::vector<std::pair<std::string, const char*>> stuecke;
   std::size_t zeile = 1;
   for (const VerlaufZeilenModell& r : m.zeilen) {
-    ids_.push_back(r.id);
-    erste_zeile_.push_back(zeile);
+    ids.push_back(r.id);
+    erste_zeile.push_back(zeile);
     const char* urteil_tag = r.urteil_farbe == SIGNAL  ? "urteil_go"
                              : r.urteil_farbe == ALARM ? "urteil_nachbessern"
+                             : r.urteil_farbe == TEAL  ? "urteil_laeuft"
                                                        : "urteil_ohne";
     const bool letzte = &r == &m.zeilen.back();
     stuecke.insert(stuecke.end(), {{r.zeit + "  ", "zeit"},
@@ -271,12 +325,17 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
     }
   }
   if (m.zeilen.empty()) stuecke.emplace_back(m.leer, m.fehler ? "fehler" : "leer");
-  erste_zeile_.push_back(zeile);
+  erste_zeile.push_back(zeile);
   // The list is read again after every stored run: the same rows are not
-  // drawn again, and new ones keep the part of the list the user scrolled to.
+  // drawn again, and new ones keep the rows the user looks at in place
+  // (else the part of the list scrolled to).
   std::string inhalt;
   for (const auto& [text, tag] : stuecke) inhalt += text + '\x1f' + tag + '\x1f';
-  if (inhalt == gezeichnet_) return;
+  if (inhalt == gezeichnet_) {
+    ids_ = std::move(ids);
+    erste_zeile_ = std::move(erste_zeile);
+    return;
+  }
   gezeichnet_ = std::move(inhalt);
   tk::Woerter einfuegen{liste, "insert", "end"};
   for (const auto& [text, tag] : stuecke) {
@@ -284,11 +343,15 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m) {
     einfuegen.emplace_back(tag);
   }
   const std::string oben = tk_.rufe_liste({liste, "yview"}).at(0);
+  const std::optional<Halt> halt = halt_merken(gleiche_suche);
+  ids_ = std::move(ids);
+  erste_zeile_ = std::move(erste_zeile);
   tk_.konfiguriere(liste, {"-state", "normal"});
   tk_.rufe({liste, "delete", "1.0", "end"});
   if (!stuecke.empty()) tk_.rufe(einfuegen);
   tk_.konfiguriere(liste, {"-state", "disabled"});
   tk_.rufe({liste, "yview", "moveto", oben});
+  if (halt) halt_wiederherstellen(*halt);
   auswahl_zeigen(false);
 }
 

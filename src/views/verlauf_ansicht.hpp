@@ -37,8 +37,14 @@ class VerlaufAnsicht {
   void neu_laden();
   // The writer's notice ("" clears it).
   void hinweis_zeigen(const std::string& text);
-  // Draws a list the worker read; without a stand (it could not be read) the line under the list stays empty.
-  void liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& stand);
+  // The run the service works on now, from the next read of the list on;
+  // none while no run is running.
+  void laufend_setzen(std::optional<VerlaufLaufend> laufend) { laufend_ = std::move(laufend); }
+  // Draws a list the worker read; without a stand (it could not be read) the
+  // line under the list says only how many runs the search matched.
+  // gleiche_suche: read for the search the list shows, so the rows the user
+  // looks at stay in place.
+  void liste_anwenden(VerlaufListenModell m, const std::optional<VerlaufStand>& stand, bool gleiche_suche = true);
   // Selects row i of the list and reads its run.
   void auswaehlen(std::size_t i);
   // The run the detail shows, when one is selected.
@@ -56,7 +62,17 @@ class VerlaufAnsicht {
   void zeile_geklickt(int y);
   // Up (richtung -1) or down (1) from the selected run.
   void auswahl_bewegen(int richtung);
-  void liste_zeichnen(const VerlaufListenModell& m);
+  void liste_zeichnen(const VerlaufListenModell& m, bool gleiche_suche);
+  // The run on the list's first visible line, which of its lines that is and
+  // where it stands (pixels from the top), kept across a new draw while the
+  // user has scrolled or the pointer is over the list.
+  struct Halt {
+    std::int64_t id = 0;
+    std::size_t zeile = 0;
+    int y = 0;
+  };
+  std::optional<Halt> halt_merken(bool gleiche_suche);
+  void halt_wiederherstellen(const Halt& h);
   // Marks the selected run's rows; sichtbar_machen scrolls them into view.
   void auswahl_zeigen(bool sichtbar_machen);
   void detail_breite(int breite);
@@ -77,6 +93,9 @@ class VerlaufAnsicht {
   std::vector<std::int64_t> ids_;
   std::vector<std::size_t> erste_zeile_;
   std::string gezeichnet_;  // the texts of the list as drawn last
+  std::string gezeichnete_suche_;  // the search text it was read for
+  bool zeiger_ueber_liste_ = false;  // the pointer is over the list or its scrollbar
+  std::optional<VerlaufLaufend> laufend_;
   std::optional<std::int64_t> ausgewaehlt_;
   // Counts the runs asked for, so that only the latest one's answer is drawn.
   std::uint64_t detail_nummer_ = 0;

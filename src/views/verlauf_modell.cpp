@@ -54,7 +54,8 @@ std::string verlauf_fehler_text(const std::string& grund) {
 }
 
 VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche,
-                                  const std::string& fehler) {
+                                  const std::string& fehler, const std::optional<VerlaufLaufend>& laufend,
+                                  std::optional<std::int64_t> gefunden) {
   VerlaufListenModell m;
   if (!fehler.empty()) {
     // What part of the list could be read is no answer: nothing is shown but why.
@@ -78,6 +79,9 @@ VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const
     } else if (z.urteil == "NACHBESSERN") {
       r.urteil = "NACHBESSERN";
       r.urteil_farbe = ALARM;
+    } else if (!z.urteil && laufend && z.dienst == laufend->dienst && z.lauf == laufend->lauf) {
+      r.urteil = "läuft";
+      r.urteil_farbe = TEAL;
     } else {
       r.urteil = "—";
       r.urteil_farbe = DIM;
@@ -86,6 +90,12 @@ VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const
     r.macher = std::to_string(z.macher) + " Macher";
     if (!z.ausschnitt.empty()) r.ausschnitt = ausschnitt_teile(z.ausschnitt);
     m.zeilen.push_back(std::move(r));
+  }
+  if (!ohne_rand(suche).empty()) {
+    const std::int64_t gezeigt = static_cast<std::int64_t>(m.zeilen.size());
+    const std::int64_t alle = std::max(gefunden.value_or(gezeigt), gezeigt);
+    m.treffer = std::to_string(alle) + " Treffer";
+    if (gezeigt < alle) m.treffer += " · " + std::to_string(gezeigt) + " gezeigt";
   }
   if (m.zeilen.empty()) {
     m.leer = ohne_rand(suche).empty() ? "Noch keine Läufe gesehen: jeder Lauf, den die Konsole zeigt, kommt hierher."

@@ -5,6 +5,7 @@
 // matching piece of text with the match marked.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,7 @@ struct VerlaufZeilenModell {
   std::string zeit;     // "16.12.2026 08:03"
   std::string lauf;     // "Lauf 12"
   std::string mission;  // on one line, cut
-  std::string urteil;   // "GO", "NACHBESSERN" or "—"
+  std::string urteil;   // "GO", "NACHBESSERN", "läuft" or "—"
   std::string urteil_farbe;
   std::string dauer;   // "15.7 s", empty without a total time
   std::string macher;  // "4 Macher"
@@ -37,12 +38,26 @@ struct VerlaufListenModell {
   std::vector<VerlaufZeilenModell> zeilen;
   std::string leer;  // shown instead of rows when there are none
   bool fehler = false;  // leer says why the history could not be read
+  // For a search, "3 Treffer", and how many of them the list holds when
+  // that is fewer; empty otherwise.
+  std::string treffer;
+};
+
+// The run the service works on now: the one its latest document names while
+// that says "running". A run of the history without a verdict is still
+// running only when it is this one; any other never got one.
+struct VerlaufLaufend {
+  std::string dienst;
+  std::string lauf;  // the run's key (lauf_schluessel)
 };
 
 // suche is the text in the search field, as the list was asked for; fehler
-// why the history could not be read, empty when it could.
+// why the history could not be read, empty when it could; gefunden how many
+// runs the search matched, when the history counted them.
 VerlaufListenModell verlauf_liste(const std::vector<VerlaufZeile>& zeilen, const std::string& suche,
-                                  const std::string& fehler = {});
+                                  const std::string& fehler = {},
+                                  const std::optional<VerlaufLaufend>& laufend = std::nullopt,
+                                  std::optional<std::int64_t> gefunden = std::nullopt);
 
 // Shown in the list, and in the detail for a run, when the history cannot be read.
 std::string verlauf_fehler_text(const std::string& grund);

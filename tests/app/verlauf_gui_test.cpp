@@ -14,6 +14,7 @@
 #include "history/verlauf_speicher.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
+#include "tk/bausteine.hpp"
 #include "views/verlauf_aufnahme.hpp"
 
 namespace tandrel::test {
@@ -66,14 +67,35 @@ class VerlaufTest : public ClientTest {
     }, text);
   }
   std::string liste() { return rufe({v().liste, "get", "1.0", "end-1c"}); }
+  // The line of the list that holds text, empty without one.
+  std::string zeile_mit(const std::string& text) {
+    const std::string alles = liste();
+    const std::size_t pos = alles.find(text);
+    if (pos == std::string::npos) return {};
+    const std::size_t anfang = alles.rfind('\n', pos) == std::string::npos ? 0 : alles.rfind('\n', pos) + 1;
+    return alles.substr(anfang, alles.find('\n', pos) - anfang);
+  }
+  // Shows a new run and waits for the list that holds it.
+  void neuer_lauf(std::int64_t nummer, const std::string& mission) {
+    zeige(lauf(nummer, mission.c_str(), "x", ""));
+    ASSERT_TRUE(warte_bis(*tk, [&] { return !zeile_mit(mission).empty(); })) << liste();
+  }
+  // The line of the list at y (pixels in the list).
+  std::string zeile_bei(int y) {
+    const std::string stelle = "@40," + std::to_string(y);
+    return rufe({v().liste, "get", stelle + " linestart", stelle + " lineend"});
+  }
   // Four runs 100 … 103, with the missions "Mission alt100" …, stored
   // before the console starts; the connection is closed when it returns,
   // unless offen keeps it.
   std::unique_ptr<VerlaufSpeicher> vier_laeufe(const fs::path& datei, bool offen = false) {
+    return alte_laeufe(datei, 4, offen);
+  }
+  std::unique_ptr<VerlaufSpeicher> alte_laeufe(const fs::path& datei, int anzahl, bool offen = false) {
     VerlaufOeffnung o = VerlaufSpeicher::oeffnen(datei);
     EXPECT_TRUE(o.speicher) << o.fehler;
     if (!o.speicher) return nullptr;
-    for (int n = 100; n < 104; ++n) {
+    for (int n = 100; n < 100 + anzahl; ++n) {
       const std::string mission = "Mission alt" + std::to_string(n);
       EXPECT_EQ(o.speicher->speichern(verlauf_lauf(lauf(n, mission.c_str(), "Text", ""), "https://dienst", "s", n)), "");
     }
@@ -152,6 +174,12 @@ TEST_F(VerlaufTest, LaeufeKommenInDieListeUndDieSucheFindetMacherTexte) {
   EXPECT_EQ(liste().find("Lauf 2"), std::string::npos) << liste();
   EXPECT_NE(liste().find("Lauf 1"), std::string::npos);
   EXPECT_EQ(rufe({v().liste, "get", "treffer.first", "treffer.last"}), "Bühne");
+  // The line under the list says how many runs matched.
+  EXPECT_EQ(cget(v().stand, "-text").rfind("1 Treffer · 2 Läufe gespeichert · ", 0), 0u) << cget(v().stand, "-text");
+  suchen("zweiter");
+  EXPECT_EQ(cget(v().stand, "-text").rfind("2 Treffer · ", 0), 0u) << cget(v().stand, "-text");
+  suchen("nirgends");
+  EXPECT_EQ(cget(v().stand, "-text").rfind("0 Treffer · ", 0), 0u) << cget(v().stand, "-text");
 
   // Query syntax is searched for as text: these words occur in no run. Input
   // without any word searches for nothing and lists every run.
@@ -167,6 +195,72 @@ TEST_F(VerlaufTest, LaeufeKommenInDieListeUndDieSucheFindetMacherTexte) {
   suchen("");
   rufe({"event", "generate", v().suche, "<Escape>"});
   EXPECT_NE(liste().find("Lauf 2"), std::string::npos);
+  EXPECT_EQ(cget(v().stand, "-text").find("Treffer"), std::string::npos) << cget(v().stand, "-text");
+}
+
+// The service's current run says it is running; a run it left without a
+// verdict, or the current one once it stops without one, says nothing.
+TEST_F(VerlaufTest, LaufenderLaufSagtLaeuftEinVerlassenerNicht) {
+  starten();
+  zeige(lauf(1, "Fertiger Lauf", "x", "URTEIL: GO"));
+  zeige(lauf(2, "Verlassener Lauf", "x", ""));
+  zeige(lauf(3, "Laufender Lauf", "x", ""));
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  EXPECT_NE(zeile_mit("Laufender Lauf").find(" läuft "), std::string::npos) << liste();
+  EXPECT_NE(zeile_mit("Verlassener Lauf").find(" — "), std::string::npos) << liste();
+  EXPECT_NE(zeile_mit("Fertiger Lauf").find(" GO "), std::string::npos) << liste();
+  EXPECT_EQ(rufe({v().liste, "get", "urteil_laeuft.first", "urteil_laeuft.last"}).rfind("läuft", 0), 0u);
+
+  Json angehalten = lauf(3, "Laufender Lauf", "x", "");
+  angehalten["status"] = "wartet";
+  zeige(angehalten);
+  ASSERT_TRUE(warte_bis(*tk, [&] { return zeile_mit("Laufender Lauf").find("läuft") == std::string::npos; }))
+      << liste();
+  EXPECT_NE(zeile_mit("Laufender Lauf").find(" — "), std::string::npos) << liste();
+}
+
+// A run that arrives leaves the rows where they are while the user looks at
+// them, the pointer over the list or the list scrolled: the row under the
+// pointer is the same run after. At the top with the pointer elsewhere the
+// new run shows first.
+TEST_F(VerlaufTest, NeuerLaufVerschiebtDieZeileUnterDemZeigerNicht) {
+  alte_laeufe(konfig.verlauf_datei, 30);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  struct Fall {
+    const char* wie;
+    bool zeiger;
+    int gescrollt;  // lines
+    bool bleibt;
+  };
+  const Fall faelle[] = {
+      {"pointer over the list at the top", true, 0, true},
+      {"pointer over the scrolled list", true, 5, true},
+      {"scrolled, pointer elsewhere", false, 5, true},
+      {"scrolled by part of a line", false, -1, true},
+      {"at the top, pointer elsewhere", false, 0, false},
+  };
+  std::int64_t nummer = 500;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.wie);
+    rufe({v().liste, "yview", "moveto", 0});
+    if (f.gescrollt > 0) rufe({v().liste, "yview", "scroll", f.gescrollt, "units"});
+    if (f.gescrollt < 0) rufe({v().liste, "yview", "scroll", 29, "pixels"});
+    const std::vector<std::string> zeile = tk->rufe_liste({v().liste, "dlineinfo", "@0,0 + 2 lines"});
+    ASSERT_EQ(zeile.size(), 5u);
+    const int y = tk::als_zahl(zeile[1]) + tk::als_zahl(zeile[3]) / 2;
+    rufe({"event", "generate", v().liste, f.zeiger ? "<Enter>" : "<Leave>", "-x", 40, "-y", y});
+    if (f.zeiger) rufe({"event", "generate", v().liste, "<Motion>", "-x", 40, "-y", y});
+    const std::string vorher = zeile_bei(y);
+    ASSERT_NE(vorher.find(" Macher "), std::string::npos) << vorher;
+    const std::string mission = "Neuer Lauf " + std::to_string(nummer);
+    neuer_lauf(nummer++, mission);
+    if (f.bleibt) {
+      EXPECT_EQ(zeile_bei(y), vorher) << liste();
+    } else {
+      EXPECT_NE(rufe({v().liste, "get", "1.0", "1.0 lineend"}).find(mission), std::string::npos) << liste();
+    }
+  }
 }
 
 TEST_F(VerlaufTest, AusgewaehlterLaufZeigtSichWieImSchwarmUndWirdExportiert) {

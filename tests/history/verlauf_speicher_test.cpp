@@ -156,6 +156,7 @@ TEST_F(VerlaufSpeicherTest, SucheUeberAlleTexteMitAusschnitt) {
     auto gefunden = laeufe_von(speicher->suchen(f.eingabe, 10));
     std::sort(gefunden.begin(), gefunden.end());
     EXPECT_EQ(gefunden, f.erwartet) << f.eingabe;
+    EXPECT_EQ(speicher->treffer_zahl(f.eingabe), static_cast<std::int64_t>(f.erwartet.size())) << f.eingabe;
   }
 
   const auto treffer = speicher->suchen("Stahl", 10);
@@ -182,11 +183,16 @@ TEST_F(VerlaufSpeicherTest, SucheUeberAlleTexteMitAusschnitt) {
   // last is all there is.
   EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 10, 1)), Laeufe{"4"});
   EXPECT_EQ(laeufe_von(speicher->suchen("Tunnel", 10, 2)), (Laeufe{"2", "4"}));
+  // The count is of every match, beyond the page and the ranked window.
+  EXPECT_EQ(speicher->treffer_zahl("Tunnel"), 2);
 
   // No words: the newest runs, without snippets.
   const auto ohne = speicher->suchen("  ", 2);
   EXPECT_EQ(laeufe_von(ohne), (Laeufe{"3", "2"}));
   EXPECT_EQ(ohne[0].ausschnitt, "");
+  EXPECT_EQ(speicher->treffer_zahl("  "), 4) << "every run";
+  EXPECT_EQ(speicher->treffer_zahl("\"*("), 4) << "every run";
+  EXPECT_EQ(speicher->lesefehler(), "");
 }
 
 TEST_F(VerlaufSpeicherTest, FeindlicheEingabenSuchenWoertlich) {

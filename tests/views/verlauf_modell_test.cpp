@@ -77,6 +77,65 @@ TEST_F(VerlaufModellTest, ZeileMitZeitUrteilDauerUndAusschnitt) {
   EXPECT_EQ(verlauf_liste({lang}, "").zeilen[0].mission, std::string(VERLAUF_LISTE_MISSION_ZEICHEN - 1, 'a') + "…");
 }
 
+// A run without a verdict is running only while it is the run the service
+// names now as running, on the same service; any other one was left.
+TEST_F(VerlaufModellTest, OhneUrteilLaeuftNurDerLaufendeLaufDesDienstes) {
+  const VerlaufLaufend jetzt{"https://a", "z:12"};
+  struct Fall {
+    const char* wie;
+    std::optional<std::string> urteil;
+    const char* dienst;
+    std::optional<VerlaufLaufend> laufend;
+    const char* zeigt;
+    const char* farbe;
+  };
+  const Fall faelle[] = {
+      {"the current run", std::nullopt, "https://a", jetzt, "läuft", TEAL},
+      {"no run is running", std::nullopt, "https://a", std::nullopt, "—", DIM},
+      {"another run is", std::nullopt, "https://a", VerlaufLaufend{"https://a", "z:13"}, "—", DIM},
+      {"the same number on another service", std::nullopt, "https://b", jetzt, "—", DIM},
+      {"the same number as a text", std::nullopt, "https://a", VerlaufLaufend{"https://a", "t:12"}, "—", DIM},
+      {"the current run with its verdict", "GO", "https://a", jetzt, "GO", SIGNAL},
+      {"a verdict of no known kind", "VIELLEICHT", "https://a", jetzt, "—", DIM},
+  };
+  for (const Fall& f : faelle) {
+    VerlaufZeile z = zeile(f.urteil);
+    z.dienst = f.dienst;
+    z.lauf = "z:12";
+    const VerlaufListenModell m = verlauf_liste({z}, "", "", f.laufend);
+    ASSERT_EQ(m.zeilen.size(), 1u) << f.wie;
+    EXPECT_EQ(m.zeilen[0].urteil, f.zeigt) << f.wie;
+    EXPECT_EQ(m.zeilen[0].urteil_farbe, f.farbe) << f.wie;
+  }
+}
+
+// A search says how many runs matched: all the history counted, and how many
+// the list holds when it holds fewer; without a count, what the list holds.
+TEST_F(VerlaufModellTest, SucheSagtWievieleLaeufeTrafen) {
+  struct Fall {
+    const char* suche;
+    std::size_t zeilen;
+    std::optional<std::int64_t> gefunden;
+    const char* fehler;
+    const char* sagt;
+  };
+  const Fall faelle[] = {
+      {"", 3, 3, "", ""},
+      {"   ", 3, std::nullopt, "", ""},
+      {"brücke", 1, 1, "", "1 Treffer"},
+      {"brücke", 3, 3, "", "3 Treffer"},
+      {"brücke", 0, 0, "", "0 Treffer"},
+      {"brücke", 2, std::nullopt, "", "2 Treffer"},
+      {"brücke", 200, 1234, "", "1234 Treffer · 200 gezeigt"},
+      {"brücke", 0, std::nullopt, "disk I/O error", ""},
+  };
+  for (const Fall& f : faelle) {
+    const std::vector<VerlaufZeile> zeilen(f.zeilen, zeile("GO"));
+    EXPECT_EQ(verlauf_liste(zeilen, f.suche, f.fehler, std::nullopt, f.gefunden).treffer, f.sagt)
+        << "\"" << f.suche << "\" " << f.zeilen;
+  }
+}
+
 TEST_F(VerlaufModellTest, LeereListeSagtWarum) {
   EXPECT_EQ(verlauf_liste({}, "  ").leer,
             "Noch keine Läufe gesehen: jeder Lauf, den die Konsole zeigt, kommt hierher.");
