@@ -22,14 +22,14 @@ void toolkit_stil_anlegen(tk::TkLayer& tk) {
   // The scrollbars: a dark trough with a thumb that stands out of it, lighter
   // under the pointer and while dragged; flat, so no light edge is drawn.
   for (const char* stil : {"Vertical.TScrollbar", "Horizontal.TScrollbar"}) {
-    tk.rufe({"ttk::style", "configure", stil,  //
-             "-troughcolor", PANEL, "-background", FAINT, "-arrowcolor", BONE,  //
-             "-bordercolor", PANEL, "-lightcolor", FAINT, "-darkcolor", FAINT,  //
-             "-relief", "flat", "-borderwidth", 0, "-arrowsize", 12});
+    tk.rufe({"ttk::style",   "configure", stil,                                         //
+             "-troughcolor", PANEL,       "-background",  FAINT, "-arrowcolor", BONE,   //
+             "-bordercolor", PANEL,       "-lightcolor",  FAINT, "-darkcolor",  FAINT,  //
+             "-relief",      "flat",      "-borderwidth", 0,     "-arrowsize",  12});
     tk.rufe({"ttk::style", "map", stil,  //
-             "-background", Wort::liste({"pressed", DIM, "active", DIM, "disabled", PANEL2}),
-             "-arrowcolor", Wort::liste({"pressed", INK, "active", INK, "disabled", FAINT}),
-             "-troughcolor", Wort::liste({"disabled", PANEL})});
+             "-background", Wort::liste({"pressed", DIM, "active", DIM, "disabled", PANEL2}), "-arrowcolor",
+             Wort::liste({"pressed", INK, "active", INK, "disabled", FAINT}), "-troughcolor",
+             Wort::liste({"disabled", PANEL})});
   }
 }
 
@@ -50,8 +50,8 @@ void dialoge_vorbereiten(tk::TkLayer& tk) {
     stil(knopf, {"-background", PANEL2, "-foreground", BONE, "-arrowcolor", BONE, "-relief", "flat", "-bordercolor",
                  HAIRLINE});
     tk.rufe({"ttk::style", "map", knopf,  //
-             "-background", Wort::liste({"pressed", HAIRLINE, "active", HAIRLINE}),
-             "-foreground", Wort::liste({"disabled", FAINT}), "-relief", Wort::liste({"pressed", "flat"})});
+             "-background", Wort::liste({"pressed", HAIRLINE, "active", HAIRLINE}), "-foreground",
+             Wort::liste({"disabled", FAINT}), "-relief", Wort::liste({"pressed", "flat"})});
   }
   stil("TCheckbutton", {"-background", PANEL, "-foreground", BONE, "-indicatorcolor", PANEL2});
   tk.rufe({"ttk::style", "map", "TCheckbutton",  //
@@ -65,11 +65,16 @@ void dialoge_vorbereiten(tk::TkLayer& tk) {
   // The classic widgets among them: the window, the folder and type menus,
   // and the file list, whose names take the canvas's foreground.
   const Wort eintraege[][2] = {
-      {"*TkFDialog.background", PANEL},            {"*TkFDialog*Menu.background", PANEL2},
-      {"*TkFDialog*Menu.foreground", BONE},        {"*TkFDialog*Menu.activeBackground", BLUE},
-      {"*TkFDialog*Menu.activeForeground", INK},   {"*TkFDialog*Menu.selectColor", SIGNAL},
-      {"*TkFDialog*Menu.borderWidth", 0},          {"*TkFDialog*Menu.activeBorderWidth", 0},
-      {"*TkFDialog*Menu.relief", "flat"},          {"*TkFDialog*Canvas.foreground", BONE},
+      {"*TkFDialog.background", PANEL},
+      {"*TkFDialog*Menu.background", PANEL2},
+      {"*TkFDialog*Menu.foreground", BONE},
+      {"*TkFDialog*Menu.activeBackground", BLUE},
+      {"*TkFDialog*Menu.activeForeground", INK},
+      {"*TkFDialog*Menu.selectColor", SIGNAL},
+      {"*TkFDialog*Menu.borderWidth", 0},
+      {"*TkFDialog*Menu.activeBorderWidth", 0},
+      {"*TkFDialog*Menu.relief", "flat"},
+      {"*TkFDialog*Canvas.foreground", BONE},
       {"*TkFDialog*Canvas.highlightThickness", 0},
   };
   for (const auto& [muster, wert] : eintraege) tk.rufe({"option", "add", muster, wert});

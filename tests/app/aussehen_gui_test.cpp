@@ -14,8 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 
 bool in_palette(const std::string& farbe) {
-  static const std::set<std::string> palette = {INK,   BONE, DIM,      FAINT,      SIGNAL, PANEL, PANEL2,
-                                                ALARM, TEAL, BLUE,     HAIRLINE,   SIDEBAR_BG, ACCENT2};
+  static const std::set<std::string> palette = {INK,   BONE, DIM,  FAINT,    SIGNAL,     PANEL,  PANEL2,
+                                                ALARM, TEAL, BLUE, HAIRLINE, SIDEBAR_BG, ACCENT2};
   return palette.count(farbe) != 0;
 }
 
@@ -64,8 +64,8 @@ TEST_F(AussehenTest, AuswahlInTextfeldernUndLeistenAusDerPalette) {
   // The scrollbars draw from their style; in every state its colours are the palette's.
   ASSERT_FALSE(alle({"TScrollbar"}).empty());
   for (const char* stil : {"Vertical.TScrollbar", "Horizontal.TScrollbar"}) {
-    for (const char* option : {"-background", "-troughcolor", "-arrowcolor", "-bordercolor", "-lightcolor",
-                               "-darkcolor"}) {
+    for (const char* option :
+         {"-background", "-troughcolor", "-arrowcolor", "-bordercolor", "-lightcolor", "-darkcolor"}) {
       for (const char* zustand : {"", "active", "pressed", "disabled"}) {
         const std::string farbe = rufe({"ttk::style", "lookup", stil, option, zustand});
         EXPECT_TRUE(in_palette(farbe)) << stil << " " << option << " " << zustand << ": " << farbe;

@@ -87,9 +87,8 @@ FensterManagerAnzeige::FensterManagerAnzeige() {
     return;
   }
   fcntl(rohr[0], F_SETFD, FD_CLOEXEC);
-  xvfb_ = fm_starten({"Xvfb", "-displayfd", std::to_string(rohr[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                      "tcp"},
-                     {});
+  xvfb_ = fm_starten(
+      {"Xvfb", "-displayfd", std::to_string(rohr[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
   close(rohr[1]);
   std::string nummer;
   char c = 0;
@@ -113,9 +112,9 @@ FensterManagerAnzeige::FensterManagerAnzeige() {
   // Watched before openbox starts, so its announcement cannot slip past.
   XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
   const std::string h = home_.pfad().string();
-  openbox_ = fm_starten({"openbox", "--sm-disable"},
-                        {"DISPLAY=" + name_, "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config",
-                         "XDG_CACHE_HOME=" + h + "/cache", "XDG_DATA_HOME=" + h + "/data"});
+  openbox_ =
+      fm_starten({"openbox", "--sm-disable"}, {"DISPLAY=" + name_, "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config",
+                                               "XDG_CACHE_HOME=" + h + "/cache", "XDG_DATA_HOME=" + h + "/data"});
   while (openbox_ && !(bereit_ = fm_angemeldet(d))) {
     while (XPending(d)) {
       XEvent e;

@@ -3,8 +3,8 @@
 // (openbox) on it, for what only shows once a window manager has put the
 // window into a frame. Kept apart from GoogleTest's names, as x_fenster is.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "support/temp_home.hpp"
 #include "tk/tk_layer.hpp"

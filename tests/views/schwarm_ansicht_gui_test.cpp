@@ -91,7 +91,8 @@ TEST_F(SchwarmAnsichtTest, UnveraenderterTextBehaeltDieAuswahl) {
 TEST_F(SchwarmAnsichtTest, AuswahlUeberstehtAngehaengteZeilen) {
   const auto log_bis = [](std::size_t von, std::size_t bis) {
     Json log = Json::array();
-    for (std::size_t i = von; i < bis; ++i) log.push_back({{"ts", std::to_string(i)}, {"text", "Zeile 🙂 " + std::to_string(i)}});
+    for (std::size_t i = von; i < bis; ++i)
+      log.push_back({{"ts", std::to_string(i)}, {"text", "Zeile 🙂 " + std::to_string(i)}});
     return log;
   };
   const std::size_t cap = LOG_ZEILEN_HOECHSTENS;
