@@ -19,6 +19,7 @@ PAKETE=(
   dpkg-dev  # dpkg-source: unpacks the Debian source packages the Windows libraries are built from
   nsis  # makensis: the Windows installer (desktop/windows/installer.nsi)
   wine wine64  # the Windows programs and the installer's test (tests/windows/) run under Wine
+  openbox  # a reparenting window manager: the urgency hint's test checks the window that it manages
   x11-utils  # xwininfo: the installer's test waits for the installed program's window
   clang libclang-rt-dev  # the fuzz targets: libFuzzer and clang's sanitizer runtimes
   clang-format  # git clang-format: the test command checks the format of the lines a change touches

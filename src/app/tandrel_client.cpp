@@ -17,6 +17,7 @@
 #include "tk/tk_layer.hpp"
 #include "ui/arbeits_pool.hpp"
 #include "ui/aussehen.hpp"
+#include "ui/toolkit_stil.hpp"
 #include "views/autobahn_ansicht.hpp"
 #include "views/belegschaft_ansicht.hpp"
 #include "views/lauf_waechter.hpp"
@@ -62,6 +63,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // stand out of the dark rows, and SIGNAL would read as the focus.
   tk_.rufe({"option", "add", "*Entry.selectBackground", FAINT});
   tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
+  toolkit_stil_anlegen(tk_);
+  dialoge_vorbereiten(tk_);
 
   dienst = std::make_shared<Dienst>(konfig_->api, konfig_->basis, konfig_->ca_datei);
   dienst->beobachter = konfig_->transfer_beobachter;

@@ -49,7 +49,8 @@ void ChatAnsicht::_build_chat(const std::string& p) {
   _chat_btn = tk::knopf(tk_, eingabe, "senden ▸", s.c9_fett, SIGNAL, INK, {"-activebackground", "#a3e635"},
                         [this] { _chat_senden(); });
   tk_.pack(_chat_btn, {"-side", "left"});
-  const std::string leeren = tk::knopf(tk_, eingabe, "leeren", s.c8, PANEL2, DIM, {}, [this] { _chat_leeren(); });
+  const std::string leeren =
+      tk::knopf(tk_, eingabe, "leeren", s.c8, PANEL2, DIM, {"-activeforeground", BONE}, [this] { _chat_leeren(); });
   tk_.pack(leeren, {"-side", "left", "-padx", paar(6, 0)});
 
   tk_.binde(_chat_entry, "<Return>", [this](const tk::Ereignis&) {

@@ -28,7 +28,8 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
                   std::function<void()> fn) {
   std::string w = tk.widget("button", eltern,
                             plus({"-text", text, "-font", schrift, "-background", hintergrund, "-foreground",
-                                  vordergrund, "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"},
+                                  vordergrund, "-activebackground", hintergrund, "-activeforeground", vordergrund,
+                                  "-cursor", "hand2", "-borderwidth", 0, "-relief", "flat"},
                                  extra));
   tk.konfiguriere(w, {"-command", tk.befehl(w, std::move(fn))});
   return w;

@@ -27,7 +27,9 @@ std::string label(TkLayer& tk, const std::string& eltern, const std::string& tex
                   const std::string& hintergrund, const std::string& vordergrund, const Woerter& packen,
                   const Woerter& extra = {});
 
-// A flat button whose command runs fn; not packed.
+// A flat button whose command runs fn; not packed. Under the pointer it keeps
+// its colours unless extra gives others (-activebackground, -activeforeground):
+// the toolkit's own would flash a light grey.
 std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& text, const std::string& schrift,
                   const std::string& hintergrund, const std::string& vordergrund, const Woerter& extra,
                   std::function<void()> fn);

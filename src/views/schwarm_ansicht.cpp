@@ -289,6 +289,8 @@ void SchwarmAnsicht::_werk_kopieren() {
   if (text.empty() || text == WARTET_AUF_MACHER) return;
   tk_.rufe({"clipboard", "clear"});
   tk_.rufe({"clipboard", "append", "--", text});
+  // The clipboard shows nothing of itself; the note says that it took the text.
+  export_meldung(TEAL, "kopiert ✓", {}, {}, KOPIERT_MELDUNG_MS);
 }
 
 }  // namespace tandrel

@@ -3,6 +3,7 @@
 // SchwarmModell at each update. Maker cards persist while their number stays.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,11 +52,14 @@ class SchwarmAnsicht {
   // The export button's command and Ctrl+S: asks where to write, then writes
   // Markdown or (for a name ending in ".json") the document as JSON.
   void _exportieren();
-  // Shows a short outcome beside the buttons, cleared after EXPORT_MELDUNG_MS.
+  // How long the export's outcome and the copy's note stay.
+  static constexpr std::chrono::milliseconds EXPORT_MELDUNG_MS{4000};
+  static constexpr std::chrono::milliseconds KOPIERT_MELDUNG_MS{2000};
+  // Shows a short outcome beside the buttons, cleared after dauer.
   // Where the row has no room for all of it, the kern (a file name, a reason)
   // is shortened in its middle, so the heading beside it stays readable.
   void export_meldung(const char* farbe, std::string_view praefix, std::string_view kern = {},
-                      std::string_view suffix = {});
+                      std::string_view suffix = {}, std::chrono::milliseconds dauer = EXPORT_MELDUNG_MS);
   // Asks the user for the file, offering vorschlag; nothing when cancelled.
   // The save dialog by default; tests replace it.
   std::function<std::optional<std::string>(const std::string& vorschlag)> speicherort;

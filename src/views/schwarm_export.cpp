@@ -17,8 +17,6 @@
 namespace tandrel {
 namespace {
 
-constexpr std::chrono::milliseconds EXPORT_MELDUNG_MS{4000};
-
 // Today's local date as YYYY-MM-DD, for the offered file name.
 std::string heutiges_datum() { return ortszeit_text(std::time(nullptr), "%Y-%m-%d"); }
 
@@ -100,7 +98,7 @@ void SchwarmAnsicht::_exportieren() {
 }
 
 void SchwarmAnsicht::export_meldung(const char* farbe, std::string_view praefix, std::string_view kern,
-                                    std::string_view suffix) {
+                                    std::string_view suffix, std::chrono::milliseconds dauer) {
   if (meldung_timer_) tk_.abbrechen(*meldung_timer_);
   const auto zahl = [this](const tk::Woerter& befehl) { return std::atoi(tk_.rufe(befehl).c_str()); };
   const int zeile = zahl({"winfo", "width", werk_kopf_});
@@ -117,7 +115,7 @@ void SchwarmAnsicht::export_meldung(const char* farbe, std::string_view praefix,
     });
   }
   tk_.konfiguriere(export_msg, {"-text", text, "-foreground", farbe});
-  meldung_timer_ = tk_.nach(EXPORT_MELDUNG_MS, [this] {
+  meldung_timer_ = tk_.nach(dauer, [this] {
     meldung_timer_.reset();
     tk_.konfiguriere(export_msg, {"-text", ""});
   });

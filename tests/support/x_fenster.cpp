@@ -96,7 +96,14 @@ namespace tandrel::test {
 
 bool fenster_dringlich_gesetzt(tk::TkLayer& tk, const std::string& fenster) {
   Display* anzeige = Tk_Display(Tk_MainWindow(tk.interp()));
-  const Window wrapper = std::stoul(tk.rufe({"wm", "frame", fenster}), nullptr, 16);
+  // Tk's wrapper, the parent of the top-level's window: `wm frame` names a
+  // window manager's frame instead once there is one.
+  const Window innen = std::stoul(tk.rufe({"winfo", "id", fenster}), nullptr, 16);
+  Window wurzel = 0, wrapper = 0;
+  Window* kinder = nullptr;
+  unsigned int anzahl = 0;
+  if (!XQueryTree(anzeige, innen, &wurzel, &wrapper, &kinder, &anzahl)) return false;
+  if (kinder) XFree(kinder);
   XWMHints* hinweise = XGetWMHints(anzeige, wrapper);
   if (!hinweise) return false;
   const bool gesetzt = (hinweise->flags & XUrgencyHint) != 0;

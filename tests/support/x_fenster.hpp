@@ -29,7 +29,7 @@ bool schliessen_anfordern(const std::string& klasse, std::chrono::milliseconds w
 
 namespace tandrel::test {
 
-// Whether the urgency hint is set on the window that the window manager sees.
+// Whether the urgency hint is set on the window that the window manager manages.
 bool fenster_dringlich_gesetzt(tk::TkLayer& tk, const std::string& fenster);
 
 }  // namespace tandrel::test

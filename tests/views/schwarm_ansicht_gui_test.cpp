@@ -85,6 +85,65 @@ TEST_F(SchwarmAnsichtTest, UnveraenderterTextBehaeltDieAuswahl) {
   EXPECT_EQ(tk->rufe_liste({v().log, "yview"}).at(1), "1.0");
 }
 
+// A running log gains lines at its end and, past its cap, loses its oldest
+// ones; the result grows at its end. What the user selected stays selected,
+// so it can be copied from a log that keeps running.
+TEST_F(SchwarmAnsichtTest, AuswahlUeberstehtAngehaengteZeilen) {
+  const auto log_bis = [](std::size_t von, std::size_t bis) {
+    Json log = Json::array();
+    for (std::size_t i = von; i < bis; ++i)
+      log.push_back({{"ts", std::to_string(i)}, {"text", "Zeile 🙂 " + std::to_string(i)}});
+    return log;
+  };
+  const std::size_t cap = LOG_ZEILEN_HOECHSTENS;
+  struct Fall {
+    const char* name;
+    std::size_t vorher, nachher;  // log entries before and after the update
+  };
+  for (const Fall& f : {Fall{"angehaengt", 40, 45}, Fall{"ueber das Maximum", cap, cap + 3}}) {
+    SCOPED_TRACE(f.name);
+    Json d = {{"synthese", {{"text", "Erster Absatz 🙂 des Werks"}}}, {"log", log_bis(0, f.vorher)}};
+    zeige(d);
+    // From the middle of one line into the next, as a drag with the mouse selects.
+    // One widget at a time: a selection made in one takes it from the other.
+    rufe({v().log, "tag", "add", "sel", "20.3", "21.6"});
+    const std::string gewaehlt = rufe({v().log, "get", "sel.first", "sel.last"});
+    d["log"] = log_bis(0, f.nachher);
+    zeige(d);
+    ASSERT_EQ(inhalt(v().log).substr(inhalt(v().log).rfind('\n') + 1),
+              "[" + std::to_string(f.nachher - 1) + "] Zeile 🙂 " + std::to_string(f.nachher - 1));
+    ASSERT_EQ(tk->rufe_liste({v().log, "tag", "ranges", "sel"}).size(), 2u);
+    EXPECT_EQ(rufe({v().log, "get", "sel.first", "sel.last"}), gewaehlt);
+
+    rufe({v().synth, "tag", "add", "sel", "1.7", "1.15"});
+    const std::string werk_gewaehlt = rufe({v().synth, "get", "sel.first", "sel.last"});
+    d["synthese"]["text"] = "Erster Absatz 🙂 des Werks\nZweiter Absatz";
+    zeige(d);
+    ASSERT_EQ(tk->rufe_liste({v().synth, "tag", "ranges", "sel"}).size(), 2u);
+    EXPECT_EQ(rufe({v().synth, "get", "sel.first", "sel.last"}), werk_gewaehlt);
+    // The appended lines are not taken into a selection that reached the end.
+    rufe({v().log, "tag", "add", "sel", "1.0", "end"});
+    d["log"] = log_bis(0, f.nachher + 1);
+    zeige(d);
+    const std::vector<std::string> tags = tk->rufe_liste({v().log, "tag", "names", "end - 1 chars linestart"});
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), "sel"), tags.end());
+    EXPECT_EQ(rufe({v().log, "get", "sel.first", "sel.first + 3 chars"}), f.vorher == 40 ? "[0]" : "[4]");
+    rufe({v().log, "tag", "remove", "sel", "1.0", "end"});
+    rufe({v().synth, "tag", "remove", "sel", "1.0", "end"});
+  }
+}
+
+// A changed text that is no continuation is written anew, whole.
+TEST_F(SchwarmAnsichtTest, GeaenderterTextWirdGanzNeuGeschrieben) {
+  zeige(Json{{"log", {{{"ts", "1"}, {"text", "alt"}}, {{"ts", "2"}, {"text", "zwei"}}}}});
+  zeige(Json{{"log", {{{"ts", "1"}, {"text", "neu"}}, {{"ts", "2"}, {"text", "zwei"}}, {{"ts", "3"}, {"text", "d"}}}}});
+  EXPECT_EQ(inhalt(v().log), "[1] neu\n[2] zwei\n[3] d");
+  zeige(Json{{"log", {{{"ts", "2"}, {"text", "zwei"}}}}});
+  EXPECT_EQ(inhalt(v().log), "[2] zwei");
+  zeige(Json{{"log", Json::array()}});
+  EXPECT_EQ(inhalt(v().log), "");
+}
+
 TEST_F(SchwarmAnsichtTest, TexteErreichenDenBildschirmWoertlich) {
   const std::string heikel = "[exec rm -rf ~] $HOME {x} \\n \\\" 🙂 𝄞";
   zeige(Json{{"mission", heikel},
@@ -117,6 +176,25 @@ TEST_F(SchwarmAnsichtTest, KopierenNimmtDasGetrimmteWerk) {
   zeige(Json{{"synthese", {{"text", "\n\n  Das Werk [x] 🙂\nURTEIL: GO  \n\n"}}}});
   app->_werk_kopieren();
   EXPECT_EQ(rufe({"clipboard", "get"}), "Das Werk [x] 🙂\nURTEIL: GO");
+}
+
+// The copy button says that it copied, as the export does, and the note goes
+// after two seconds.
+TEST_F(SchwarmAnsichtTest, KopierenSagtKopiertUndVerschwindetNachZweiSekunden) {
+  zeige(Json{{"synthese", {{"text", "Das Werk"}}}});
+  tk->uhr_anhalten();
+  app->_werk_kopieren();
+  EXPECT_EQ(cget(v().export_msg, "-text"), "kopiert ✓");
+  EXPECT_EQ(cget(v().export_msg, "-foreground"), TEAL);
+  tk->vorspulen(std::chrono::milliseconds(1999));
+  EXPECT_EQ(cget(v().export_msg, "-text"), "kopiert ✓");
+  tk->vorspulen(std::chrono::milliseconds(1));
+  EXPECT_EQ(cget(v().export_msg, "-text"), "");
+
+  // Nothing to copy: nothing copied, nothing said.
+  zeige(Json{{"phase", "plan"}});
+  app->_werk_kopieren();
+  EXPECT_EQ(cget(v().export_msg, "-text"), "");
 }
 
 TEST_F(SchwarmAnsichtTest, LangeZeilenBrechenInnerhalbIhrerBreiteUm) {
