@@ -168,7 +168,10 @@ fs::path beiseite_legen(const fs::path& pfad) {
   constexpr int max_versuche = 1000;
   for (int nummer = 1; nummer <= max_versuche; ++nummer) {
     fs::path sicherung = basis;
-    if (nummer > 1) sicherung += "_" + std::to_string(nummer);
+    if (nummer > 1) {
+      sicherung += "_";
+      sicherung += std::to_string(nummer);
+    }
     switch (umbenennen_ohne_ersetzen(pfad, sicherung)) {
       case UmbenennenErgebnis::umbenannt:
         return sicherung;

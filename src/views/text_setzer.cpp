@@ -42,11 +42,12 @@ bool TextSetzer::_set(const std::string& widget, const std::string& text) {
       it != _last_text.end() && !it->second.empty() ? setzer_fortsetzung(it->second, text) : std::nullopt;
   tk_.konfiguriere(widget, {"-state", "normal"});
   if (weg) {
+    const std::size_t weg_zeilen = weg.value_or(0);
     std::size_t behalten = it->second.size();
-    if (*weg > 0) {
-      tk_.rufe({widget, "delete", "1.0", std::to_string(*weg + 1) + ".0"});
+    if (weg_zeilen > 0) {
+      tk_.rufe({widget, "delete", "1.0", std::to_string(weg_zeilen + 1) + ".0"});
       std::size_t anfang = 0;
-      for (std::size_t i = 0; i < *weg; ++i) anfang = it->second.find('\n', anfang) + 1;
+      for (std::size_t i = 0; i < weg_zeilen; ++i) anfang = it->second.find('\n', anfang) + 1;
       behalten -= anfang;
     }
     // With an empty tag list: the added text joins no tag, not even a selection that reached the end.

@@ -74,7 +74,9 @@ TEST(AutobahnModellTest, LeerOhneAufgabeUndOhneTurn) {
   for (const Fall& f : faelle) {
     const AutobahnModell m = modell(f.json);
     EXPECT_EQ(m.leer_text.has_value(), f.leer) << f.json;
-    if (m.leer_text) EXPECT_EQ(*m.leer_text, LEER_AUTOBAHN);
+    if (m.leer_text) {
+      EXPECT_EQ(*m.leer_text, LEER_AUTOBAHN);
+    }
   }
 }
 

@@ -147,7 +147,9 @@ TEST(BelegschaftModellTest, LeerOhneLiveModell) {
   for (const Fall& f : faelle) {
     const BelegschaftModell m = belegschaft_modell(Json::parse(f.json), Json::array());
     EXPECT_EQ(m.leer_text.has_value(), f.leer) << f.json;
-    if (m.leer_text) EXPECT_EQ(*m.leer_text, LEER_BELEGSCHAFT);
+    if (m.leer_text) {
+      EXPECT_EQ(*m.leer_text, LEER_BELEGSCHAFT);
+    }
   }
 }
 
