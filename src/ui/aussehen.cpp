@@ -34,6 +34,8 @@ Schriften schriften_anlegen(tk::TkLayer& tk) {
   s.c7_fett = schrift(tk, "TandrelC7Fett", c, 7, "bold");
   s.c8 = schrift(tk, "TandrelC8", c, 8);
   s.c8_fett = schrift(tk, "TandrelC8Fett", c, 8, "bold");
+  s.c8_verweis = schrift(tk, "TandrelC8Verweis", c, 8);
+  tk.rufe({"font", "configure", s.c8_verweis, "-underline", 1});
   s.c9 = schrift(tk, "TandrelC9", c, 9);
   s.c9_fett = schrift(tk, "TandrelC9Fett", c, 9, "bold");
   s.c9_kursiv = schrift(tk, "TandrelC9Kursiv", c, 9, "normal", "italic");
