@@ -85,6 +85,8 @@ class Einstellungen {
 
  private:
   void fenster_bauen();
+  // Moves the window up where its content would reach below the screen.
+  void im_bildschirm_halten();
   // Makes a provider's hint a link that opens adresse on a click, Return or space.
   void verweis(const std::string& label, const std::string& adresse);
   void melden(const std::string& label, const Meldung& m);

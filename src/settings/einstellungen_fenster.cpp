@@ -2,6 +2,8 @@
 
 #include "settings/einstellungen.hpp"
 
+#include <algorithm>
+
 #include "settings/auswahl_stil.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"
@@ -9,7 +11,6 @@
 #include "ui/fokus.hpp"
 
 namespace tandrel {
-
 using tk::knopf;
 using tk::label;
 using tk::paar;
@@ -44,6 +45,10 @@ void Einstellungen::fenster_bauen() {
   // arrives later, a message may wrap), within the screen, which Tk's maximum
   // size is by default.
   tk_.rufe({"wm", "minsize", w, 640, 1});
+  // Near the main window's top, so that a list that grows downwards stays on the screen.
+  tk_.rufe({"wm", "geometry", w,
+            "+" + std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rootx", "."})) + 40) + "+" +
+                std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rooty", "."})) + 20)});
   tk_.rufe({"wm", "protocol", w, "WM_DELETE_WINDOW", tk_.befehl(w, [this] { fenster_schliessen(); })});
   // Bound to the window's own tag, so it works wherever the focus is inside
   // it; an open drop-down list is a window of its own and closes first.
@@ -125,10 +130,25 @@ void Einstellungen::fenster_bauen() {
   vorlieben_msg = label(tk_, w, "", schrift_.c8, INK, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
                         {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
 
+  im_bildschirm_halten();
   fokus_rand_ueberall(tk_, w);
   // The key is what the window is opened for; the focus waits there until
   // the window is shown.
   tk_.rufe({"focus", key_entry});
+}
+
+void Einstellungen::im_bildschirm_halten() {
+  const std::string w = *_win;
+  tk_.rufe({"update", "idletasks"});
+  const int hoehe = tk::als_zahl(tk_.rufe({"winfo", "reqheight", w}));
+  const int bildschirm = tk::als_zahl(tk_.rufe({"winfo", "screenheight", w}));
+  // The window manager's title bar comes on top of the window's own height.
+  constexpr int TITELLEISTE = 40;
+  const int y = tk::als_zahl(tk_.rufe({"winfo", "rooty", "."})) + 20;
+  if (y + hoehe + TITELLEISTE <= bildschirm) return;
+  tk_.rufe({"wm", "geometry", w,
+            "+" + std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rootx", "."})) + 40) + "+" +
+                std::to_string(std::max(0, bildschirm - hoehe - TITELLEISTE))});
 }
 
 void Einstellungen::vorlieben_gespeichert(bool gespeichert) {
@@ -201,6 +221,7 @@ void Einstellungen::_keys_zeigen(const Json& dokument) {
     fokus_rand(tk_, hinweis, INK);
     if (!z.adresse.empty()) verweis(hinweis, z.adresse);
   }
+  im_bildschirm_halten();
 }
 
 void Einstellungen::_key_speichern() {
