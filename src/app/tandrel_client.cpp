@@ -75,10 +75,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
       EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_->verteilt, konfig_->exe, [this] { on_close(); },
                             konfig_->neustart ? konfig_->neustart : neustart_starten,
                             konfig_->browser ? konfig_->browser : im_browser_oeffnen,
-                            [this] { return benachrichtigungen(); },
-                            [this](bool an) { benachrichtigungen_setzen(an); },
-                            [this] { return hoher_kontrast(); },
-                            [this](bool an) { hoher_kontrast_setzen(an); }});
+                            [this] { return benachrichtigungen(); }, [this](bool an) { benachrichtigungen_setzen(an); },
+                            [this] { return hoher_kontrast(); }, [this](bool an) { hoher_kontrast_setzen(an); }});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };

@@ -116,17 +116,35 @@ void Einstellungen::fenster_bauen() {
   label(tk_, w, "DARSTELLUNG", schrift_.c9_fett, INK, SIGNAL, {"-anchor", "w", "-padx", 16});
   kontrast_var = "::tandrel_hoher_kontrast";
   tk_.rufe({"set", kontrast_var, umgebung_.hoher_kontrast() ? 1 : 0});
-  kontrast_knopf = tk_.widget(
-      "checkbutton", w,
-      {"-text", "Hoher Kontrast", "-variable", kontrast_var, "-font", schrift_.c9, "-background", INK,
-       "-foreground", BONE, "-activebackground", INK, "-activeforeground", BONE, "-selectcolor", PANEL,
-       "-highlightthickness", 0, "-borderwidth", 0, "-anchor", "w"});
+  kontrast_knopf = tk_.widget("checkbutton", w,
+                              {"-text",
+                               "Hoher Kontrast",
+                               "-variable",
+                               kontrast_var,
+                               "-font",
+                               schrift_.c9,
+                               "-background",
+                               INK,
+                               "-foreground",
+                               BONE,
+                               "-activebackground",
+                               INK,
+                               "-activeforeground",
+                               BONE,
+                               "-selectcolor",
+                               PANEL,
+                               "-highlightthickness",
+                               0,
+                               "-borderwidth",
+                               0,
+                               "-anchor",
+                               "w"});
   tk_.konfiguriere(kontrast_knopf, {"-command", tk_.befehl(kontrast_knopf, [this] {
-                     umgebung_.hoher_kontrast_setzen(tk_.rufe({"set", kontrast_var}) == "1");
-                   })});
+                                      umgebung_.hoher_kontrast_setzen(tk_.rufe({"set", kontrast_var}) == "1");
+                                    })});
   tk_.pack(kontrast_knopf, {"-anchor", "w", "-padx", 12, "-pady", paar(4, 0)});
-  label(tk_, w, "Kräftigere Farben für Texte, Ränder, Auswahl und Fokus; gilt sofort in allen Fenstern.",
-        schrift_.c8, INK, DIM, {"-anchor", "w", "-padx", paar(38, 16)}, {"-wraplength", 560, "-justify", "left"});
+  label(tk_, w, "Kräftigere Farben für Texte, Ränder, Auswahl und Fokus; gilt sofort in allen Fenstern.", schrift_.c8,
+        INK, DIM, {"-anchor", "w", "-padx", paar(38, 16)}, {"-wraplength", 560, "-justify", "left"});
   vorlieben_msg = label(tk_, w, "", schrift_.c8, INK, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
                         {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
 

@@ -46,18 +46,39 @@ struct Palette {
   const char* EINGABE_AUSWAHL_TEXT;
 };
 
-inline constexpr Palette STANDARD_PALETTE{
-    "#08080a", "#ece7dd", "#9a948a", "#56524b", "#c8ff3c", "#101014", "#15151b", "#ff6b6b", "#5eead4",
-    "#7c9cff", "#1e1e26", "#0c0c10", "#a3e635", "#86817a", "#64626e", "",        "#b8b2a6", "#08080a",
-    "#56524b", "#ece7dd"};
+inline constexpr Palette STANDARD_PALETTE{.INK = "#08080a",
+                                          .BONE = "#ece7dd",
+                                          .DIM = "#9a948a",
+                                          .FAINT = "#56524b",
+                                          .SIGNAL = "#c8ff3c",
+                                          .PANEL = "#101014",
+                                          .PANEL2 = "#15151b",
+                                          .ALARM = "#ff6b6b",
+                                          .TEAL = "#5eead4",
+                                          .BLUE = "#7c9cff",
+                                          .HAIRLINE = "#1e1e26",
+                                          .SIDEBAR_BG = "#0c0c10",
+                                          .ACCENT2 = "#a3e635",
+                                          .LEISE = "#86817a",
+                                          .SUCHRAND = "#64626e",
+                                          .FELDRAND = "",
+                                          .AUSWAHL = "#b8b2a6",
+                                          .AUSWAHL_TEXT = "#08080a",
+                                          .EINGABE_AUSWAHL = "#56524b",
+                                          .EINGABE_AUSWAHL_TEXT = "#ece7dd"};
 
 // "Hoher Kontrast": every text at least 4.5:1 on its background, edges,
 // selections and focus marks at least 3:1 (WCAG 2.1). Only the colours that
 // fall short of that differ from the default, each by a value of its own.
-inline constexpr Palette KONTRAST_PALETTE{
-    "#08080a", "#ece7dd", "#9a948a", "#8c877e", "#c8ff3c", "#101014", "#15151b", "#ff6b6b", "#5eead4",
-    "#7c9cff", "#6a6876", "#0c0c10", "#a3e635", "#86817a", "#64626e", "#6a6876", "#b8b2a6", "#08080a",
-    "#b8b2a6", "#08080a"};
+inline constexpr Palette KONTRAST_PALETTE = [] {
+  Palette p = STANDARD_PALETTE;
+  p.FAINT = "#8c877e";     // 5.1:1 on PANEL2, the lightest background
+  p.HAIRLINE = "#6a6876";  // lines and the combo box's edge, 3.3:1
+  p.FELDRAND = "#6a6876";  // every input field shows its edge
+  p.EINGABE_AUSWAHL = "#b8b2a6";
+  p.EINGABE_AUSWAHL_TEXT = "#08080a";
+  return p;
+}();
 
 // Set on the UI thread only (palette_waehlen), before the widgets that read it.
 inline Palette gewaehlte_palette = STANDARD_PALETTE;
@@ -83,10 +104,9 @@ inline const char* const& AUSWAHL_TEXT = gewaehlte_palette.AUSWAHL_TEXT;
 inline const char* const& EINGABE_AUSWAHL = gewaehlte_palette.EINGABE_AUSWAHL;
 inline const char* const& EINGABE_AUSWAHL_TEXT = gewaehlte_palette.EINGABE_AUSWAHL_TEXT;
 
-inline void palette_waehlen(bool hoher_kontrast) {
-  gewaehlte_palette = hoher_kontrast ? KONTRAST_PALETTE : STANDARD_PALETTE;
-}
-inline bool hoher_kontrast_gewaehlt() { return std::string_view(FAINT) == KONTRAST_PALETTE.FAINT; }
+// Makes the names read that palette; on the UI thread, before the widgets
+// that should take it are built.
+void palette_waehlen(bool hoher_kontrast);
 
 // Named Tk fonts, created once at start. A font that no live widget holds is
 // opened again for every new widget, which makes rebuilt views slow, so every

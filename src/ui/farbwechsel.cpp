@@ -16,17 +16,28 @@ using Farbtabelle = std::map<std::string, std::string>;
 // The members that widgets take by value. The edge and selection of input
 // fields are given by their class instead (see eingabe_umstellen), because
 // their default values are shared with other names.
-constexpr std::array<const char* Palette::*, 16> FARB_NAMEN = {
-    &Palette::INK,     &Palette::BONE,     &Palette::DIM,        &Palette::FAINT,        &Palette::SIGNAL,
-    &Palette::PANEL,   &Palette::PANEL2,   &Palette::ALARM,      &Palette::TEAL,         &Palette::BLUE,
-    &Palette::HAIRLINE, &Palette::SIDEBAR_BG, &Palette::ACCENT2, &Palette::LEISE,       &Palette::AUSWAHL,
-    &Palette::AUSWAHL_TEXT};
+constexpr std::array<const char * Palette::*, 16> FARB_NAMEN = {
+    &Palette::INK,     &Palette::BONE,  &Palette::DIM,      &Palette::FAINT,
+    &Palette::SIGNAL,  &Palette::PANEL, &Palette::PANEL2,   &Palette::ALARM,
+    &Palette::TEAL,    &Palette::BLUE,  &Palette::HAIRLINE, &Palette::SIDEBAR_BG,
+    &Palette::ACCENT2, &Palette::LEISE, &Palette::AUSWAHL,  &Palette::AUSWAHL_TEXT};
 
-constexpr std::array<std::string_view, 16> FARB_OPTIONEN = {
-    "-background",       "-foreground",          "-activebackground", "-activeforeground",
-    "-highlightbackground", "-highlightcolor",   "-selectbackground", "-selectforeground",
-    "-inactiveselectbackground", "-insertbackground", "-disabledforeground", "-disabledbackground",
-    "-readonlybackground", "-selectcolor",       "-troughcolor",      "-fill"};
+constexpr std::array<std::string_view, 16> FARB_OPTIONEN = {"-background",
+                                                            "-foreground",
+                                                            "-activebackground",
+                                                            "-activeforeground",
+                                                            "-highlightbackground",
+                                                            "-highlightcolor",
+                                                            "-selectbackground",
+                                                            "-selectforeground",
+                                                            "-inactiveselectbackground",
+                                                            "-insertbackground",
+                                                            "-disabledforeground",
+                                                            "-disabledbackground",
+                                                            "-readonlybackground",
+                                                            "-selectcolor",
+                                                            "-troughcolor",
+                                                            "-fill"};
 
 std::string klein(std::string_view farbe) {
   std::string s(farbe);
@@ -54,7 +65,8 @@ bool hat_option(const std::vector<std::string>& optionen, std::string_view optio
 // The names of the widget's options: each entry of `configure` starts with one.
 std::vector<std::string> optionen_von(tk::TkLayer& tk, const std::string& w) {
   std::vector<std::string> namen;
-  for (const std::string& eintrag : tk.rufe_liste({w, "configure"})) namen.push_back(eintrag.substr(0, eintrag.find(' ')));
+  for (const std::string& eintrag : tk.rufe_liste({w, "configure"}))
+    namen.push_back(eintrag.substr(0, eintrag.find(' ')));
   return namen;
 }
 

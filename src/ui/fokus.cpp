@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "tk/tk_layer.hpp"
 #include "ui/aussehen.hpp"
 #include "ui/farbwechsel.hpp"
-#include "tk/tk_layer.hpp"
 
 namespace tandrel {
 namespace {

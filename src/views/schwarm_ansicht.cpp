@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "tk/bausteine.hpp"
 #include "ui/dokument.hpp"
 #include "ui/fokus.hpp"
 #include "ui/hintergrund.hpp"
-#include "tk/bausteine.hpp"
 
 namespace tandrel {
 
@@ -48,10 +48,10 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   // The heading row holds the filter at its right end, so the log loses no height to it.
   const std::string log_kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
   label(tk_, log_kopf, "LIVE-LOG", s.c8_fett, INK, DIM, {"-side", "left", "-padx", 2});
-  log_filter = tk_.widget("entry", log_kopf,
-                          {"-font", s.c8, "-background", "#0b0b0e", "-foreground", BONE, "-insertbackground", BONE,
-                           "-relief", "flat", "-width", 24, "-highlightthickness", FOKUS_BREITE,
-                           "-highlightbackground", SUCHRAND, "-highlightcolor", SIGNAL});
+  log_filter = tk_.widget(
+      "entry", log_kopf,
+      {"-font", s.c8, "-background", "#0b0b0e", "-foreground", BONE, "-insertbackground", BONE, "-relief", "flat",
+       "-width", 24, "-highlightthickness", FOKUS_BREITE, "-highlightbackground", SUCHRAND, "-highlightcolor", SIGNAL});
   tk_.pack(log_filter, {"-side", "right", "-pady", paar(0, 2)});
   label(tk_, log_kopf, "filtern", s.c8, INK, DIM, {"-side", "right", "-padx", 6});
   filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, LEISE, {"-side", "right", "-padx", 6});

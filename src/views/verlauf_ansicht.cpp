@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "ui/dokument.hpp"
-#include "ui/fokus.hpp"
-#include "ui/hintergrund.hpp"
-#include "service/poll_snapshot.hpp"
 #include "history/verlauf_speicher.hpp"
+#include "service/poll_snapshot.hpp"
 #include "text/utf8.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tcl_text.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fokus.hpp"
+#include "ui/hintergrund.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {
@@ -104,10 +104,10 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   const Schriften& s = schrift_;
   const std::string kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(10, 4)});
   label(tk_, kopf, "SUCHEN", s.c8_fett, INK, DIM, {"-side", "left", "-padx", paar(2, 8)});
-  suche = tk_.widget("entry", kopf,
-                     {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
-                      "-relief", "flat", "-highlightthickness", FOKUS_BREITE, "-highlightbackground", SUCHRAND,
-                      "-highlightcolor", SIGNAL});
+  suche = tk_.widget(
+      "entry", kopf,
+      {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE, "-relief", "flat",
+       "-highlightthickness", FOKUS_BREITE, "-highlightbackground", SUCHRAND, "-highlightcolor", SIGNAL});
   tk_.pack(suche, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
   tk::filter_feld(tk_, suche, "::tandrel_verlauf_suche" + suche, [this] { suche_vormerken(); });
 

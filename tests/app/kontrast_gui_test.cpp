@@ -59,8 +59,8 @@ class KontrastSchalterTest : public ServerClientTest {
   // what is around it, in the widgets below w.
   void alle_paare(const std::string& w, std::vector<std::string>& fehler) {
     const std::string klasse = rufe({"winfo", "class", w});
-    const bool mit_text = klasse == "Label" || klasse == "Button" || klasse == "Checkbutton" ||
-                          klasse == "Entry" || klasse == "Text" || klasse == "Listbox";
+    const bool mit_text = klasse == "Label" || klasse == "Button" || klasse == "Checkbutton" || klasse == "Entry" ||
+                          klasse == "Text" || klasse == "Listbox";
     if (mit_text && cget(w, "-state") != "disabled" && (klasse != "Label" || !cget(w, "-text").empty())) {
       messen(fehler, w + " Text", cget(w, "-foreground"), cget(w, "-background"), KONTRAST_TEXT);
     }
@@ -68,17 +68,21 @@ class KontrastSchalterTest : public ServerClientTest {
       for (const std::string& tag : tk->rufe_liste({w, "tag", "names"})) {
         const std::string vorn = rufe({w, "tag", "cget", tag, "-foreground"});
         const std::string hinten = rufe({w, "tag", "cget", tag, "-background"});
-        if (!vorn.empty()) messen(fehler, w + " Tag " + tag, vorn, hinten.empty() ? cget(w, "-background") : hinten, KONTRAST_TEXT);
-        if (!hinten.empty() && tag != "sel") messen(fehler, w + " Tag-Fläche " + tag, hinten, cget(w, "-background"), KONTRAST_RAND);
+        if (!vorn.empty())
+          messen(fehler, w + " Tag " + tag, vorn, hinten.empty() ? cget(w, "-background") : hinten, KONTRAST_TEXT);
+        if (!hinten.empty() && tag != "sel")
+          messen(fehler, w + " Tag-Fläche " + tag, hinten, cget(w, "-background"), KONTRAST_RAND);
       }
     }
     if (klasse == "Button" || klasse == "Checkbutton") {
-      messen(fehler, w + " unter dem Zeiger", cget(w, "-activeforeground"), cget(w, "-activebackground"), KONTRAST_TEXT);
+      messen(fehler, w + " unter dem Zeiger", cget(w, "-activeforeground"), cget(w, "-activebackground"),
+             KONTRAST_TEXT);
     }
     const bool eingabe = klasse == "Entry" || (klasse == "Text" && cget(w, "-state") == "normal");
     if (eingabe || klasse == "Listbox") {
       messen(fehler, w + " Auswahl", cget(w, "-selectbackground"), cget(w, "-background"), KONTRAST_RAND);
-      messen(fehler, w + " Text der Auswahl", cget(w, "-selectforeground"), cget(w, "-selectbackground"), KONTRAST_TEXT);
+      messen(fehler, w + " Text der Auswahl", cget(w, "-selectforeground"), cget(w, "-selectbackground"),
+             KONTRAST_TEXT);
     }
     if (mit_text && cget(w, "-highlightthickness") != "0") {
       messen(fehler, w + " Fokus", cget(w, "-highlightcolor"), hintergrund_um(w), KONTRAST_RAND);
@@ -122,9 +126,12 @@ TEST_F(KontrastSchalterTest, SchalterFaerbtDasOffeneHauptfensterUmUndBleibtNachD
 TEST_F(KontrastSchalterTest, ImHohenKontrastReichtJedesPaarInBeidenFenstern) {
   starten();
   schalter_umlegen();
-  ASSERT_TRUE(warte_bis(*tk, [&] {
-    return !tk->rufe_liste({"winfo", "children", app->einstellungen().keys_box}).empty();
-  }, 10s));
+  ASSERT_TRUE(warte_bis(
+      *tk,
+      [&] {
+        return !tk->rufe_liste({"winfo", "children", app->einstellungen().keys_box}).empty();
+      },
+      10s));
   // The combo box's drop-down list exists once it was opened.
   rufe({"ttk::combobox::PopdownWindow", app->einstellungen().prov_menu});
   std::vector<std::string> fehler;
@@ -156,7 +163,8 @@ TEST_F(KontrastSchalterTest, EigeneZusaetzeBestehenImStandard) {
     const std::string hinten = rufe({v.liste, "tag", "cget", tag, "-background"});
     const std::string grund = hinten.empty() ? cget(v.liste, "-background") : hinten;
     if (!vorn.empty()) messen(fehler, "VERLAUF " + tag, vorn, grund, KONTRAST_TEXT);
-    if (!hinten.empty() && tag != "sel") messen(fehler, "VERLAUF Fläche " + tag, hinten, cget(v.liste, "-background"), KONTRAST_RAND);
+    if (!hinten.empty() && tag != "sel")
+      messen(fehler, "VERLAUF Fläche " + tag, hinten, cget(v.liste, "-background"), KONTRAST_RAND);
   }
   EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
 }

@@ -302,7 +302,8 @@ TEST_F(EinstellungenTest, TabUndFokusImFenster) {
   EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen,
                                              e().benachrichtigungen_knopf, e().kontrast_knopf}));
 
-  for (const std::string& w : {verweis, speichern, pruefen, e().update_btn, e().benachrichtigungen_knopf, e().kontrast_knopf}) {
+  for (const std::string& w :
+       {verweis, speichern, pruefen, e().update_btn, e().benachrichtigungen_knopf, e().kontrast_knopf}) {
     EXPECT_EQ(cget(w, "-highlightcolor"), SIGNAL) << w;
     EXPECT_EQ(cget(w, "-highlightbackground"), INK) << w;
   }
@@ -331,7 +332,8 @@ TEST_F(EinstellungenTest, FensterZeigtSeineLetzteZeileUndTabFolgtDerLeserichtung
   EXPECT_EQ(gepackt.back(), e().vorlieben_msg);
   EXPECT_EQ(rufe({"winfo", "ismapped", e().vorlieben_msg}), "1");
   EXPECT_LE(unten(e().vorlieben_msg), unten(w)) << "the last line is inside the window";
-  EXPECT_GE(std::stoi(rufe({"winfo", "height", e().vorlieben_msg})), std::stoi(rufe({"winfo", "reqheight", e().vorlieben_msg})));
+  EXPECT_GE(std::stoi(rufe({"winfo", "height", e().vorlieben_msg})),
+            std::stoi(rufe({"winfo", "reqheight", e().vorlieben_msg})));
   EXPECT_GE(std::stoi(rufe({"winfo", "height", w})), std::stoi(rufe({"winfo", "reqheight", w})))
       << "the height follows the content";
   EXPECT_LE(std::stoi(rufe({"winfo", "height", w})), std::stoi(rufe({"winfo", "screenheight", w})));
@@ -348,8 +350,11 @@ TEST_F(EinstellungenTest, FensterZeigtSeineLetzteZeileUndTabFolgtDerLeserichtung
     folge.push_back(fokus());
   }
   // Read from the top of the window: the order of the rows, within a row from the left.
-  std::rotate(folge.begin(), std::find(folge.begin(), folge.end(), tk->rufe_liste({"winfo", "children",
-              tk->rufe_liste({"winfo", "children", e().keys_box}).at(0)}).at(1)), folge.end());
+  std::rotate(
+      folge.begin(),
+      std::find(folge.begin(), folge.end(),
+                tk->rufe_liste({"winfo", "children", tk->rufe_liste({"winfo", "children", e().keys_box}).at(0)}).at(1)),
+      folge.end());
   std::vector<std::string> gelesen = folge;
   const auto lage = [&](const std::string& x) {
     return std::pair(std::stoi(rufe({"winfo", "rooty", x})), std::stoi(rufe({"winfo", "rootx", x})));
@@ -377,7 +382,9 @@ TEST_F(EinstellungenTest, VerweiseUnterstrichenInBlau) {
     hinweise.push_back(tk->rufe_liste({"winfo", "children", reihe}).at(1));
   }
   ASSERT_EQ(hinweise.size(), 3u);
-  const auto unterstrichen = [&](const std::string& w) { return rufe({"font", "actual", cget(w, "-font"), "-underline"}); };
+  const auto unterstrichen = [&](const std::string& w) {
+    return rufe({"font", "actual", cget(w, "-font"), "-underline"});
+  };
   EXPECT_EQ(farbe(hinweise[0]), BLUE);
   EXPECT_EQ(unterstrichen(hinweise[0]), "1");
   for (std::size_t i = 1; i < hinweise.size(); ++i) {

@@ -20,10 +20,16 @@ TEST(KontrastTest, BekanntePaareUndUngueltigeFarben) {
     double erwartet;
   };
   const Fall faelle[] = {
-      {"#000", "#fff", 21.0},          {"#ffffff", "#000000", 21.0},   {"#777777", "#777777", 1.0},
-      {"#56524b", "#56524b", 1.0},     {"#0000ffff0000", "#000", (0.7152 + 0.05) / 0.05},
-      {"#767676", "#ffffff", 4.54},    {"#ff0000", "#ffffff", 4.0},    {"#0000FF", "#000000", 2.44},
-      {"#56524b", "#08080a", 2.58},    {"#1e1e26", "#101014", 1.15},
+      {"#000", "#fff", 21.0},
+      {"#ffffff", "#000000", 21.0},
+      {"#777777", "#777777", 1.0},
+      {"#56524b", "#56524b", 1.0},
+      {"#0000ffff0000", "#000", (0.7152 + 0.05) / 0.05},
+      {"#767676", "#ffffff", 4.54},
+      {"#ff0000", "#ffffff", 4.0},
+      {"#0000FF", "#000000", 2.44},
+      {"#56524b", "#08080a", 2.58},
+      {"#1e1e26", "#101014", 1.15},
   };
   for (const Fall& f : faelle) {
     const auto k = kontrast_verhaeltnis(f.a, f.b);
@@ -93,9 +99,9 @@ TEST(KontrastTest, JedeGeaenderteFarbeHatEinenEigenenWert) {
   // share its value with another name in either palette.
   const Palette* paletten[] = {&STANDARD_PALETTE, &KONTRAST_PALETTE};
   const auto werte = [](const Palette& p) {
-    return std::vector<std::string>{p.INK,      p.BONE,       p.DIM,     p.FAINT,   p.SIGNAL,  p.PANEL,
-                                    p.PANEL2,   p.ALARM,      p.TEAL,    p.BLUE,    p.HAIRLINE, p.SIDEBAR_BG,
-                                    p.ACCENT2,  p.LEISE,      p.AUSWAHL, p.AUSWAHL_TEXT};
+    return std::vector<std::string>{p.INK,     p.BONE,  p.DIM,     p.FAINT,       p.SIGNAL,   p.PANEL,
+                                    p.PANEL2,  p.ALARM, p.TEAL,    p.BLUE,        p.HAIRLINE, p.SIDEBAR_BG,
+                                    p.ACCENT2, p.LEISE, p.AUSWAHL, p.AUSWAHL_TEXT};
   };
   const auto alt = werte(STANDARD_PALETTE), neu = werte(KONTRAST_PALETTE);
   for (std::size_t i = 0; i < alt.size(); ++i) {
