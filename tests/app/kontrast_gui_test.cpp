@@ -88,6 +88,12 @@ class KontrastSchalterTest : public ServerClientTest {
       messen(fehler, w + " Fokus", cget(w, "-highlightcolor"), hintergrund_um(w), KONTRAST_RAND);
       if (eingabe) messen(fehler, w + " Rand", cget(w, "-highlightbackground"), hintergrund_um(w), KONTRAST_RAND);
     }
+    if (klasse == "Canvas") {
+      for (const std::string& id : tk->rufe_liste({w, "find", "all"})) {
+        if (rufe({w, "type", id}) != "text" || rufe({w, "itemcget", id, "-text"}).empty()) continue;
+        messen(fehler, w + " Text " + id, rufe({w, "itemcget", id, "-fill"}), cget(w, "-background"), KONTRAST_TEXT);
+      }
+    }
     for (const std::string& kind : tk->rufe_liste({"winfo", "children", w})) alle_paare(kind, fehler);
   }
 };
@@ -125,6 +131,31 @@ TEST_F(KontrastSchalterTest, SchalterFaerbtDasOffeneHauptfensterUmUndBleibtNachD
 
 TEST_F(KontrastSchalterTest, ImHohenKontrastReichtJedesPaarInBeidenFenstern) {
   starten();
+  schalter_umlegen();
+  // Every view with something to show: a run with its makers, the pipeline and the pool.
+  app->_update_schwarm(Json::parse(R"({"lauf": 3, "status": "running", "phase": "macher", "mission": "M",
+      "strateg": {"city": "s", "text": "Plan"}, "macher": [{"city": "a", "model": "m-1", "status": "fertig",
+      "text": "eins", "provider": "groq"}, {"city": "b", "model": "m-2", "status": "arbeitet", "text": "zwei"}],
+      "synthese": {"text": "URTEIL: GO"}})"));
+  app->_update_autobahn(Json::parse(R"({"lauf": 3, "working": "baut", "aufgabe": "A", "turns": [
+      {"stage": "coder", "city": "qwen", "ts": "2026-12-15 09:13:31", "text": "Code"}]})"));
+  Json modelle = Json::array();
+  const char* kategorien[] = {"reasoning", "general", "code"};
+  for (int i = 0; i < 6; ++i) {
+    modelle.push_back({{"id", "anbieter/m" + std::to_string(i)}, {"kategorie", kategorien[i % 3]}, {"live", i != 2},
+                       {"provider", i % 2 ? "groq" : "nvidia"}, {"latenz_s", 0.5 + i}});
+  }
+  app->_update_belegschaft({{"live", 5}, {"nach_provider", {{"groq", 3}, {"nvidia", 2}}}, {"belegschaft", modelle}},
+                           Json::array());
+  for (const char* tab : {"AUTOBAHN", "BELEGSCHAFT", "CHAT", "VERLAUF", "SCHWARM"}) {
+    app->_tab_wechsel(tab);
+    tk->rufe({"update"});
+  }
+  // The same count in the default palette finds what the switch is for: FAINT's texts, the edgeless fields.
+  std::vector<std::string> vorher;
+  schalter_umlegen();
+  alle_paare(".", vorher);
+  EXPECT_GT(vorher.size(), 5u) << ::testing::PrintToString(vorher);
   schalter_umlegen();
   ASSERT_TRUE(warte_bis(
       *tk,
