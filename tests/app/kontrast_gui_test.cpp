@@ -142,8 +142,11 @@ TEST_F(KontrastSchalterTest, ImHohenKontrastReichtJedesPaarInBeidenFenstern) {
   Json modelle = Json::array();
   const char* kategorien[] = {"reasoning", "general", "code"};
   for (int i = 0; i < 6; ++i) {
-    modelle.push_back({{"id", "anbieter/m" + std::to_string(i)}, {"kategorie", kategorien[i % 3]}, {"live", i != 2},
-                       {"provider", i % 2 ? "groq" : "nvidia"}, {"latenz_s", 0.5 + i}});
+    modelle.push_back({{"id", "anbieter/m" + std::to_string(i)},
+                       {"kategorie", kategorien[i % 3]},
+                       {"live", i != 2},
+                       {"provider", i % 2 ? "groq" : "nvidia"},
+                       {"latenz_s", 0.5 + i}});
   }
   app->_update_belegschaft({{"live", 5}, {"nach_provider", {{"groq", 3}, {"nvidia", 2}}}, {"belegschaft", modelle}},
                            Json::array());
