@@ -10,6 +10,7 @@ namespace tandrel {
 // on the UI thread, workers write them to the file.
 struct GeteilteVorlieben {
   std::atomic<bool> benachrichtigungen{true};
+  std::atomic<bool> hoher_kontrast{false};
   std::mutex schreiben;  // one write of the file at a time
 };
 

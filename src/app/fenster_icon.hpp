@@ -18,11 +18,12 @@ struct IconQuadrat {
   int x, y, r;
   const char* farbe;
 };
+// The icon keeps the default palette's colours in every palette.
 inline constexpr IconQuadrat ICON_QUADRATE[] = {
-    {16, 6, 3, TEAL},
-    {25, 22, 3, BLUE},
-    {8, 22, 3, BONE},
-    {16, 16, 6, SIGNAL},
+    {16, 6, 3, STANDARD_PALETTE.TEAL},
+    {25, 22, 3, STANDARD_PALETTE.BLUE},
+    {8, 22, 3, STANDARD_PALETTE.BONE},
+    {16, 16, 6, STANDARD_PALETTE.SIGNAL},
 };
 
 // A new photo image of the icon at `zoom` times its size; its name. Throws

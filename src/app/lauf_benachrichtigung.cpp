@@ -7,10 +7,13 @@
 #include "app/tandrel_client.hpp"
 #include "files/vorlieben.hpp"
 #include "notify/desktop_meldung.hpp"
+#include "settings/auswahl_stil.hpp"
 #include "settings/einstellungen.hpp"
 #include "tk/fenster_dringlich.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/farbwechsel.hpp"
 #include "ui/hintergrund.hpp"
+#include "ui/toolkit_stil.hpp"
 #include "views/lauf_waechter.hpp"
 
 namespace tandrel {
@@ -80,13 +83,27 @@ void TandrelClient::angesehen_pruefen() {
 
 void TandrelClient::benachrichtigungen_setzen(bool an) {
   vorlieben_->benachrichtigungen.store(an);
-  // Written on a worker, as the value is when the write begins, so the last
+  vorlieben_sichern();
+}
+
+void TandrelClient::hoher_kontrast_setzen(bool an) {
+  vorlieben_->hoher_kontrast.store(an);
+  palette_umschalten(tk_, an);
+  // Themed styles and the option database are no widgets; they are set up
+  // again from the new palette.
+  auswahl_stil_anlegen(tk_, schrift);
+  toolkit_stil_anlegen(tk_);
+  vorlieben_sichern();
+}
+
+void TandrelClient::vorlieben_sichern() {
+  // Written on a worker, as the values are when the write begins, so the last
   // switch wins even when two writes overtake each other.
   const bool angenommen = im_hintergrund<bool>(
       *arbeitspool, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [v = vorlieben_, datei = vorlieben_pfad(konfig_->home)] {
         std::lock_guard<std::mutex> sperre(v->schreiben);
-        return vorlieben_speichern(datei, Vorlieben{v->benachrichtigungen.load()});
+        return vorlieben_speichern(datei, Vorlieben{v->benachrichtigungen.load(), v->hoher_kontrast.load()});
       },
       [this](bool gespeichert) { einstellungen_->vorlieben_gespeichert(gespeichert); });
   if (!angenommen) einstellungen_->vorlieben_gespeichert(false);

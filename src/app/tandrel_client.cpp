@@ -50,7 +50,11 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   zustand = std::make_shared<GeteilterZustand>();
   zustand->token.setzen(std::move(gelesen));
-  vorlieben_->benachrichtigungen = vorlieben_laden(vorlieben_pfad(konfig_->home)).benachrichtigungen;
+  const Vorlieben vorlieben = vorlieben_laden(vorlieben_pfad(konfig_->home));
+  vorlieben_->benachrichtigungen = vorlieben.benachrichtigungen;
+  vorlieben_->hoher_kontrast = vorlieben.hoher_kontrast;
+  // Before the first widget, which takes its colours from the palette.
+  palette_waehlen(vorlieben.hoher_kontrast);
 
   _fenster_branding();
   schrift = schriften_anlegen(tk_);
@@ -61,8 +65,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   tk_.rufe({"option", "add", "*Text.highlightThickness", 0});
   // Tab selects an entry's text; the toolkit's light grey selection would
   // stand out of the dark rows, and SIGNAL would read as the focus.
-  tk_.rufe({"option", "add", "*Entry.selectBackground", FAINT});
-  tk_.rufe({"option", "add", "*Entry.selectForeground", BONE});
+  tk_.rufe({"option", "add", "*Entry.selectBackground", EINGABE_AUSWAHL});
+  tk_.rufe({"option", "add", "*Entry.selectForeground", EINGABE_AUSWAHL_TEXT});
   toolkit_stil_anlegen(tk_);
   dialoge_vorbereiten(tk_);
 
@@ -74,8 +78,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
       EinstellungenUmgebung{zustand, dienst, arbeitspool, konfig_->verteilt, konfig_->exe, [this] { on_close(); },
                             konfig_->neustart ? konfig_->neustart : neustart_starten,
                             konfig_->browser ? konfig_->browser : im_browser_oeffnen,
-                            [this] { return benachrichtigungen(); },
-                            [this](bool an) { benachrichtigungen_setzen(an); }});
+                            [this] { return benachrichtigungen(); }, [this](bool an) { benachrichtigungen_setzen(an); },
+                            [this] { return hoher_kontrast(); }, [this](bool an) { hoher_kontrast_setzen(an); }});
   aktualisiere_schwarm = [this](const Json& d) { _update_schwarm(d); };
   aktualisiere_autobahn = [this](const Json& d) { _update_autobahn(d); };
   aktualisiere_belegschaft = [this](const Json& d, const Json& m) { _update_belegschaft(d, m); };
@@ -112,6 +116,8 @@ TandrelClient::~TandrelClient() {
 }
 
 bool TandrelClient::benachrichtigungen() const { return vorlieben_->benachrichtigungen.load(); }
+
+bool TandrelClient::hoher_kontrast() const { return vorlieben_->hoher_kontrast.load(); }
 
 bool TandrelClient::poller_frei() const { return poller_frei_->ist_gesetzt(); }
 

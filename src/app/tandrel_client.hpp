@@ -114,6 +114,9 @@ class TandrelClient {
   // The switch "Benachrichtigungen": takes effect at once, the file follows.
   void benachrichtigungen_setzen(bool an);
   bool benachrichtigungen() const;
+  // The switch "Hoher Kontrast": recolours the open windows, the file follows.
+  void hoher_kontrast_setzen(bool an);
+  bool hoher_kontrast() const;
   // Whether the main window has the keyboard; tests replace it.
   std::function<bool()> fenster_hat_fokus = [this] { return standard_fokus(); };
 
@@ -198,6 +201,8 @@ class TandrelClient {
   bool poller_frei() const;
 
  private:
+  // Writes both switches to the preferences file on a worker.
+  void vorlieben_sichern();
   NavEintrag* nav_eintrag(const std::string& name);
   std::vector<PluginEintrag> plugins_ohne_doppelte_namen(std::vector<PluginEintrag> plugins) const;
   // Builds each plug-in into its tab frame; a failure shows in that frame.

@@ -7,6 +7,12 @@ namespace tandrel {
 namespace {
 
 constexpr const char* BENACHRICHTIGUNGEN = "benachrichtigungen";
+constexpr const char* HOHER_KONTRAST = "hoher_kontrast";
+
+void schalter_lesen(const Json& objekt, const char* name, bool& wert) {
+  const auto eintrag = objekt.find(name);
+  if (eintrag != objekt.end() && eintrag->is_boolean()) wert = eintrag->get<bool>();
+}
 
 // The file's object, or an empty one for anything else.
 Json vorlieben_objekt(const std::filesystem::path& datei) {
@@ -27,8 +33,8 @@ Vorlieben vorlieben_laden(const std::filesystem::path& datei) {
   Vorlieben v;
   try {
     const Json objekt = vorlieben_objekt(datei);
-    const auto eintrag = objekt.find(BENACHRICHTIGUNGEN);
-    if (eintrag != objekt.end() && eintrag->is_boolean()) v.benachrichtigungen = eintrag->get<bool>();
+    schalter_lesen(objekt, BENACHRICHTIGUNGEN, v.benachrichtigungen);
+    schalter_lesen(objekt, HOHER_KONTRAST, v.hoher_kontrast);
   } catch (...) {
     return Vorlieben{};
   }
@@ -40,6 +46,7 @@ bool vorlieben_speichern(const std::filesystem::path& datei, const Vorlieben& v)
   try {
     Json objekt = vorlieben_objekt(datei);
     objekt[BENACHRICHTIGUNGEN] = v.benachrichtigungen;
+    objekt[HOHER_KONTRAST] = v.hoher_kontrast;
     bytes = json_schreiben(objekt);
   } catch (...) {
     return false;

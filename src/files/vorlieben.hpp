@@ -11,6 +11,8 @@ namespace tandrel {
 struct Vorlieben {
   // Desktop notification and urgency hint when a run is decided in the background.
   bool benachrichtigungen = true;
+  // The palette "Hoher Kontrast" instead of the default one.
+  bool hoher_kontrast = false;
 };
 
 // home / ".tandrel_client_einstellungen.json"

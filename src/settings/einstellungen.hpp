@@ -43,6 +43,10 @@ struct EinstellungenUmgebung {
   // application keeps and saves (then reports back through vorlieben_gespeichert).
   std::function<bool()> benachrichtigungen = [] { return true; };
   std::function<void(bool)> benachrichtigungen_setzen = [](bool) {};
+  // The switch "Hoher Kontrast", kept and saved the same way; the change
+  // recolours the open windows.
+  std::function<bool()> hoher_kontrast = [] { return false; };
+  std::function<void(bool)> hoher_kontrast_setzen = [](bool) {};
 };
 
 class Einstellungen {
@@ -77,9 +81,12 @@ class Einstellungen {
   std::optional<std::string> _win;
   std::string keys_box, prov_var, prov_menu, key_entry, key_msg, update_btn, upd_msg;
   std::string benachrichtigungen_knopf, benachrichtigungen_var, vorlieben_msg;
+  std::string kontrast_knopf, kontrast_var;
 
  private:
   void fenster_bauen();
+  // Moves the window up where its content would reach below the screen.
+  void im_bildschirm_halten();
   // Makes a provider's hint a link that opens adresse on a click, Return or space.
   void verweis(const std::string& label, const std::string& adresse);
   void melden(const std::string& label, const Meldung& m);

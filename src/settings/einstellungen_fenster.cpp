@@ -2,6 +2,8 @@
 
 #include "settings/einstellungen.hpp"
 
+#include <algorithm>
+
 #include "settings/auswahl_stil.hpp"
 #include "settings/schluessel_liste.hpp"
 #include "tk/bausteine.hpp"
@@ -9,7 +11,6 @@
 #include "ui/fokus.hpp"
 
 namespace tandrel {
-
 using tk::knopf;
 using tk::label;
 using tk::paar;
@@ -40,7 +41,14 @@ void Einstellungen::fenster_bauen() {
       tk_.widget("toplevel", ".", {"-class", tk_.rufe({"winfo", "class", "."}), "-background", INK});
   _win = w;
   tk_.rufe({"wm", "title", w, EINSTELLUNGEN_TITEL});
-  tk_.rufe({"wm", "geometry", w, "640x610"});
+  // No fixed height: the window follows what it holds (the provider list
+  // arrives later, a message may wrap), within the screen, which Tk's maximum
+  // size is by default.
+  tk_.rufe({"wm", "minsize", w, 640, 1});
+  // Near the main window's top, so that a list that grows downwards stays on the screen.
+  tk_.rufe({"wm", "geometry", w,
+            "+" + std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rootx", "."})) + 40) + "+" +
+                std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rooty", "."})) + 20)});
   tk_.rufe({"wm", "protocol", w, "WM_DELETE_WINDOW", tk_.befehl(w, [this] { fenster_schliessen(); })});
   // Bound to the window's own tag, so it works wherever the focus is inside
   // it; an open drop-down list is a window of its own and closes first.
@@ -104,13 +112,61 @@ void Einstellungen::fenster_bauen() {
   tk_.pack(benachrichtigungen_knopf, {"-anchor", "w", "-padx", 12, "-pady", paar(4, 0)});
   label(tk_, w, "Desktop-Meldung, wenn ein Lauf sein Urteil hat, während das Fenster im Hintergrund ist.", schrift_.c8,
         INK, DIM, {"-anchor", "w", "-padx", paar(38, 16)}, {"-wraplength", 560, "-justify", "left"});
+  rahmen(tk_, w, PANEL2, {"-fill", "x", "-padx", 16, "-pady", 12}, {"-height", 1});
+  label(tk_, w, "DARSTELLUNG", schrift_.c9_fett, INK, SIGNAL, {"-anchor", "w", "-padx", 16});
+  kontrast_var = "::tandrel_hoher_kontrast";
+  tk_.rufe({"set", kontrast_var, umgebung_.hoher_kontrast() ? 1 : 0});
+  kontrast_knopf = tk_.widget("checkbutton", w,
+                              {"-text",
+                               "Hoher Kontrast",
+                               "-variable",
+                               kontrast_var,
+                               "-font",
+                               schrift_.c9,
+                               "-background",
+                               INK,
+                               "-foreground",
+                               BONE,
+                               "-activebackground",
+                               INK,
+                               "-activeforeground",
+                               BONE,
+                               "-selectcolor",
+                               PANEL,
+                               "-highlightthickness",
+                               0,
+                               "-borderwidth",
+                               0,
+                               "-anchor",
+                               "w"});
+  tk_.konfiguriere(kontrast_knopf, {"-command", tk_.befehl(kontrast_knopf, [this] {
+                                      umgebung_.hoher_kontrast_setzen(tk_.rufe({"set", kontrast_var}) == "1");
+                                    })});
+  tk_.pack(kontrast_knopf, {"-anchor", "w", "-padx", 12, "-pady", paar(4, 0)});
+  label(tk_, w, "Kräftigere Farben für Texte, Ränder, Auswahl und Fokus; gilt sofort in allen Fenstern.", schrift_.c8,
+        INK, DIM, {"-anchor", "w", "-padx", paar(38, 16)}, {"-wraplength", 560, "-justify", "left"});
   vorlieben_msg = label(tk_, w, "", schrift_.c8, INK, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 16, "-pady", 4},
                         {"-wraplength", 600, "-justify", "left", "-anchor", "w"});
 
+  im_bildschirm_halten();
   fokus_rand_ueberall(tk_, w);
   // The key is what the window is opened for; the focus waits there until
   // the window is shown.
   tk_.rufe({"focus", key_entry});
+}
+
+void Einstellungen::im_bildschirm_halten() {
+  const std::string w = *_win;
+  tk_.rufe({"update", "idletasks"});
+  const int hoehe = tk::als_zahl(tk_.rufe({"winfo", "reqheight", w}));
+  const int bildschirm = tk::als_zahl(tk_.rufe({"winfo", "screenheight", w}));
+  // The window manager's title bar comes on top of the window's own height.
+  constexpr int TITELLEISTE = 40;
+  const int y = tk::als_zahl(tk_.rufe({"winfo", "rooty", "."})) + 20;
+  if (y + hoehe + TITELLEISTE <= bildschirm) return;
+  tk_.rufe({"wm", "geometry", w,
+            "+" + std::to_string(tk::als_zahl(tk_.rufe({"winfo", "rootx", "."})) + 40) + "+" +
+                std::to_string(std::max(0, bildschirm - hoehe - TITELLEISTE))});
 }
 
 void Einstellungen::vorlieben_gespeichert(bool gespeichert) {
@@ -128,7 +184,8 @@ void Einstellungen::fenster_schliessen() {
 }
 
 void Einstellungen::verweis(const std::string& lbl, const std::string& adresse) {
-  tk_.konfiguriere(lbl, {"-cursor", "hand2", "-takefocus", 1});
+  // Drawn as links are: underlined, in BLUE.
+  tk_.konfiguriere(lbl, {"-cursor", "hand2", "-takefocus", 1, "-foreground", BLUE, "-font", schrift_.c8_verweis});
   const auto oeffnen = [this, adresse](const tk::Ereignis&) {
     try {
       umgebung_.browser(adresse);
@@ -182,6 +239,7 @@ void Einstellungen::_keys_zeigen(const Json& dokument) {
     fokus_rand(tk_, hinweis, INK);
     if (!z.adresse.empty()) verweis(hinweis, z.adresse);
   }
+  im_bildschirm_halten();
 }
 
 void Einstellungen::_key_speichern() {

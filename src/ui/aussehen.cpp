@@ -20,7 +20,39 @@ std::string schrift(tk::TkLayer& tk, const std::string& name, const std::string&
   return name;
 }
 
+constexpr const char* Palette::*PALETTEN_EINTRAEGE[] = {&Palette::INK,
+                                                        &Palette::BONE,
+                                                        &Palette::DIM,
+                                                        &Palette::FAINT,
+                                                        &Palette::SIGNAL,
+                                                        &Palette::PANEL,
+                                                        &Palette::PANEL2,
+                                                        &Palette::ALARM,
+                                                        &Palette::TEAL,
+                                                        &Palette::BLUE,
+                                                        &Palette::HAIRLINE,
+                                                        &Palette::SIDEBAR_BG,
+                                                        &Palette::ACCENT2,
+                                                        &Palette::LEISE,
+                                                        &Palette::SUCHRAND,
+                                                        &Palette::FELDRAND,
+                                                        &Palette::AUSWAHL,
+                                                        &Palette::AUSWAHL_TEXT,
+                                                        &Palette::EINGABE_AUSWAHL,
+                                                        &Palette::EINGABE_AUSWAHL_TEXT};
+static_assert(sizeof(PALETTEN_EINTRAEGE) / sizeof(PALETTEN_EINTRAEGE[0]) * sizeof(const char*) == sizeof(Palette),
+              "every colour of the palette is switched");
+
 }  // namespace
+
+void palette_waehlen(bool hoher_kontrast) {
+  const Palette& ziel = hoher_kontrast ? KONTRAST_PALETTE : STANDARD_PALETTE;
+  // Only the colours that differ are written: workers that build models
+  // (VERLAUF's rows) read the ones both palettes share at any time.
+  for (const auto eintrag : PALETTEN_EINTRAEGE) {
+    if (std::string_view(gewaehlte_palette.*eintrag) != ziel.*eintrag) gewaehlte_palette.*eintrag = ziel.*eintrag;
+  }
+}
 
 Schriften schriften_anlegen(tk::TkLayer& tk) {
   std::vector<std::string> familien = tk.rufe_liste({"font", "families"});
@@ -34,6 +66,8 @@ Schriften schriften_anlegen(tk::TkLayer& tk) {
   s.c7_fett = schrift(tk, "TandrelC7Fett", c, 7, "bold");
   s.c8 = schrift(tk, "TandrelC8", c, 8);
   s.c8_fett = schrift(tk, "TandrelC8Fett", c, 8, "bold");
+  s.c8_verweis = schrift(tk, "TandrelC8Verweis", c, 8);
+  tk.rufe({"font", "configure", s.c8_verweis, "-underline", 1});
   s.c9 = schrift(tk, "TandrelC9", c, 9);
   s.c9_fett = schrift(tk, "TandrelC9Fett", c, 9, "bold");
   s.c9_kursiv = schrift(tk, "TandrelC9Kursiv", c, 9, "normal", "italic");

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/aussehen.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
+#include "ui/farbwechsel.hpp"
 
 namespace tandrel {
 namespace {
@@ -62,9 +63,12 @@ void fokus_rand_rekursiv(tk::TkLayer& tk, const std::string& eltern) {
 }  // namespace
 
 void fokus_rand(tk::TkLayer& tk, const std::string& widget, const std::string& umgebung) {
+  const std::string klasse = tk.rufe({"winfo", "class", widget});
+  // An input field shows its edge outside the focus where the palette asks for one.
+  const bool eingabe = klasse == "Entry" || klasse == "Spinbox" || klasse == "Text";
   tk.konfiguriere(widget, {"-highlightthickness", FOKUS_BREITE, "-highlightcolor", SIGNAL, "-highlightbackground",
-                           umgebung});
-  if (tk.rufe({"winfo", "class", widget}) == "Button" && tk.cget(widget, "-background") == SIGNAL) {
+                           eingabe ? feldrand_farbe(gewaehlte_palette, umgebung) : umgebung});
+  if (klasse == "Button" && tk.cget(widget, "-background") == SIGNAL) {
     umkehr_binden(tk);
     std::vector<std::string> tags = tk.rufe_liste({"bindtags", widget});
     if (std::find(tags.begin(), tags.end(), UMKEHR_TAG) != tags.end()) return;

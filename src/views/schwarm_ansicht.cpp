@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "ui/dokument.hpp"
-#include "ui/hintergrund.hpp"
 #include "tk/bausteine.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fokus.hpp"
+#include "ui/hintergrund.hpp"
 
 namespace tandrel {
 
@@ -34,12 +35,12 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                                          {"-activebackground", PANEL2, "-activeforeground", BONE},
                                          [this] { _werk_kopieren(); });
   tk_.pack(kopieren, {"-side", "right"});
-  export_knopf = tk::knopf(tk_, kopf, "exportieren", s.c8, PANEL2, FAINT,
+  export_knopf = tk::knopf(tk_, kopf, "exportieren", s.c8, PANEL2, LEISE,
                            {"-activebackground", PANEL2, "-activeforeground", BONE}, [this] { _exportieren(); });
   // Right of "kopieren", so that Tab, which follows creation order, also reads left to right.
   tk_.pack(export_knopf, {"-side", "right", "-padx", paar(8, 0), "-before", kopieren});
   // Packed last, so it only gets the room the heading and the buttons leave; export_meldung fits its text to that.
-  export_msg = label(tk_, kopf, "", s.c8, PANEL2, FAINT, {"-side", "right", "-padx", paar(0, 8)}, {"-anchor", "e"});
+  export_msg = label(tk_, kopf, "", s.c8, PANEL2, LEISE, {"-side", "right", "-padx", paar(0, 8)}, {"-anchor", "e"});
   synth = tk_.widget("text", box, {"-height", 6, "-wrap", "word", "-borderwidth", 0, "-font", s.MONO,
                                    "-background", PANEL2, "-foreground", BONE, "-state", "disabled"});
   tk_.pack(synth, {"-fill", "x", "-padx", 6, "-pady", 4});
@@ -48,12 +49,13 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   // The heading row holds the filter at its right end, so the log loses no height to it.
   const std::string log_kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
   label(tk_, log_kopf, "LIVE-LOG", s.c8_fett, INK, DIM, {"-side", "left", "-padx", 2});
-  log_filter = tk_.widget("entry", log_kopf,
-                          {"-font", s.c8, "-background", "#0b0b0e", "-foreground", BONE, "-insertbackground", BONE,
-                           "-relief", "flat", "-width", 24});
+  log_filter = tk_.widget(
+      "entry", log_kopf,
+      {"-font", s.c8, "-background", "#0b0b0e", "-foreground", BONE, "-insertbackground", BONE, "-relief", "flat",
+       "-width", 24, "-highlightthickness", FOKUS_BREITE, "-highlightbackground", SUCHRAND, "-highlightcolor", SIGNAL});
   tk_.pack(log_filter, {"-side", "right", "-pady", paar(0, 2)});
   label(tk_, log_kopf, "filtern", s.c8, INK, DIM, {"-side", "right", "-padx", 6});
-  filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, FAINT, {"-side", "right", "-padx", 6});
+  filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, LEISE, {"-side", "right", "-padx", 6});
   tk::filter_feld(tk_, log_filter, "::tandrel_log_filter" + log_filter,
                   [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
   const std::string log_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 10)});

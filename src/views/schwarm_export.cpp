@@ -72,7 +72,7 @@ void SchwarmAnsicht::_exportieren() {
   if (!gewaehlt || gewaehlt->empty()) return;
 
   const std::uint64_t nummer = ++export_nummer_;
-  export_meldung(FAINT, "exportiere…");
+  export_meldung(LEISE, "exportiere…");
   const bool angenommen = im_hintergrund<std::optional<std::string>>(
       *pool_, Auftraggeber::nutzer, tk_.ui(), lebenszeichen_,
       [dokument = dokument_, pfad = pfad_aus_utf8(*gewaehlt)]() -> std::optional<std::string> {

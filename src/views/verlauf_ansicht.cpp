@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ui/dokument.hpp"
-#include "ui/hintergrund.hpp"
-#include "service/poll_snapshot.hpp"
 #include "history/verlauf_speicher.hpp"
+#include "service/poll_snapshot.hpp"
 #include "text/utf8.hpp"
 #include "tk/bausteine.hpp"
 #include "tk/tcl_text.hpp"
+#include "ui/dokument.hpp"
+#include "ui/fokus.hpp"
+#include "ui/hintergrund.hpp"
 #include "views/anzeige.hpp"
 
 namespace tandrel {
@@ -104,9 +105,10 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   const Schriften& s = schrift_;
   const std::string kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(10, 4)});
   label(tk_, kopf, "SUCHEN", s.c8_fett, INK, DIM, {"-side", "left", "-padx", paar(2, 8)});
-  suche = tk_.widget("entry", kopf,
-                     {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE,
-                      "-relief", "flat"});
+  suche = tk_.widget(
+      "entry", kopf,
+      {"-font", s.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", BONE, "-relief", "flat",
+       "-highlightthickness", FOKUS_BREITE, "-highlightbackground", SUCHRAND, "-highlightcolor", SIGNAL});
   tk_.pack(suche, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 3});
   tk::filter_feld(tk_, suche, "::tandrel_verlauf_suche" + suche, [this] { suche_vormerken(); });
 
@@ -121,7 +123,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   tk_.pack(liste, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
   tk_.rufe({liste, "tag", "configure", "zeit", "-foreground", DIM});
-  tk_.rufe({liste, "tag", "configure", "blass", "-foreground", FAINT});
+  tk_.rufe({liste, "tag", "configure", "blass", "-foreground", LEISE});
   tk_.rufe({liste, "tag", "configure", "urteil_go", "-foreground", SIGNAL});
   tk_.rufe({liste, "tag", "configure", "urteil_nachbessern", "-foreground", ALARM});
   tk_.rufe({liste, "tag", "configure", "urteil_ohne", "-foreground", DIM});
@@ -131,7 +133,8 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   tk_.rufe({liste, "tag", "configure", "leer", "-foreground", DIM});
   // A reason may be longer than the list is wide; the rows themselves stay on one line.
   tk_.rufe({liste, "tag", "configure", "fehler", "-foreground", ALARM, "-wrap", "word"});
-  tk_.rufe({liste, "tag", "configure", "auswahl", "-background", HAIRLINE});
+  // Configured last, so its text colour wins over the row's own.
+  tk_.rufe({liste, "tag", "configure", "auswahl", "-background", AUSWAHL, "-foreground", AUSWAHL_TEXT});
   const std::string klick = neuer_klick_befehl();
   tk_.befehl_anlegen(klick, [this](const tk::Argumente& a) {
     if (!a.empty()) zeile_geklickt(tk::als_zahl(tk::von_tcl(a[0].obj())));
@@ -162,7 +165,7 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   }
 
   const std::string fuss = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 18, "-pady", paar(4, 6)});
-  stand = label(tk_, fuss, "", s.c8, INK, FAINT, {"-side", "left"});
+  stand = label(tk_, fuss, "", s.c8, INK, LEISE, {"-side", "left"});
   hinweis = label(tk_, fuss, "", s.c8, INK, ALARM, {"-side", "right"});
 
   // The run selected, in a canvas that scrolls: it takes as much height as SCHWARM.

@@ -44,6 +44,30 @@ TEST(VorliebenTest, KaputteDateiGiltAlsVoreinstellung) {
   EXPECT_TRUE(vorlieben_laden(home.pfad() / "fifo").benachrichtigungen) << "a FIFO, without blocking";
 }
 
+TEST(VorliebenTest, HoherKontrastNebenDenBenachrichtigungen) {
+  TempHome home;
+  const fs::path datei = vorlieben_pfad(home.pfad());
+  struct Fall {
+    const char* inhalt;
+    bool benachrichtigungen, hoher_kontrast;
+  };
+  const Fall faelle[] = {
+      {R"({"benachrichtigungen": false})", false, false},  // a file of an older version
+      {R"({"hoher_kontrast": true})", true, true},
+      {R"({"benachrichtigungen": false, "hoher_kontrast": "ja"})", false, false},
+  };
+  for (const Fall& f : faelle) {
+    datei_schreiben(datei, f.inhalt);
+    const Vorlieben v = vorlieben_laden(datei);
+    EXPECT_EQ(v.benachrichtigungen, f.benachrichtigungen) << f.inhalt;
+    EXPECT_EQ(v.hoher_kontrast, f.hoher_kontrast) << f.inhalt;
+  }
+  ASSERT_TRUE(vorlieben_speichern(datei, Vorlieben{false, true}));
+  const Vorlieben v = vorlieben_laden(datei);
+  EXPECT_FALSE(v.benachrichtigungen);
+  EXPECT_TRUE(v.hoher_kontrast);
+}
+
 TEST(VorliebenTest, SpeichernNurFuerDenBesitzerUndBehaeltUnbekannteEintraege) {
   TempHome home;
   const fs::path datei = vorlieben_pfad(home.pfad());

@@ -1,6 +1,9 @@
 // The settings window against the HTTPS test server: one window at a time,
 // the provider list, key saves, results after the window closed.
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "support/server_fixture.hpp"
 #include "ui/aussehen.hpp"
 
@@ -297,11 +300,96 @@ TEST_F(EinstellungenTest, TabUndFokusImFenster) {
     folge.push_back(fokus());
   }
   EXPECT_EQ(folge, (std::vector<std::string>{verweis, e().prov_menu, e().key_entry, speichern, pruefen,
-                                             e().benachrichtigungen_knopf}));
+                                             e().benachrichtigungen_knopf, e().kontrast_knopf}));
 
-  for (const std::string& w : {verweis, e().key_entry, speichern, pruefen, e().update_btn, e().benachrichtigungen_knopf}) {
+  for (const std::string& w :
+       {verweis, speichern, pruefen, e().update_btn, e().benachrichtigungen_knopf, e().kontrast_knopf}) {
     EXPECT_EQ(cget(w, "-highlightcolor"), SIGNAL) << w;
     EXPECT_EQ(cget(w, "-highlightbackground"), INK) << w;
+  }
+}
+
+TEST_F(EinstellungenTest, FensterZeigtSeineLetzteZeileUndTabFolgtDerLeserichtung) {
+  mit_token();
+  // Many providers, the update button shown and a long message: the window still holds it all.
+  std::string provider;
+  for (int i = 0; i < 14; ++i) {
+    if (!provider.empty()) provider += ",";
+    provider += R"({"provider": "p)" + std::to_string(i) + R"(", "gesetzt": false, "anmeldung": "https://p.example/)" +
+                std::to_string(i) + R"("})";
+  }
+  server_keys(R"({"provider": [)" + provider + "]}");
+  starten();
+  oeffnen_und_laden();
+  const std::string w = *e()._win;
+  e().vorlieben_gespeichert(false);
+  tk->rufe({"update"});
+  const auto unten = [&](const std::string& x) {
+    return std::stoi(rufe({"winfo", "rooty", x})) + std::stoi(rufe({"winfo", "height", x}));
+  };
+  const std::vector<std::string> gepackt = tk->rufe_liste({"pack", "slaves", w});
+  ASSERT_FALSE(gepackt.empty());
+  EXPECT_EQ(gepackt.back(), e().vorlieben_msg);
+  EXPECT_EQ(rufe({"winfo", "ismapped", e().vorlieben_msg}), "1");
+  EXPECT_LE(unten(e().vorlieben_msg), unten(w)) << "the last line is inside the window";
+  EXPECT_GE(std::stoi(rufe({"winfo", "height", e().vorlieben_msg})),
+            std::stoi(rufe({"winfo", "reqheight", e().vorlieben_msg})));
+  EXPECT_GE(std::stoi(rufe({"winfo", "height", w})), std::stoi(rufe({"winfo", "reqheight", w})))
+      << "the height follows the content";
+  EXPECT_LE(std::stoi(rufe({"winfo", "height", w})), std::stoi(rufe({"winfo", "screenheight", w})));
+
+  // Tab visits every widget that takes the focus top to bottom, left to right.
+  const auto fokus = [&] { return rufe({"focus", "-lastfor", w}); };
+  ASSERT_TRUE(warte_bis(*tk, [&] { return fokus() == e().key_entry; }));
+  std::vector<std::string> folge = {e().key_entry};
+  while (folge.size() < 30) {
+    const std::string vorher = folge.back();
+    taste(vorher, "<Tab>");
+    ASSERT_TRUE(warte_bis(*tk, [&] { return fokus() != vorher; }));
+    if (fokus() == folge.front()) break;
+    folge.push_back(fokus());
+  }
+  // Read from the top of the window: the order of the rows, within a row from the left.
+  std::rotate(
+      folge.begin(),
+      std::find(folge.begin(), folge.end(),
+                tk->rufe_liste({"winfo", "children", tk->rufe_liste({"winfo", "children", e().keys_box}).at(0)}).at(1)),
+      folge.end());
+  std::vector<std::string> gelesen = folge;
+  const auto lage = [&](const std::string& x) {
+    return std::pair(std::stoi(rufe({"winfo", "rooty", x})), std::stoi(rufe({"winfo", "rootx", x})));
+  };
+  std::stable_sort(gelesen.begin(), gelesen.end(), [&](const std::string& a, const std::string& b) {
+    const auto [ya, xa] = lage(a);
+    const auto [yb, xb] = lage(b);
+    // Widgets of one row differ in height; their tops are a few pixels apart.
+    if (std::abs(ya - yb) > 6) return ya < yb;
+    return xa < xb;
+  });
+  EXPECT_EQ(folge, gelesen);
+  EXPECT_EQ(folge.size(), 14u + 3u + 1u + 2u) << ::testing::PrintToString(folge);
+}
+
+TEST_F(EinstellungenTest, VerweiseUnterstrichenInBlau) {
+  mit_token();
+  server_keys(R"({"provider": [{"provider": "a", "gesetzt": false, "anmeldung": "https://a.example/"},
+                               {"provider": "b", "gesetzt": false, "anmeldung": "kein Verweis"},
+                               {"provider": "c", "gesetzt": true}]})");
+  starten();
+  oeffnen_und_laden();
+  std::vector<std::string> hinweise;
+  for (const std::string& reihe : tk->rufe_liste({"winfo", "children", e().keys_box})) {
+    hinweise.push_back(tk->rufe_liste({"winfo", "children", reihe}).at(1));
+  }
+  ASSERT_EQ(hinweise.size(), 3u);
+  const auto unterstrichen = [&](const std::string& w) {
+    return rufe({"font", "actual", cget(w, "-font"), "-underline"});
+  };
+  EXPECT_EQ(farbe(hinweise[0]), BLUE);
+  EXPECT_EQ(unterstrichen(hinweise[0]), "1");
+  for (std::size_t i = 1; i < hinweise.size(); ++i) {
+    EXPECT_EQ(farbe(hinweise[i]), DIM) << i;
+    EXPECT_EQ(unterstrichen(hinweise[i]), "0") << i;
   }
 }
 

@@ -122,6 +122,13 @@ bool foto(const std::string& datei, const std::string& fenster_id = "root") {
   // that would set it apart from the main window behind it.
   alles_gut &= foto(ziel + "/einstellungen.png", tk.rufe({"wm", "frame", *e._win}));
 
+  // The switch "Hoher Kontrast", applied to the open main window.
+  tk.rufe({e.kontrast_knopf, "invoke"});
+  e.fenster_schliessen();
+  app._tab_wechsel("SCHWARM");
+  laufen_lassen(tk, 1500ms);
+  alles_gut &= foto(ziel + "/hoher-kontrast.png");
+
   std::fflush(stdout);
   std::_Exit(alles_gut ? 0 : 1);
 }
