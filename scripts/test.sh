@@ -111,7 +111,7 @@ bau_protokolle="$(mktemp -d)"
 bauen_im_hintergrund() {
   renice -n 19 -p "$BASHPID" > /dev/null || true
   local schritt status
-  for schritt in asan fuzz tsan windows; do
+  for schritt in asan fuzz windows tsan; do
     status=0
     "bau_$schritt" > "$bau_protokolle/$schritt.log" 2>&1 || status=$?
     # Whole or not at all: the other side reads it as soon as it is there.
@@ -155,6 +155,12 @@ phase "Unit tests under ASan + UBSan" ctest --test-dir build-asan --output-on-fa
 phase "Build fuzz targets (clang, libFuzzer; rest)" bau_abwarten fuzz
 phase "Fuzz targets (stored inputs, 6 s each)" bash scripts/fuzz.sh 6
 
+# The Windows build comes before the ThreadSanitizer build: the tests under
+# Wine mostly wait (for Wine, for the restart script's pings), and the TSan
+# build takes that idle time.
+phase "Build for Windows (MinGW-w64; rest)" bau_abwarten windows
+phase "Windows tests under Wine" bash tests/windows/unter_wine.sh build-windows
+
 phase "Build under TSan (threaded parts; rest)" bau_abwarten tsan
 # atexit_sleep_ms=0: by default every instrumented process sleeps a second at
 # its exit, which is most of a short test's time; the tests join their threads
@@ -162,5 +168,3 @@ phase "Build under TSan (threaded parts; rest)" bau_abwarten tsan
 phase "Threaded parts under TSan" env TSAN_OPTIONS="halt_on_error=1 atexit_sleep_ms=0 suppressions=$PWD/tests/tsan.supp" \
   "${xvfb[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "$tsan_suiten" -E "$tsan_ausnahmen"
 
-phase "Build for Windows (MinGW-w64; rest)" bau_abwarten windows
-phase "Windows tests under Wine" bash tests/windows/unter_wine.sh build-windows
