@@ -54,8 +54,9 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
     return Wort("");
   });
   tk_.konfiguriere(bel_canvas, {"-yscrollcommand", sicht_befehl_});
-  tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
+  // The bar first: a narrow window narrows the canvas, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
   leinwand_ = std::make_unique<PoolLeinwand>(tk_, s, bel_canvas);
 
   // The cells follow the canvas's width; a burst of size changes (a window

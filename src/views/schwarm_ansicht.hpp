@@ -25,6 +25,8 @@ struct Karte {
   std::string sf;    // its safety line
   std::string txt;   // its text widget
   std::string col;   // its frame
+  // Sets the city line's text, wrapped where the names allow.
+  std::function<void(const std::string&)> city_setzen;
 };
 
 class SchwarmAnsicht {
@@ -99,6 +101,11 @@ class SchwarmAnsicht {
   void log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker);
 
   void hinweis_zeigen(const std::string& text);
+
+  // Where the window leaves the cards too little height, the result and the
+  // log give up lines, one at a time, and take them back as it grows.
+  void hoehen_anpassen(int grid_hoehe);
+  std::size_t stufe_ = 0;  // the step of the heights in use, 0 for the table's
 
   // A log longer than the model's lines is filtered on a worker, over the whole
   // document. Asked for at most once per turn of the event loop: by then the
