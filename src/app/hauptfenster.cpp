@@ -134,11 +134,13 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   label(tk_, auftragszeile, "AUFTRAG", schrift.c8_fett, INK, SIGNAL, {"-side", "left"});
   fenster_.auftrag = tk_.widget("entry", auftragszeile,
                        {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", SIGNAL,
-                        "-relief", "flat"});
+                        "-relief", "flat", "-width", 10});
   tk_.binde(fenster_.auftrag, "<Return>", [this](const tk::Ereignis&) {
     _senden();
     return tk::Folge::weiter;
   });
+  // It asks for little width and takes what the row has: at the smallest size
+  // the message beside the button keeps its room.
   tk_.pack(fenster_.auftrag, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", 8, "-ipady", 5});
   fenster_.send_btn = knopf(tk_, auftragszeile, "senden ▸", schrift.c9_fett, SIGNAL, INK, {"-activebackground", ACCENT2},
                    [this] { _senden(); });

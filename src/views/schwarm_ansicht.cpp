@@ -30,7 +30,6 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   // last: the cards take the height the result and the log leave, and in a
   // short window they give it up first instead of pushing the log out.
   grid = tk_.widget("frame", p, {"-background", INK});
-  tk_.rufe({"grid", "rowconfigure", grid, 0, "-weight", 1});
 
   // From the bottom up: the log, its heading, the timing line, the result.
   const std::string box = rahmen(tk_, p, PANEL2, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 4},
@@ -100,6 +99,13 @@ constexpr int KARTE_MIN_ZEILEN = 3;
 void SchwarmAnsicht::hoehen_anpassen(int grid_hoehe) {
   if (cards.empty()) return;
   const auto zahl = [this](const tk::Woerter& w) { return tk::als_zahl(tk_.rufe(w)); };
+  // Only a grid shorter than its cards lets them shrink to it; with room to
+  // spare they keep the height they ask for, as the table draws them.
+  const bool knapp = grid_hoehe < zahl({"winfo", "reqheight", grid});
+  if (knapp != karten_knapp_) {
+    karten_knapp_ = knapp;
+    tk_.rufe({"grid", "rowconfigure", grid, 0, "-weight", knapp ? 1 : 0});
+  }
   const int karten_zeile = zahl({"font", "metrics", schrift_.c8, "-linespace"});
   // What the cards need for their headings and a few lines of text.
   const int bedarf = zahl({"winfo", "reqheight", grid}) - zahl({"winfo", "reqheight", cards[0].txt}) +

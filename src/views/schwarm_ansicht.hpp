@@ -106,6 +106,7 @@ class SchwarmAnsicht {
   // log give up lines, one at a time, and take them back as it grows.
   void hoehen_anpassen(int grid_hoehe);
   std::size_t stufe_ = 0;  // the step of the heights in use, 0 for the table's
+  bool karten_knapp_ = false;  // the cards shrink to the grid's height
 
   // A log longer than the model's lines is filtered on a worker, over the whole
   // document. Asked for at most once per turn of the event loop: by then the
