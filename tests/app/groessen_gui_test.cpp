@@ -170,14 +170,11 @@ TEST_F(GroessenTest, SchwarmGibtDieHoeheBeimWachsenZurueck) {
   EXPECT_EQ(cget(s.log, "-height"), "8");
 }
 
-TEST_F(GroessenTest, ModellnamenBrechenNurAnIhrenGrenzen) {
-  starten();
-  zeige(voller_lauf());
-  groesse("820x600");
-  const Karte& k = app->schwarm_ansicht().cards.at(0);
-  const std::string text = cget(k.city, "-text");
-  // The card is too narrow for the whole line: it breaks, but only after a "-" or before the "@".
-  ASSERT_NE(text.find('\n'), std::string::npos) << text;
+// The text is broken into lines, each break after a "-" or before a "@" or
+// "·", and without its breaks it still holds the name whole.
+void bricht_nur_an_grenzen(const std::string& text, const std::string& name) {
+  SCOPED_TRACE(text);
+  ASSERT_NE(text.find('\n'), std::string::npos);
   std::string ohne_umbruch;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\n') {
@@ -185,14 +182,38 @@ TEST_F(GroessenTest, ModellnamenBrechenNurAnIhrenGrenzen) {
       continue;
     }
     const char davor = i > 0 ? text[i - 1] : ' ';
-    const char danach = i + 1 < text.size() ? text[i + 1] : ' ';
-    EXPECT_TRUE(davor == '-' || danach == '@' || davor == ' ' || danach == ' ' || danach == '\xC2') << text;
+    const std::string danach = text.substr(i + 1, 2);
+    EXPECT_TRUE(davor == '-' || danach[0] == '@' || danach == "\xC2\xB7");
   }
-  EXPECT_NE(ohne_umbruch.find("deepseek-r1-distill-llama-70b"), std::string::npos) << text;
+  EXPECT_NE(ohne_umbruch.find(name), std::string::npos);
+}
+
+TEST_F(GroessenTest, ModellnamenBrechenNurAnIhrenGrenzen) {
+  starten();
+  zeige(voller_lauf());
+  groesse("820x600");
+  const Karte& k = app->schwarm_ansicht().cards.at(0);
+  // The card is too narrow for the whole line: it breaks, but never inside a word.
+  bricht_nur_an_grenzen(cget(k.city, "-text"), "deepseek-r1-distill-llama-70b");
   EXPECT_LE(zahl({"winfo", "reqwidth", k.city}), zahl({"winfo", "width", k.city}));
   // Wider again, the line is whole again.
   groesse("1600x900");
   EXPECT_EQ(cget(k.city, "-text").find("70b"), cget(k.city, "-text").find("deepseek") + 26) << cget(k.city, "-text");
+}
+
+TEST_F(GroessenTest, ModellnamenImPoolBrechenNurAnIhrenGrenzen) {
+  starten();
+  groesse("820x600");
+  app->_tab_wechsel("BELEGSCHAFT");
+  Json modelle = Json::array();
+  for (const char* id : {"deepseek-r1-distill-llama-70b", "phi-4-mini-reasoning", "a", "b"})
+    modelle.push_back({{"id", id}, {"kategorie", "reasoning"}, {"live", true}, {"provider", "groq"}});
+  app->_update_belegschaft(Json{{"live", 4}, {"nach_provider", {{"groq", 4}}}, {"belegschaft", modelle}},
+                           Json::array());
+  rufe({"update"});
+  const BelegschaftAnsicht& b = app->belegschaft_ansicht();
+  const long id = b.leinwand().zellen().at(0).zeilen[NAME_ZEILE].id;
+  bricht_nur_an_grenzen(rufe({b.bel_canvas, "itemcget", id, "-text"}), "deepseek-r1-distill-llama-70b");
 }
 
 TEST_F(GroessenTest, GroessenFolgenDerDichteUndBleibenImSchirm) {
