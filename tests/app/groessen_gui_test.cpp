@@ -216,6 +216,27 @@ TEST_F(GroessenTest, ModellnamenImPoolBrechenNurAnIhrenGrenzen) {
   bricht_nur_an_grenzen(rufe({b.bel_canvas, "itemcget", id, "-text"}), "deepseek-r1-distill-llama-70b");
 }
 
+TEST_F(GroessenTest, QuellenBrechenInWeitereZeilenUm) {
+  starten();
+  groesse("820x600");
+  app->_tab_wechsel("BELEGSCHAFT");
+  Json provider = Json::object();
+  for (const char* name : {"groq", "openrouter", "nvidia", "mistral", "google", "cerebras", "sambanova",
+                           "huggingface", "cloudflare", "github"})
+    provider[name] = 7;
+  const Json pool = {{"live", 0}, {"nach_provider", provider}, {"belegschaft", Json::array()}};
+  app->_update_belegschaft(pool, Json::array());
+  rufe({"update"});
+  const BelegschaftAnsicht& b = app->belegschaft_ansicht();
+  ASSERT_EQ(b.chips.size(), 10u);
+  for (const ChipWidgets& c : b.chips) sichtbar(c.rahmen, "QUELLEN " + cget(c.text, "-text"));
+  // Wide again, they stand in one line as before.
+  groesse("1600x900");
+  std::vector<std::string> reihe = tk->rufe_liste({"pack", "slaves", b.quellen_zeile});
+  ASSERT_EQ(reihe.size(), 11u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(reihe[i + 1], b.chips[i].rahmen);
+}
+
 TEST_F(GroessenTest, GroessenFolgenDerDichteUndBleibenImSchirm) {
   // 192 dpi: Tk counts 2.67 pixels per point, the sizes double.
   rufe({"tk", "scaling", 192.0 / 72});
