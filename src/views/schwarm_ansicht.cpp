@@ -24,6 +24,14 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                   {"-anchor", "w", "-justify", "left", "-wraplength", umbruch, "-padx", 12, "-pady", 8});
   strateg = label(tk_, p, "", s.MONO, INK, BLUE, {"-fill", "x", "-padx", 18, "-pady", paar(2, 6)},
                   {"-anchor", "w", "-justify", "left", "-wraplength", umbruch});
+  // Below the mission and the plan, a gap that keeps the rows below where the
+  // longest texts at this width put them: a shorter mission or a plan still
+  // on its way would move them up, and the next longer one down again.
+  kopf_halter_ = rahmen(tk_, p, INK, {"-fill", "x"}, {"-height", 1});
+  tk_.binde(kopf_halter_, "<Configure>", [this](const tk::Ereignis& e) {
+    kopf_halten(e.breite);
+    return tk::Folge::weiter;
+  });
   tk::umbruch_an_breite(tk_, mission);
   tk::umbruch_an_breite(tk_, strateg);
   // Made here, so Tab still reaches the cards before the result, but packed
@@ -79,6 +87,19 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
     hoehen_anpassen(e.hoehe);
     return tk::Folge::weiter;
   });
+}
+
+void SchwarmAnsicht::kopf_halten(int breite) {
+  const int oben = tk::als_zahl(tk_.rufe({"winfo", "y", kopf_halter_}));
+  if (breite != kopf_breite_) {
+    // Another width wraps the texts anew: what they need now counts.
+    kopf_breite_ = breite;
+    kopf_unten_ = oben + 1;
+  } else {
+    kopf_unten_ = std::max(kopf_unten_, oben + 1);
+  }
+  const int hoehe = kopf_unten_ - oben;
+  if (tk_.cget(kopf_halter_, "-height") != std::to_string(hoehe)) tk_.konfiguriere(kopf_halter_, {"-height", hoehe});
 }
 
 namespace {

@@ -108,6 +108,12 @@ class SchwarmAnsicht {
   std::size_t stufe_ = 0;  // the step of the heights in use, 0 for the table's
   bool karten_knapp_ = false;  // the cards shrink to the grid's height
 
+  // The gap below the mission and the plan, kopf_halter_, grows by what they
+  // shrink, so the rows below stay at kopf_unten_ while the width stays.
+  void kopf_halten(int breite);
+  std::string kopf_halter_;
+  int kopf_breite_ = 0, kopf_unten_ = 0;
+
   // A log longer than the model's lines is filtered on a worker, over the whole
   // document. Asked for at most once per turn of the event loop: by then the
   // document that goes with the lines is handed over too, whichever came first.

@@ -216,6 +216,28 @@ TEST_F(GroessenTest, ModellnamenImPoolBrechenNurAnIhrenGrenzen) {
   bricht_nur_an_grenzen(rufe({b.bel_canvas, "itemcget", id, "-text"}), "deepseek-r1-distill-llama-70b");
 }
 
+TEST_F(GroessenTest, SchwarmZeilenBleibenZwischenLaeufenStehen) {
+  starten();
+  Json lang = voller_lauf();
+  lang["mission"] = std::string(lang["mission"]) + " " + std::string(lang["mission"]) + " " +
+                    std::string(lang["mission"]);
+  zeige(lang);
+  const SchwarmAnsicht& s = app->schwarm_ansicht();
+  const auto lage = [&] {
+    std::vector<int> y;
+    for (const std::string& w : {s.cards.at(0).col, s.synth, s.log}) y.push_back(zahl({"winfo", "rooty", w}));
+    return y;
+  };
+  const std::vector<int> vorher = lage();
+  // The next run: a short mission, the plan not there yet.
+  Json kurz = voller_lauf();
+  kurz["lauf"] = 8;
+  kurz["mission"] = "Kurz.";
+  kurz["strateg"] = Json::object();
+  zeige(kurz);
+  EXPECT_EQ(lage(), vorher);
+}
+
 TEST_F(GroessenTest, QuellenBrechenInWeitereZeilenUm) {
   starten();
   groesse("820x600");
