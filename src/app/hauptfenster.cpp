@@ -87,7 +87,7 @@ void TandrelClient::_build() {
 
 void TandrelClient::sidebar_bauen(const std::string& body) {
   std::string sidebar = rahmen(tk_, body, SIDEBAR_BG, {"-side", "left", "-fill", "y"},
-                                {"-width", skaliert(SEITENLEISTE_BREITE, schrift.faktor)});
+                               {"-width", skaliert(SEITENLEISTE_BREITE, schrift.faktor)});
   tk_.rufe({"pack", "propagate", sidebar, 0});
 
   std::string marke = rahmen(tk_, sidebar, SIDEBAR_BG, {"-fill", "x", "-padx", 16, "-pady", paar(16, 6)});
@@ -133,8 +133,8 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   std::string auftragszeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(10, 4)});
   label(tk_, auftragszeile, "AUFTRAG", schrift.c8_fett, INK, SIGNAL, {"-side", "left"});
   fenster_.auftrag = tk_.widget("entry", auftragszeile,
-                       {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", SIGNAL,
-                        "-relief", "flat", "-width", 10});
+                                {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground",
+                                 SIGNAL, "-relief", "flat", "-width", 10});
   tk_.binde(fenster_.auftrag, "<Return>", [this](const tk::Ereignis&) {
     _senden();
     return tk::Folge::weiter;

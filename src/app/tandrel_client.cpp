@@ -53,9 +53,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   _fenster_branding();
   schrift = schriften_anlegen(tk_);
   // The sizes follow the screen's density, read with the fonts.
-  const FensterMasse masse =
-      fenster_masse(schrift.faktor, tk::als_zahl(tk_.rufe({"winfo", "screenwidth", root})),
-                    tk::als_zahl(tk_.rufe({"winfo", "screenheight", root})));
+  const FensterMasse masse = fenster_masse(schrift.faktor, tk::als_zahl(tk_.rufe({"winfo", "screenwidth", root})),
+                                           tk::als_zahl(tk_.rufe({"winfo", "screenheight", root})));
   tk_.rufe({"wm", "geometry", root, std::to_string(masse.breite) + "x" + std::to_string(masse.hoehe)});
   tk_.rufe({"wm", "minsize", root, masse.min_breite, masse.min_hoehe});
   // X11 draws a light focus ring around buttons and entries that the dark

@@ -32,8 +32,9 @@ void ChatAnsicht::_build_chat(const std::string& p) {
 
   const std::string verlauf =
       rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 4)});
-  _chat_text = tk_.widget("text", verlauf, {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font",
-                                            s.MONO, "-background", "#0b0b0e", "-foreground", BONE});
+  _chat_text = tk_.widget("text", verlauf,
+                          {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font", s.MONO, "-background",
+                           "#0b0b0e", "-foreground", BONE});
   const std::string leiste = tk_.widget("ttk::scrollbar", verlauf,
                                         {"-orient", "vertical", "-command", tk::Wort::liste({_chat_text, "yview"})});
   // The bar before the text, the input row before the messages: a small

@@ -65,8 +65,11 @@ void zeile_umbrechen(std::string_view zeile, std::size_t zeichen, std::string& a
       laenge += mit_blanks;
     } else {
       // The blanks of the first piece stay; at a break they go.
-      if (!erstes) aus += '\n';
-      else aus += s.blanks;
+      if (erstes) {
+        aus += s.blanks;
+      } else {
+        aus += '\n';
+      }
       stueck_anfangen(s.wort, zeichen, aus, laenge);
     }
     erstes = false;
@@ -82,8 +85,8 @@ std::string namen_umbrechen(std::string_view text, std::size_t zeichen) {
   std::size_t anfang = 0;
   while (true) {
     const std::size_t ende = text.find('\n', anfang);
-    zeile_umbrechen(text.substr(anfang, ende == std::string_view::npos ? text.size() - anfang : ende - anfang),
-                    zeichen, aus);
+    zeile_umbrechen(text.substr(anfang, ende == std::string_view::npos ? text.size() - anfang : ende - anfang), zeichen,
+                    aus);
     if (ende == std::string_view::npos) break;
     aus += '\n';
     anfang = ende + 1;

@@ -86,7 +86,7 @@ void umbruch_an_breite(TkLayer& tk, const std::string& label) {
 
 std::function<void(const std::string&)> namen_label(TkLayer& tk, const std::string& label) {
   struct Stand {
-    std::string roh;         // the text as given
+    std::string roh;          // the text as given
     std::size_t zeichen = 0;  // the width it was last wrapped to
   };
   auto stand = std::make_shared<Stand>();

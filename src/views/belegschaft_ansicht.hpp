@@ -59,7 +59,7 @@ class BelegschaftAnsicht {
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   std::string tab_;
-  std::string quellen_titel_;                 // the caption QUELLEN
+  std::string quellen_titel_;                  // the caption QUELLEN
   std::vector<std::string> quellen_reihen_;    // the lines' frames while the chips take more than one
   std::vector<std::size_t> quellen_anfaenge_;  // the chips that begin those further lines
   std::unique_ptr<PoolLeinwand> leinwand_;

@@ -72,8 +72,9 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                   [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
   const std::string log_rahmen =
       rahmen(tk_, p, INK, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", paar(0, 10), "-before", log_kopf});
-  log = tk_.widget("text", log_rahmen, {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
-                                        "-background", "#0b0b0e", "-foreground", "#cfcabf", "-state", "disabled"});
+  log = tk_.widget("text", log_rahmen,
+                   {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background", "#0b0b0e",
+                    "-foreground", "#cfcabf", "-state", "disabled"});
   tk_.rufe({log, "tag", "configure", "hinweis", "-foreground", FAINT});
   const std::string leiste = tk_.widget("ttk::scrollbar", log_rahmen, {"-orient", "vertical", "-command",
                                                                         tk::Wort::liste({log, "yview"})});
@@ -129,8 +130,8 @@ void SchwarmAnsicht::hoehen_anpassen(int grid_hoehe) {
   }
   const int karten_zeile = zahl({"font", "metrics", schrift_.c8, "-linespace"});
   // What the cards need for their headings and a few lines of text.
-  const int bedarf = zahl({"winfo", "reqheight", grid}) - zahl({"winfo", "reqheight", cards[0].txt}) +
-                     KARTE_MIN_ZEILEN * karten_zeile;
+  const int bedarf =
+      zahl({"winfo", "reqheight", grid}) - zahl({"winfo", "reqheight", cards[0].txt}) + KARTE_MIN_ZEILEN * karten_zeile;
   const std::size_t letzte = std::size(SCHWARM_STUFEN) - 1;
   std::size_t stufe = stufe_;
   if (grid_hoehe < bedarf && stufe < letzte) {

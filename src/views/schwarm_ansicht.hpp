@@ -105,7 +105,7 @@ class SchwarmAnsicht {
   // Where the window leaves the cards too little height, the result and the
   // log give up lines, one at a time, and take them back as it grows.
   void hoehen_anpassen(int grid_hoehe);
-  std::size_t stufe_ = 0;  // the step of the heights in use, 0 for the table's
+  std::size_t stufe_ = 0;      // the step of the heights in use, 0 for the table's
   bool karten_knapp_ = false;  // the cards shrink to the grid's height
 
   // The gap below the mission and the plan, kopf_halter_, grows by what they

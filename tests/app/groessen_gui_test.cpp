@@ -23,19 +23,24 @@ Json voller_lauf() {
     macher.push_back({{"city", city},
                       {"provider", "openrouter"},
                       {"status", "arbeitet"},
-                      {"text", "Schritt 1: die Arbeit in Pakete teilen; jedes Paket bekommt eine Person. "
-                               "Schritt 2: Zeiten schätzen. Schritt 3: den Plan prüfen."}});
+                      {"text",
+                       "Schritt 1: die Arbeit in Pakete teilen; jedes Paket bekommt eine Person. "
+                       "Schritt 2: Zeiten schätzen. Schritt 3: den Plan prüfen."}});
   }
   Json log = Json::array();
-  for (int i = 0; i < 12; ++i) log.push_back({{"ts", "08:00:0" + std::to_string(i % 10)}, {"text", "Zeile " + std::to_string(i)}});
+  for (int i = 0; i < 12; ++i)
+    log.push_back({{"ts", "08:00:0" + std::to_string(i % 10)}, {"text", "Zeile " + std::to_string(i)}});
   return Json{{"lauf", 7},
               {"status", "running"},
               {"phase", "macher"},
-              {"mission", "Entwirf einen Wochenplan für eine Fahrradwerkstatt mit drei Mitarbeitern und einer "
-                          "Auszubildenden."},
-              {"strateg", {{"city", "gemini-2.5-pro"},
-                           {"text", "Plan für den Wochenplan: Ich teile die Arbeit in vier Stränge. Macher 1 "
-                                    "übernimmt Kosten, Zeiten und Größenordnungen, Macher 2 die Schichten."}}},
+              {"mission",
+               "Entwirf einen Wochenplan für eine Fahrradwerkstatt mit drei Mitarbeitern und einer "
+               "Auszubildenden."},
+              {"strateg",
+               {{"city", "gemini-2.5-pro"},
+                {"text",
+                 "Plan für den Wochenplan: Ich teile die Arbeit in vier Stränge. Macher 1 "
+                 "übernimmt Kosten, Zeiten und Größenordnungen, Macher 2 die Schichten."}}},
               {"macher", macher},
               {"synthese", {{"city", "qwen-3-235b-thinking"}, {"text", "Der Plan steht.\nURTEIL: GO"}}},
               {"timing", {{"total_s", 12.5}}},
@@ -131,7 +136,8 @@ TEST_F(GroessenTest, JederReiterZeigtBeiKleinsterGroesseJedesFeld) {
   app->_tab_wechsel("CHAT");
   rufe({"update"});
   ChatAnsicht& c = app->chat_ansicht();
-  for (const std::string& w : {c._chat_text, leiste_neben(c._chat_text), c._chat_entry, c._chat_btn}) sichtbar(w, "CHAT");
+  for (const std::string& w : {c._chat_text, leiste_neben(c._chat_text), c._chat_entry, c._chat_btn})
+    sichtbar(w, "CHAT");
 
   // The run drawn above is in the history; opened, it shows below the list.
   app->verlauf_schreiber()->abwarten();
@@ -145,7 +151,8 @@ TEST_F(GroessenTest, JederReiterZeigtBeiKleinsterGroesseJedesFeld) {
   v.auswaehlen(0);
   ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
   rufe({"update"});
-  for (const std::string& w : {v.suche, v.liste, leiste_neben(v.liste), v.detail_leinwand, leiste_neben(v.detail_leinwand)})
+  for (const std::string& w :
+       {v.suche, v.liste, leiste_neben(v.liste), v.detail_leinwand, leiste_neben(v.detail_leinwand)})
     sichtbar(w, "VERLAUF");
   sichtbar(v.detail().mission, "VERLAUF-Lauf");
 
@@ -219,8 +226,8 @@ TEST_F(GroessenTest, ModellnamenImPoolBrechenNurAnIhrenGrenzen) {
 TEST_F(GroessenTest, SchwarmZeilenBleibenZwischenLaeufenStehen) {
   starten();
   Json lang = voller_lauf();
-  lang["mission"] = std::string(lang["mission"]) + " " + std::string(lang["mission"]) + " " +
-                    std::string(lang["mission"]);
+  lang["mission"] =
+      std::string(lang["mission"]) + " " + std::string(lang["mission"]) + " " + std::string(lang["mission"]);
   zeige(lang);
   const SchwarmAnsicht& s = app->schwarm_ansicht();
   const auto lage = [&] {
@@ -243,8 +250,8 @@ TEST_F(GroessenTest, QuellenBrechenInWeitereZeilenUm) {
   groesse("820x600");
   app->_tab_wechsel("BELEGSCHAFT");
   Json provider = Json::object();
-  for (const char* name : {"groq", "openrouter", "nvidia", "mistral", "google", "cerebras", "sambanova",
-                           "huggingface", "cloudflare", "github"})
+  for (const char* name : {"groq", "openrouter", "nvidia", "mistral", "google", "cerebras", "sambanova", "huggingface",
+                           "cloudflare", "github"})
     provider[name] = 7;
   const Json pool = {{"live", 0}, {"nach_provider", provider}, {"belegschaft", Json::array()}};
   app->_update_belegschaft(pool, Json::array());

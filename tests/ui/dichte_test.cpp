@@ -11,10 +11,10 @@ TEST(Dichte, FaktorFolgtDenDpiInVierteln) {
     double faktor;
   };
   const Fall faelle[] = {
-      {96.0 / 72, 1.0}, {100.0 / 72, 1.0},  // 96 dpi and Xvfb's default of 100
-      {75.0 / 72, 1.0},                     // a low density never shrinks the sizes
+      {96.0 / 72, 1.0},   {100.0 / 72, 1.0},  // 96 dpi and Xvfb's default of 100
+      {75.0 / 72, 1.0},                       // a low density never shrinks the sizes
       {120.0 / 72, 1.25}, {144.0 / 72, 1.5}, {192.0 / 72, 2.0}, {2.662473794549266, 2.0},
-      {288.0 / 72, 3.0},  {0.0, 1.0},       {-4.0, 1.0},
+      {288.0 / 72, 3.0},  {0.0, 1.0},        {-4.0, 1.0},
   };
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.tk_skalierung);
