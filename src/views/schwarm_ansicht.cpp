@@ -85,7 +85,9 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
 
   tk_.pack(grid, {"-fill", "both", "-expand", 1, "-padx", 14});
   tk_.binde(grid, "<Configure>", [this](const tk::Ereignis& e) {
-    hoehen_anpassen(e.hoehe);
+    grid_hoehe_ = e.hoehe;
+    grid_wartet_ = false;
+    hoehen_anpassen();
     return tk::Folge::weiter;
   });
 }
@@ -115,36 +117,49 @@ constexpr SchwarmStufe SCHWARM_STUFEN[] = {{6, 8}, {6, 7}, {6, 6}, {5, 6}, {5, 5
                                            {4, 4}, {3, 4}, {3, 3}, {2, 3}, {2, 2}};
 // The lines a card's text keeps before the result and the log give up theirs.
 constexpr int KARTE_MIN_ZEILEN = 3;
+// A card's height beyond its labels and text lines: the title's 4 px above,
+// the text's 4 px above and below, the 1 px edge and the grid's 2 px above and below.
+constexpr int KARTE_RAND = 4 + 8 + 2 + 4;
 
 }  // namespace
 
-void SchwarmAnsicht::hoehen_anpassen(int grid_hoehe) {
-  if (cards.empty()) return;
+void SchwarmAnsicht::hoehen_anpassen() {
+  // Until the grid has taken the last change its height is the one before.
+  if (cards.empty() || grid_wartet_ || grid_hoehe_ <= 1) return;
   const auto zahl = [this](const tk::Woerter& w) { return tk::als_zahl(tk_.rufe(w)); };
+  // The headings of the tallest card, from its labels, whose sizes are current
+  // at once (a frame's is worked out only when idle).
+  int kopf = 0;
+  for (const Karte& k : cards) {
+    int h = 0;
+    for (const std::string& w : tk_.rufe_liste({"winfo", "children", k.col})) {
+      if (w != k.txt) h += zahl({"winfo", "reqheight", w});
+    }
+    kopf = std::max(kopf, h);
+  }
+  kopf += KARTE_RAND;
   // Only a grid shorter than its cards lets them shrink to it; with room to
   // spare they keep the height they ask for, as the table draws them.
-  const bool knapp = grid_hoehe < zahl({"winfo", "reqheight", grid});
+  const bool knapp = grid_hoehe_ < kopf + zahl({"winfo", "reqheight", cards[0].txt});
   if (knapp != karten_knapp_) {
     karten_knapp_ = knapp;
     tk_.rufe({"grid", "rowconfigure", grid, 0, "-weight", knapp ? 1 : 0});
   }
-  const int karten_zeile = zahl({"font", "metrics", schrift_.c8, "-linespace"});
-  // What the cards need for their headings and a few lines of text.
-  const int bedarf =
-      zahl({"winfo", "reqheight", grid}) - zahl({"winfo", "reqheight", cards[0].txt}) + KARTE_MIN_ZEILEN * karten_zeile;
+  const int bedarf = kopf + KARTE_MIN_ZEILEN * zahl({"font", "metrics", schrift_.c8, "-linespace"});
   const std::size_t letzte = std::size(SCHWARM_STUFEN) - 1;
   std::size_t stufe = stufe_;
-  if (grid_hoehe < bedarf && stufe < letzte) {
+  if (grid_hoehe_ < bedarf && stufe < letzte) {
     ++stufe;
   } else if (stufe > 0) {
     // Back up only where the line given back still leaves the cards their need,
     // so that the two directions never take turns.
     const bool werk_waechst = SCHWARM_STUFEN[stufe - 1].werk > SCHWARM_STUFEN[stufe].werk;
     const int zeile = zahl({"font", "metrics", werk_waechst ? schrift_.MONO : schrift_.c8, "-linespace"});
-    if (grid_hoehe - zeile >= bedarf) --stufe;
+    if (grid_hoehe_ - zeile >= bedarf) --stufe;
   }
   if (stufe == stufe_) return;
   stufe_ = stufe;
+  grid_wartet_ = true;
   tk_.konfiguriere(synth, {"-height", SCHWARM_STUFEN[stufe].werk});
   tk_.konfiguriere(log, {"-height", SCHWARM_STUFEN[stufe].log});
 }
@@ -182,10 +197,13 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
     k.txt = tk_.widget("text", k.col, {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
                                        "-background", INK, "-foreground", BONE, "-state", "disabled"});
     tk_.pack(k.txt, {"-fill", "both", "-expand", 1, "-padx", 4, "-pady", 4});
+    // A city line wrapped anew changes what the cards need while the grid keeps its size.
+    tk_.binde(k.txt, "<Configure>", [this](const tk::Ereignis&) {
+      hoehen_anpassen();
+      return tk::Folge::weiter;
+    });
     cards.push_back(std::move(k));
   }
-  // The grid keeps its size when its cards change, so no <Configure> says what they need.
-  hoehen_anpassen(tk::als_zahl(tk_.rufe({"winfo", "height", grid})));
 }
 
 void SchwarmAnsicht::anwenden(SchwarmModell m) {

@@ -104,9 +104,11 @@ class SchwarmAnsicht {
 
   // Where the window leaves the cards too little height, the result and the
   // log give up lines, one at a time, and take them back as it grows.
-  void hoehen_anpassen(int grid_hoehe);
+  void hoehen_anpassen();
   std::size_t stufe_ = 0;      // the step of the heights in use, 0 for the table's
   bool karten_knapp_ = false;  // the cards shrink to the grid's height
+  int grid_hoehe_ = 0;         // the grid's height, as its last <Configure> told
+  bool grid_wartet_ = false;   // the heights changed; the grid's new height is still to come
 
   // The gap below the mission and the plan, kopf_halter_, grows by what they
   // shrink, so the rows below stay at kopf_unten_ while the width stays.
