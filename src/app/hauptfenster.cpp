@@ -86,7 +86,8 @@ void TandrelClient::_build() {
 }
 
 void TandrelClient::sidebar_bauen(const std::string& body) {
-  std::string sidebar = rahmen(tk_, body, SIDEBAR_BG, {"-side", "left", "-fill", "y"}, {"-width", 222});
+  std::string sidebar = rahmen(tk_, body, SIDEBAR_BG, {"-side", "left", "-fill", "y"},
+                               {"-width", skaliert(SEITENLEISTE_BREITE, schrift.faktor)});
   tk_.rufe({"pack", "propagate", sidebar, 0});
 
   std::string marke = rahmen(tk_, sidebar, SIDEBAR_BG, {"-fill", "x", "-padx", 16, "-pady", paar(16, 6)});
@@ -129,22 +130,27 @@ void TandrelClient::inhalt_bauen(const std::string& body) {
   fenster_._metrik = label(tk_, kopf, "v" + std::to_string(VERSION), schrift.MONO, INK, FAINT, {"-side", "right"});
   rahmen(tk_, inhalt, HAIRLINE, {"-fill", "x", "-padx", 22}, {"-height", 1});
   std::string akzent = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22});
-  rahmen(tk_, akzent, SIGNAL, {"-side", "left"}, {"-height", 2, "-width", 120});
+  rahmen(tk_, akzent, SIGNAL, {"-side", "left"}, {"-height", 2, "-width", skaliert(120, schrift.faktor)});
 
   std::string auftragszeile = rahmen(tk_, inhalt, INK, {"-fill", "x", "-padx", 22, "-pady", paar(10, 4)});
   label(tk_, auftragszeile, "AUFTRAG", schrift.c8_fett, INK, SIGNAL, {"-side", "left"});
   fenster_.auftrag = tk_.widget("entry", auftragszeile,
-                       {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground", SIGNAL,
-                        "-relief", "flat"});
+                                {"-font", schrift.MONO, "-background", PANEL, "-foreground", BONE, "-insertbackground",
+                                 SIGNAL, "-relief", "flat", "-width", 10});
   tk_.binde(fenster_.auftrag, "<Return>", [this](const tk::Ereignis&) {
     _senden();
     return tk::Folge::weiter;
   });
+  // It asks for little width and takes what the row has: at the smallest size
+  // the message beside the button keeps its room.
   tk_.pack(fenster_.auftrag, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", 8, "-ipady", 5});
   fenster_.send_btn = knopf(tk_, auftragszeile, "senden ▸", schrift.c9_fett, SIGNAL, INK, {"-activebackground", ACCENT2},
                    [this] { _senden(); });
   tk_.pack(fenster_.send_btn, {"-side", "left"});
-  fenster_.send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8});
+  // Room for the longest message (an error is cut to 30 characters), so the
+  // entry keeps its width and the button its place while one shows.
+  fenster_.send_msg = label(tk_, auftragszeile, "", schrift.c8, INK, FAINT, {"-side", "left", "-padx", 8},
+                            {"-width", 30, "-anchor", "w"});
   auftrag_zeile_ =
       std::make_unique<AuftragZeile>(tk_, zustand, dienst, arbeitspool, lebenszeichen(), fenster_.auftrag, fenster_.send_btn, fenster_.send_msg);
   auftrag_zeile_->schluessel_abgelehnt = [this] { schluessel_abgelehnt_zeigen(); };

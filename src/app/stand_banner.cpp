@@ -30,7 +30,7 @@ void TandrelClient::banner_bauen(const std::string& inhalt) {
                                 "-anchor", "w", "-justify", "left", "-padx", BANNER_RAND, "-pady", 6});
   // The whole failure is shown: it wraps at the banner's real width, however
   // narrow the window, and the banner grows by the lines it needs.
-  tk::umbruch_an_breite(tk_, fenster_.banner, 100000);
+  tk::umbruch_an_breite(tk_, fenster_.banner);
 }
 
 void TandrelClient::stand_zeigen(const StandHinweis& h) {

@@ -14,6 +14,7 @@
 #include "service/geteilter_zustand.hpp"
 #include "service/poller.hpp"
 #include "settings/einstellungen.hpp"
+#include "tk/bausteine.hpp"
 #include "tk/tk_layer.hpp"
 #include "ui/arbeits_pool.hpp"
 #include "ui/aussehen.hpp"
@@ -43,8 +44,6 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
       meldungen_wartend_(std::make_unique<std::deque<DesktopMeldung>>()) {
   tk_.rufe({"wm", "title", root, FENSTER_TITEL});
   tk_.konfiguriere(root, {"-background", INK});
-  tk_.rufe({"wm", "geometry", root, FENSTER_GROESSE});
-  tk_.rufe({"wm", "minsize", root, MIN_BREITE, MIN_HOEHE});
 
   std::string gelesen = token_laden(CFG());
 
@@ -58,6 +57,11 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
 
   _fenster_branding();
   schrift = schriften_anlegen(tk_);
+  // The sizes follow the screen's density, read with the fonts.
+  const FensterMasse masse = fenster_masse(schrift.faktor, tk::als_zahl(tk_.rufe({"winfo", "screenwidth", root})),
+                                           tk::als_zahl(tk_.rufe({"winfo", "screenheight", root})));
+  tk_.rufe({"wm", "geometry", root, std::to_string(masse.breite) + "x" + std::to_string(masse.hoehe)});
+  tk_.rufe({"wm", "minsize", root, masse.min_breite, masse.min_hoehe});
   // X11 draws a light focus ring around buttons and entries that the dark
   // theme never asks for; the flat look of the table needs it off.
   tk_.rufe({"option", "add", "*Button.highlightThickness", 0});

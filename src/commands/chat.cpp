@@ -34,15 +34,19 @@ void ChatAnsicht::_build_chat(const std::string& p) {
   leer_.bauen(p);
   const std::string verlauf =
       rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 4)});
-  _chat_text = tk_.widget("text", verlauf, {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font",
-                                            s.MONO, "-background", "#0b0b0e", "-foreground", BONE});
-  tk_.pack(_chat_text, {"-side", "left", "-fill", "both", "-expand", 1});
+  _chat_text = tk_.widget("text", verlauf,
+                          {"-state", "disabled", "-wrap", "word", "-borderwidth", 0, "-font", s.MONO, "-background",
+                           "#0b0b0e", "-foreground", BONE});
   const std::string leiste = tk_.widget("ttk::scrollbar", verlauf,
                                         {"-orient", "vertical", "-command", tk::Wort::liste({_chat_text, "yview"})});
+  // The bar before the text, the input row before the messages: a small
+  // window shortens the messages, never the bar or the row one types in.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(_chat_text, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.konfiguriere(_chat_text, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
 
-  const std::string eingabe = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 12)});
+  const std::string eingabe =
+      rahmen(tk_, p, INK, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", paar(0, 12), "-before", verlauf});
   _chat_entry = tk_.widget("entry", eingabe, {"-relief", "flat", "-font", s.MONO, "-background", PANEL,
                                               "-foreground", BONE, "-insertbackground", SIGNAL});
   tk_.pack(_chat_entry, {"-side", "left", "-fill", "x", "-expand", 1, "-ipady", 5, "-padx", paar(0, 8)});

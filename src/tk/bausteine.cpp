@@ -1,8 +1,11 @@
 #include "tk/bausteine.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "text/namen_umbruch.hpp"
 
 namespace tandrel::tk {
 
@@ -64,14 +67,52 @@ int als_zahl(const std::string& text) {
   }
 }
 
-void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens) {
-  tk.binde(label, "<Configure>", [&tk, label, hoechstens](const Ereignis& e) {
-    // The label's own border and padding stay out of the text's width.
-    const int rand = 2 * (std::stoi(tk.cget(label, "-borderwidth")) + std::stoi(tk.cget(label, "-padx")));
-    const int breite = std::max(1, std::min(hoechstens, e.breite - rand));
+namespace {
+
+// The width a label has for its text: its own border and padding stay out.
+int label_textbreite(TkLayer& tk, const std::string& label, int breite) {
+  const int rand = 2 * (als_zahl(tk.cget(label, "-borderwidth")) + als_zahl(tk.cget(label, "-padx")));
+  return std::max(1, breite - rand);
+}
+
+}  // namespace
+
+void umbruch_an_breite(TkLayer& tk, const std::string& label) {
+  tk.binde(label, "<Configure>", [&tk, label](const Ereignis& e) {
+    const int breite = label_textbreite(tk, label, e.breite);
     if (tk.cget(label, "-wraplength") != std::to_string(breite)) tk.konfiguriere(label, {"-wraplength", breite});
     return Folge::weiter;
   });
+}
+
+std::function<void(const std::string&)> namen_label(TkLayer& tk, const std::string& label) {
+  struct Stand {
+    std::string roh;          // the text as given
+    std::size_t zeichen = 0;  // the width it was last wrapped to
+  };
+  auto stand = std::make_shared<Stand>();
+  stand->roh = tk.cget(label, "-text");
+  const auto setzen = [&tk, label, stand] {
+    if (stand->zeichen == 0) {
+      tk.konfiguriere(label, {"-text", stand->roh});
+      return;
+    }
+    tk.konfiguriere(label, {"-text", namen_umbrechen(stand->roh, stand->zeichen)});
+  };
+  tk.binde(label, "<Configure>", [&tk, label, stand, setzen](const Ereignis& e) {
+    const int zeichenbreite = als_zahl(tk.rufe({"font", "measure", tk.cget(label, "-font"), "0"}));
+    if (zeichenbreite <= 0) return Folge::weiter;
+    const auto zeichen = static_cast<std::size_t>(std::max(1, label_textbreite(tk, label, e.breite) / zeichenbreite));
+    if (zeichen == stand->zeichen) return Folge::weiter;
+    stand->zeichen = zeichen;
+    setzen();
+    return Folge::weiter;
+  });
+  return [stand, setzen](const std::string& text) {
+    if (text == stand->roh) return;
+    stand->roh = text;
+    setzen();
+  };
 }
 
 }  // namespace tandrel::tk

@@ -34,9 +34,15 @@ std::string knopf(TkLayer& tk, const std::string& eltern, const std::string& tex
                   const std::string& hintergrund, const std::string& vordergrund, const Woerter& extra,
                   std::function<void()> fn);
 
-// Lets a label wrap at its real width when that is less than hoechstens, so a
-// label narrower than its wrap length never cuts its text off.
-void umbruch_an_breite(TkLayer& tk, const std::string& label, int hoechstens);
+// Lets a label wrap at its real width, so its lines follow the window's
+// width and a label narrower than its first wrap length never cuts its text off.
+void umbruch_an_breite(TkLayer& tk, const std::string& label);
+
+// Makes a label of names (models, providers) wrap at its real width, in
+// characters of its (monospaced) font, only where namen_umbrechen lets a name
+// break; the label's own wrap length stays off. Its text is set through the
+// function returned, which keeps the unwrapped text for the next width.
+std::function<void(const std::string&)> namen_label(TkLayer& tk, const std::string& label);
 
 // Lets the mouse wheel over each of ueber scroll ziel by schritte lines a
 // notch: <MouseWheel> on Windows and macOS, buttons 4 and 5 on X11. The wheel

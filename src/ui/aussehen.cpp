@@ -1,6 +1,9 @@
 #include "ui/aussehen.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "tk/tk_layer.hpp"
@@ -54,9 +57,32 @@ void palette_waehlen(bool hoher_kontrast) {
   }
 }
 
+double dichte_faktor(double tk_skalierung) {
+  if (!std::isfinite(tk_skalierung)) return 1.0;
+  return std::max(1.0, std::round(tk_skalierung * 72.0 / 96.0 * 4.0) / 4.0);
+}
+
+int skaliert(int pixel, double faktor) { return static_cast<int>(std::lround(pixel * faktor)); }
+
+FensterMasse fenster_masse(double faktor, int bildschirm_breite, int bildschirm_hoehe) {
+  // An unknown screen (0) leaves the sizes alone.
+  const auto im_schirm = [](int wert, int schirm) { return schirm > 0 ? std::min(wert, schirm) : wert; };
+  FensterMasse m;
+  m.min_breite = im_schirm(skaliert(MIN_BREITE, faktor), bildschirm_breite);
+  m.min_hoehe = im_schirm(skaliert(MIN_HOEHE, faktor), bildschirm_hoehe);
+  m.breite = std::max(m.min_breite, im_schirm(skaliert(FENSTER_BREITE, faktor), bildschirm_breite));
+  m.hoehe = std::max(m.min_hoehe, im_schirm(skaliert(FENSTER_HOEHE, faktor), bildschirm_hoehe));
+  return m;
+}
+
 Schriften schriften_anlegen(tk::TkLayer& tk) {
   std::vector<std::string> familien = tk.rufe_liste({"font", "families"});
   Schriften s;
+  try {
+    s.faktor = dichte_faktor(std::stod(tk.rufe({"tk", "scaling"})));
+  } catch (const std::exception&) {
+    s.faktor = 1.0;
+  }
   s.consolas_familie = familie_oder_ersatz(tk, familien, "Consolas", "TkFixedFont");
   s.bahnschrift_familie = familie_oder_ersatz(tk, familien, "Bahnschrift", "TkDefaultFont");
   const std::string& c = s.consolas_familie;

@@ -13,9 +13,28 @@ namespace tandrel {
 
 inline constexpr int VERSION = 374;
 inline constexpr const char* FENSTER_TITEL = "TANDREL · QV — KI-Schwarm-Konsole";
-inline constexpr const char* FENSTER_GROESSE = "1200x900";
 inline constexpr int MIN_BREITE = 820;
 inline constexpr int MIN_HOEHE = 600;
+inline constexpr int FENSTER_BREITE = 1200;
+inline constexpr int FENSTER_HOEHE = 900;
+inline constexpr int SEITENLEISTE_BREITE = 222;
+
+// The screen's density as a factor on the sizes in pixels above, which are
+// those of a 96 dpi screen. Tk's scaling counts pixels per point (96 dpi is
+// 1.333…), so the factor is that times 72/96, rounded to the nearest quarter
+// and never below 1: 96 dpi and the 100 dpi many screens report keep the
+// sizes as they are, 144 dpi gives 1.5 and 192 dpi 2. Fonts, set in points,
+// grow with the density by themselves; sizes in pixels need this factor.
+double dichte_faktor(double tk_skalierung);
+int skaliert(int pixel, double faktor);
+
+struct FensterMasse {
+  int breite = 0, hoehe = 0;          // the initial size
+  int min_breite = 0, min_hoehe = 0;  // the smallest the window may get
+};
+// The window's sizes at this density, each within the screen: a window
+// larger than its screen would put its lower and right parts out of reach.
+FensterMasse fenster_masse(double faktor, int bildschirm_breite, int bildschirm_hoehe);
 
 // The palette. Widgets read the colours through the names below, which
 // follow the palette chosen last; the default one is the console's own look.
@@ -130,9 +149,10 @@ struct Schriften {
   std::string b15_fett;             // Bahnschrift, 15, bold
   std::string consolas_familie;     // the family actually used for Consolas
   std::string bahnschrift_familie;  // the family actually used for Bahnschrift
+  double faktor = 1.0;              // dichte_faktor of the screen the fonts are made for
 };
 
-// Creates the named fonts. Where Consolas is not installed the system's
+// Creates the named fonts and reads the screen's density. Where Consolas is not installed the system's
 // monospace family stands in, so padded names and columns stay aligned;
 // where Bahnschrift is missing, the system's sans-serif family.
 Schriften schriften_anlegen(tk::TkLayer& tk);

@@ -13,7 +13,7 @@ void LeerHinweis::bauen(const std::string& eltern) {
       "label", eltern,
       {"-text", "", "-font", schrift_.c9, "-background", INK, "-foreground", DIM, "-anchor", "w", "-justify", "left"});
   // Long enough to wrap in a narrow window; it follows the tab's width.
-  tk::umbruch_an_breite(tk_, label_, 4000);
+  tk::umbruch_an_breite(tk_, label_);
 }
 
 void LeerHinweis::zeigen(const std::optional<std::string>& text) {

@@ -14,17 +14,20 @@ void AutobahnAnsicht::_build_autobahn(const std::string& p) {
   const std::string info = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(8, 4)});
   ab_status = label(tk_, info, "", s.MONO, INK, DIM, {"-side", "left"});
   ab_phase = label(tk_, info, "", s.c9_fett, INK, SIGNAL, {"-side", "right"});
-  ab_aufgabe = label(tk_, p, "", s.MONO, PANEL, BONE, {"-fill", "x", "-padx", 16, "-pady", paar(0, 6)},
-                     {"-anchor", "w", "-justify", "left", "-wraplength", 1150, "-padx", 12, "-pady", 8});
-  tk::umbruch_an_breite(tk_, ab_aufgabe, 1150);
+  ab_aufgabe =
+      label(tk_, p, "", s.MONO, PANEL, BONE, {"-fill", "x", "-padx", 16, "-pady", paar(0, 6)},
+            {"-anchor", "w", "-justify", "left", "-wraplength", skaliert(1150, s.faktor), "-padx", 12, "-pady", 8});
+  tk::umbruch_an_breite(tk_, ab_aufgabe);
   label(tk_, p, "PIPELINE", s.c8_fett, INK, DIM, {"-anchor", "w", "-padx", 18, "-pady", paar(4, 2)});
   const std::string rahmen_text = rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 16, "-pady", paar(0, 10)});
-  ab_text = tk_.widget("text", rahmen_text, {"-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background",
-                                             "#0b0b0e", "-foreground", BONE, "-state", "disabled"});
-  tk_.pack(ab_text, {"-side", "left", "-fill", "both", "-expand", 1});
+  ab_text = tk_.widget("text", rahmen_text,
+                       {"-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background", "#0b0b0e", "-foreground",
+                        BONE, "-state", "disabled"});
   const std::string leiste = tk_.widget("ttk::scrollbar", rahmen_text,
                                         {"-orient", "vertical", "-command", tk::Wort::liste({ab_text, "yview"})});
+  // The bar first: a narrow window narrows the text, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(ab_text, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.konfiguriere(ab_text, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
 
   for (const auto& stufe : STUFEN_TAGS) {

@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* RAND_BOX = "#2a2a35";
 constexpr int POOL_RAND = 16;  // the pool frame's padx
+constexpr int QUELLEN_ABSTAND = 7;  // between the caption QUELLEN and the first chip
+// A chip's width beyond its two labels: their padding (5+2, 0+6), its 1 px
+// edge on both sides and the 4 px to the next chip.
+constexpr int CHIP_RAND = 7 + 6 + 2 + 4;
 
 // Each view's own command name, as a test may make several in one interpreter.
 std::string neuer_sicht_befehl() {
@@ -55,8 +59,9 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
     return Wort("");
   });
   tk_.konfiguriere(bel_canvas, {"-yscrollcommand", sicht_befehl_});
-  tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
+  // The bar first: a narrow window narrows the canvas, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(bel_canvas, {"-side", "left", "-fill", "both", "-expand", 1});
   leinwand_ = std::make_unique<PoolLeinwand>(tk_, s, bel_canvas);
 
   // The cells follow the canvas's width; a burst of size changes (a window
@@ -67,12 +72,63 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
   });
 
   tk::rad_binden(tk_, {bel_canvas, leiste}, bel_canvas);
+  tk_.binde(bel_info, "<Configure>", [this](const Ereignis&) {
+    quellen_umbrechen(false);
+    return Folge::weiter;
+  });
   leer_.zeigen(LEER_BELEGSCHAFT);
 }
 
 void BelegschaftAnsicht::veraltet_zeigen(bool an) {
   veraltet_ = an;
   for (const ZaehlerBox& box : zaehler) tk_.konfiguriere(box.wert, {"-foreground", an ? DIM : SIGNAL});
+}
+
+// The chips wrap into further lines where the row is narrower than they are
+// together, so none is cut off at its right edge. While they fit, they stand
+// in the row itself; else each line is a frame of the row, the later ones
+// indented to the first chip.
+void BelegschaftAnsicht::quellen_umbrechen(bool neu) {
+  if (quellen_zeile.empty()) return;
+  const int breite = tk::als_zahl(tk_.rufe({"winfo", "width", bel_info}));
+  const auto req = [this](const std::string& w) { return tk::als_zahl(tk_.rufe({"winfo", "reqwidth", w})); };
+  const int einzug = req(quellen_titel_) + QUELLEN_ABSTAND;
+  std::vector<std::size_t> anfaenge;  // the chips that begin a further line
+  int x = einzug;
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    // A new chip's frame asks for its size only when idle; its labels know theirs already.
+    const int w = req(chips[i].punkt) + req(chips[i].text) + CHIP_RAND;
+    if (breite > 1 && x + w > breite && x > einzug) {
+      anfaenge.push_back(i);
+      x = einzug;
+    }
+    x += w;
+  }
+  if (!neu && anfaenge == quellen_anfaenge_) return;
+  quellen_anfaenge_ = anfaenge;
+
+  tk::Woerter weg{"pack", "forget", quellen_titel_};
+  for (const ChipWidgets& c : chips) weg.emplace_back(c.rahmen);
+  tk_.rufe(weg);
+  const std::size_t reihen = anfaenge.empty() ? 0 : anfaenge.size() + 1;
+  while (quellen_reihen_.size() > reihen) {
+    tk_.rufe({"destroy", quellen_reihen_.back()});
+    quellen_reihen_.pop_back();
+  }
+  while (quellen_reihen_.size() < reihen) {
+    quellen_reihen_.push_back(rahmen(tk_, quellen_zeile, INK, {"-fill", "x"}));
+  }
+  const auto reihe = [&](std::size_t r) { return reihen == 0 ? quellen_zeile : quellen_reihen_[r]; };
+  tk_.pack(quellen_titel_, {"-in", reihe(0), "-side", "left", "-padx", paar(0, QUELLEN_ABSTAND)});
+  std::size_t r = 0;
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    const bool anfang = r < anfaenge.size() && anfaenge[r] == i;
+    if (anfang) ++r;
+    tk_.pack(chips[i].rahmen, {"-in", reihe(r), "-side", "left", "-padx", paar(anfang ? einzug : 0, 4)});
+    // Above the line's frame, which was made after it.
+    if (reihen > 0) tk_.rufe({"raise", chips[i].rahmen});
+  }
+  if (reihen > 0) tk_.rufe({"raise", quellen_titel_});
 }
 
 void BelegschaftAnsicht::umbrechen_vormerken(int breite) {
@@ -156,7 +212,8 @@ void BelegschaftAnsicht::chips_anwenden(const std::vector<ProviderChip>& neu) {
   if (quellen_zeile.empty()) {
     if (neu.empty()) return;
     quellen_zeile = tk_.widget("frame", bel_info, {"-background", INK});
-    label(tk_, quellen_zeile, "QUELLEN", schrift_.c7_fett, INK, DIM, {"-side", "left", "-padx", paar(0, 7)});
+    quellen_titel_ = label(tk_, quellen_zeile, "QUELLEN", schrift_.c7_fett, INK, DIM,
+                           {"-side", "left", "-padx", paar(0, QUELLEN_ABSTAND)});
   }
 
   // Chips keep their place in the row: the first n are rewritten, the rest
@@ -178,7 +235,9 @@ void BelegschaftAnsicht::chips_anwenden(const std::vector<ProviderChip>& neu) {
     tk_.rufe(weg);
     chips.resize(neu.size());
   }
+  const bool andere_zahl = chips.size() != neu.size();
   for (std::size_t i = chips.size(); i < neu.size(); ++i) chip_bauen(neu[i]);
+  quellen_umbrechen(andere_zahl);
 
   const bool gezeigt = tk_.rufe({"winfo", "manager", quellen_zeile}) == "pack";
   if (neu.empty() && gezeigt) {

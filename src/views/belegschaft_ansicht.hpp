@@ -54,6 +54,9 @@ class BelegschaftAnsicht {
   void zaehler_anwenden(const BelegschaftModell& m);
   void chips_anwenden(const std::vector<ProviderChip>& neu);
   void chip_bauen(const ProviderChip& c);
+  // neu: the chips changed in number, so they are placed again even where
+  // their lines stay.
+  void quellen_umbrechen(bool neu);
   void umbrechen_vormerken(int breite);
   void sicht_vormerken();
   int leinwand_breite();
@@ -61,6 +64,9 @@ class BelegschaftAnsicht {
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   std::string tab_;
+  std::string quellen_titel_;                  // the caption QUELLEN
+  std::vector<std::string> quellen_reihen_;    // the lines' frames while the chips take more than one
+  std::vector<std::size_t> quellen_anfaenge_;  // the chips that begin those further lines
   std::unique_ptr<PoolLeinwand> leinwand_;
   std::vector<PoolSektion> sektionen_;  // the last drawn, for a new layout at another width
   tk::TimerId umbruch_timer_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/namen_umbruch.hpp"
 #include "tk/bausteine.hpp"
 
 namespace tandrel {
@@ -199,7 +200,7 @@ void PoolLeinwand::zeichnen(const std::vector<PoolSektion>& sektionen, int breit
       case PROVIDER_ZEILE:
         return mass(c7_, z.provider_zeile, flaeche, false);
       case NAME_ZEILE:
-        return mass(c8_, z.name_zeile, flaeche, true);
+        return mass(c8_, name_text(z.name_zeile, flaeche), flaeche, true);
       case LATENZ_ZEILE:
         break;
     }
@@ -255,6 +256,12 @@ void PoolLeinwand::zellen_abgleichen(int oben, int unten) {
   loeschen(weg);
 }
 
+std::string PoolLeinwand::name_text(const std::string& name, int flaeche) const {
+  // Only in a font of fixed width do characters tell the width; elsewhere Tk wraps.
+  if (c8_.zeichenbreite <= 0 || flaeche <= 0) return name;
+  return namen_umbrechen(name, static_cast<std::size_t>(std::max(1, flaeche / c8_.zeichenbreite)));
+}
+
 void PoolLeinwand::zelle_setzen(std::size_t i) {
   const PoolZelle& z = *quelle_[i];
   const ZellenLage& l = lage_.zellen[i];
@@ -263,8 +270,8 @@ void PoolLeinwand::zelle_setzen(std::size_t i) {
   kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
   text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *quelle_farben_[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
               l.text_x, l.text_y[PROVIDER_ZEILE]);
-  text_setzen(items.zeilen[NAME_ZEILE], z.name_zeile, BONE, c8_.wort, l.umbruch[NAME_ZEILE], l.text_x,
-              l.text_y[NAME_ZEILE]);
+  text_setzen(items.zeilen[NAME_ZEILE], name_text(z.name_zeile, l.umbruch[NAME_ZEILE]), BONE, c8_.wort,
+              l.umbruch[NAME_ZEILE], l.text_x, l.text_y[NAME_ZEILE]);
   text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
               l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);
 }

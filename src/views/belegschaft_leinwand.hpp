@@ -88,6 +88,9 @@ class PoolLeinwand {
   const tk::Wort& farbe(const std::string& name);
   void loeschen(const std::vector<long>& ids);
   void zelle_setzen(std::size_t i);
+  // A model's name broken into lines of the cell's width only where a name may
+  // break (namen_umbrechen); Tk's own wrapping would cut it inside a word.
+  std::string name_text(const std::string& name, int flaeche) const;
   // Creates or updates the items of the cells within [oben, unten) and
   // deletes those of the others.
   void zellen_abgleichen(int oben, int unten);

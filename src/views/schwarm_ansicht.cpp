@@ -19,15 +19,30 @@ SchwarmAnsicht::SchwarmAnsicht(tk::TkLayer& tk, const Schriften& schrift, std::s
 void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   const Schriften& s = schrift_;
   leer_.bauen(p);
+  // Wrapped at the label's real width from its first <Configure> on; until
+  // then at the width the default window gives it.
+  const int umbruch = skaliert(1150, s.faktor);
   mission = label(tk_, p, "", s.MONO, PANEL, BONE, {"-fill", "x", "-padx", 16, "-pady", 2},
-                  {"-anchor", "w", "-justify", "left", "-wraplength", 1150, "-padx", 12, "-pady", 8});
+                  {"-anchor", "w", "-justify", "left", "-wraplength", umbruch, "-padx", 12, "-pady", 8});
   strateg = label(tk_, p, "", s.MONO, INK, BLUE, {"-fill", "x", "-padx", 18, "-pady", paar(2, 6)},
-                  {"-anchor", "w", "-justify", "left", "-wraplength", 1150});
-  tk::umbruch_an_breite(tk_, mission, 1150);
-  tk::umbruch_an_breite(tk_, strateg, 1150);
-  grid = rahmen(tk_, p, INK, {"-fill", "both", "-expand", 1, "-padx", 14});
+                  {"-anchor", "w", "-justify", "left", "-wraplength", umbruch});
+  // Below the mission and the plan, a gap that keeps the rows below where the
+  // longest texts at this width put them: a shorter mission or a plan still
+  // on its way would move them up, and the next longer one down again.
+  kopf_halter_ = rahmen(tk_, p, INK, {"-fill", "x"}, {"-height", 1});
+  tk_.binde(kopf_halter_, "<Configure>", [this](const tk::Ereignis& e) {
+    kopf_halten(e.breite);
+    return tk::Folge::weiter;
+  });
+  tk::umbruch_an_breite(tk_, mission);
+  tk::umbruch_an_breite(tk_, strateg);
+  // Made here, so Tab still reaches the cards before the result, but packed
+  // last: the cards take the height the result and the log leave, and in a
+  // short window they give it up first instead of pushing the log out.
+  grid = tk_.widget("frame", p, {"-background", INK});
 
-  const std::string box = rahmen(tk_, p, PANEL2, {"-fill", "x", "-padx", 16, "-pady", 4},
+  // From the bottom up: the log, its heading, the timing line, the result.
+  const std::string box = rahmen(tk_, p, PANEL2, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", 4},
                                  {"-highlightthickness", 1, "-highlightbackground", SIGNAL, "-highlightcolor", SIGNAL});
   const std::string kopf = werk_kopf_ = rahmen(tk_, box, PANEL2, {"-fill", "x", "-padx", 8, "-pady", paar(4, 0)});
   synth_head = label(tk_, kopf, "★ DAS WERK", s.c9_fett, PANEL2, SIGNAL, {"-side", "left"});
@@ -45,9 +60,9 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
                                    "-background", PANEL2, "-foreground", BONE, "-state", "disabled"});
   tk_.pack(synth, {"-fill", "x", "-padx", 6, "-pady", 4});
 
-  timing = label(tk_, p, "", s.c8, INK, FAINT, {"-pady", 2});
+  timing = label(tk_, p, "", s.c8, INK, FAINT, {"-side", "bottom", "-pady", 2, "-before", box});
   // The heading row holds the filter at its right end, so the log loses no height to it.
-  const std::string log_kopf = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16});
+  const std::string log_kopf = rahmen(tk_, p, INK, {"-side", "bottom", "-fill", "x", "-padx", 16, "-before", timing});
   label(tk_, log_kopf, "LIVE-LOG", s.c8_fett, INK, DIM, {"-side", "left", "-padx", 2});
   log_filter = tk_.widget(
       "entry", log_kopf,
@@ -58,15 +73,26 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
   filter_hinweis = label(tk_, log_kopf, "", s.c8, INK, LEISE, {"-side", "right", "-padx", 6});
   tk::filter_feld(tk_, log_filter, "::tandrel_log_filter" + log_filter,
                   [this] { log_filtern(tk_.rufe({log_filter, "get"})); });
-  const std::string log_rahmen = rahmen(tk_, p, INK, {"-fill", "x", "-padx", 16, "-pady", paar(0, 10)});
-  log = tk_.widget("text", log_rahmen, {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
-                                        "-background", "#0b0b0e", "-foreground", "#cfcabf", "-state", "disabled"});
-  tk_.pack(log, {"-side", "left", "-fill", "both", "-expand", 1});
+  const std::string log_rahmen =
+      rahmen(tk_, p, INK, {"-side", "bottom", "-fill", "x", "-padx", 16, "-pady", paar(0, 10), "-before", log_kopf});
+  log = tk_.widget("text", log_rahmen,
+                   {"-height", 8, "-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background", "#0b0b0e",
+                    "-foreground", "#cfcabf", "-state", "disabled"});
   tk_.rufe({log, "tag", "configure", "hinweis", "-foreground", FAINT});
   const std::string leiste = tk_.widget("ttk::scrollbar", log_rahmen, {"-orient", "vertical", "-command",
                                                                         tk::Wort::liste({log, "yview"})});
+  // The bar is packed first: a narrow window then narrows the log, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(log, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.konfiguriere(log, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+
+  tk_.pack(grid, {"-fill", "both", "-expand", 1, "-padx", 14});
+  tk_.binde(grid, "<Configure>", [this](const tk::Ereignis& e) {
+    grid_hoehe_ = e.hoehe;
+    grid_wartet_ = false;
+    hoehen_anpassen();
+    return tk::Folge::weiter;
+  });
   leer_.zeigen(LEER_SCHWARM);
 }
 
@@ -76,6 +102,78 @@ void SchwarmAnsicht::veraltet_zeigen(bool an) {
     tk_.konfiguriere(k.titel, {"-foreground", an ? DIM : k.farbe.c_str()});
     tk_.konfiguriere(k.txt, {"-foreground", an ? DIM : BONE});
   }
+}
+
+void SchwarmAnsicht::kopf_halten(int breite) {
+  const int oben = tk::als_zahl(tk_.rufe({"winfo", "y", kopf_halter_}));
+  if (breite != kopf_breite_) {
+    // Another width wraps the texts anew: what they need now counts.
+    kopf_breite_ = breite;
+    kopf_unten_ = oben + 1;
+  } else {
+    kopf_unten_ = std::max(kopf_unten_, oben + 1);
+  }
+  const int hoehe = kopf_unten_ - oben;
+  if (tk_.cget(kopf_halter_, "-height") != std::to_string(hoehe)) tk_.konfiguriere(kopf_halter_, {"-height", hoehe});
+}
+
+namespace {
+
+// The heights of the result and the log, in lines, from the table's (6 and 8)
+// down to what a small window leaves: each step takes one line, from the log
+// and the result in turn.
+struct SchwarmStufe {
+  int werk, log;
+};
+constexpr SchwarmStufe SCHWARM_STUFEN[] = {{6, 8}, {6, 7}, {6, 6}, {5, 6}, {5, 5}, {4, 5},
+                                           {4, 4}, {3, 4}, {3, 3}, {2, 3}, {2, 2}};
+// The lines a card's text keeps before the result and the log give up theirs.
+constexpr int KARTE_MIN_ZEILEN = 3;
+// A card's height beyond its labels and text lines: the title's 4 px above,
+// the text's 4 px above and below, the 1 px edge and the grid's 2 px above and below.
+constexpr int KARTE_RAND = 4 + 8 + 2 + 4;
+
+}  // namespace
+
+void SchwarmAnsicht::hoehen_anpassen() {
+  // Until the grid has taken the last change its height is the one before.
+  if (cards.empty() || grid_wartet_ || grid_hoehe_ <= 1) return;
+  const auto zahl = [this](const tk::Woerter& w) { return tk::als_zahl(tk_.rufe(w)); };
+  // The headings of the tallest card, from its labels, whose sizes are current
+  // at once (a frame's is worked out only when idle).
+  int kopf = 0;
+  for (const Karte& k : cards) {
+    int h = 0;
+    for (const std::string& w : tk_.rufe_liste({"winfo", "children", k.col})) {
+      if (w != k.txt) h += zahl({"winfo", "reqheight", w});
+    }
+    kopf = std::max(kopf, h);
+  }
+  kopf += KARTE_RAND;
+  // Only a grid shorter than its cards lets them shrink to it; with room to
+  // spare they keep the height they ask for, as the table draws them.
+  const bool knapp = grid_hoehe_ < kopf + zahl({"winfo", "reqheight", cards[0].txt});
+  if (knapp != karten_knapp_) {
+    karten_knapp_ = knapp;
+    tk_.rufe({"grid", "rowconfigure", grid, 0, "-weight", knapp ? 1 : 0});
+  }
+  const int bedarf = kopf + KARTE_MIN_ZEILEN * zahl({"font", "metrics", schrift_.c8, "-linespace"});
+  const std::size_t letzte = std::size(SCHWARM_STUFEN) - 1;
+  std::size_t stufe = stufe_;
+  if (grid_hoehe_ < bedarf && stufe < letzte) {
+    ++stufe;
+  } else if (stufe > 0) {
+    // Back up only where the line given back still leaves the cards their need,
+    // so that the two directions never take turns.
+    const bool werk_waechst = SCHWARM_STUFEN[stufe - 1].werk > SCHWARM_STUFEN[stufe].werk;
+    const int zeile = zahl({"font", "metrics", werk_waechst ? schrift_.MONO : schrift_.c8, "-linespace"});
+    if (grid_hoehe_ - zeile >= bedarf) --stufe;
+  }
+  if (stufe == stufe_) return;
+  stufe_ = stufe;
+  grid_wartet_ = true;
+  tk_.konfiguriere(synth, {"-height", SCHWARM_STUFEN[stufe].werk});
+  tk_.konfiguriere(log, {"-height", SCHWARM_STUFEN[stufe].log});
 }
 
 void SchwarmAnsicht::_baue_karten(std::size_t n) {
@@ -102,17 +200,22 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
     // A card built while the data are old is marked like the others.
     k.titel = label(tk_, k.col, "MACHER " + std::to_string(i + 1), s.c9_fett, PANEL, veraltet_ ? DIM : farbe,
                     {"-anchor", "w", "-padx", 6, "-pady", paar(4, 0)});
+    // Both lines wrap inside the card, however narrow the window makes it;
+    // the names of the city line only where a name may break.
     k.city = label(tk_, k.col, "—", s.c8, PANEL, DIM, {"-anchor", "w", "-fill", "x", "-padx", 6},
-                   {"-anchor", "w", "-justify", "left", "-wraplength", 190});
-    // Both lines wrap inside the card, however narrow the window makes it.
-    tk::umbruch_an_breite(tk_, k.city, 190);
+                   {"-anchor", "w", "-justify", "left"});
+    k.city_setzen = tk::namen_label(tk_, k.city);
     k.sf = label(tk_, k.col, "", s.c8, PANEL, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 6},
-                 {"-anchor", "w", "-justify", "left", "-wraplength", 190});
-    tk::umbruch_an_breite(tk_, k.sf, 190);
-    k.txt = tk_.widget("text", k.col,
-                       {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background",
-                        INK, "-foreground", veraltet_ ? DIM : BONE, "-state", "disabled"});
+                 {"-anchor", "w", "-justify", "left", "-wraplength", skaliert(190, s.faktor)});
+    tk::umbruch_an_breite(tk_, k.sf);
+    k.txt = tk_.widget("text", k.col, {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
+                                       "-background", INK, "-foreground", veraltet_ ? DIM : BONE, "-state", "disabled"});
     tk_.pack(k.txt, {"-fill", "both", "-expand", 1, "-padx", 4, "-pady", 4});
+    // A city line wrapped anew changes what the cards need while the grid keeps its size.
+    tk_.binde(k.txt, "<Configure>", [this](const tk::Ereignis&) {
+      hoehen_anpassen();
+      return tk::Folge::weiter;
+    });
     cards.push_back(std::move(k));
   }
 }
@@ -128,7 +231,7 @@ void SchwarmAnsicht::anwenden(SchwarmModell m) {
   // first update builds the placeholder and later ones keep it.
   if (m.karten.size() != cards.size()) _baue_karten(m.macher_anzahl);
   for (std::size_t i = 0; i < cards.size() && i < m.karten.size(); ++i) {
-    tk_.konfiguriere(cards[i].city, {"-text", m.karten[i].city_zeile});
+    cards[i].city_setzen(m.karten[i].city_zeile);
     tk_.konfiguriere(cards[i].sf, {"-text", m.karten[i].safety_zeile});
     setzer_._set(cards[i].txt, m.karten[i].text);
   }

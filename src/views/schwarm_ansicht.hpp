@@ -29,6 +29,8 @@ struct Karte {
   std::string sf;    // its safety line
   std::string txt;   // its text widget
   std::string col;   // its frame
+  // Sets the city line's text, wrapped where the names allow.
+  std::function<void(const std::string&)> city_setzen;
 };
 
 class SchwarmAnsicht {
@@ -112,6 +114,20 @@ class SchwarmAnsicht {
   void log_zeigen(LogAuswahl neu, const std::optional<LogAnker>& anker);
 
   void hinweis_zeigen(const std::string& text);
+
+  // Where the window leaves the cards too little height, the result and the
+  // log give up lines, one at a time, and take them back as it grows.
+  void hoehen_anpassen();
+  std::size_t stufe_ = 0;      // the step of the heights in use, 0 for the table's
+  bool karten_knapp_ = false;  // the cards shrink to the grid's height
+  int grid_hoehe_ = 0;         // the grid's height, as its last <Configure> told
+  bool grid_wartet_ = false;   // the heights changed; the grid's new height is still to come
+
+  // The gap below the mission and the plan, kopf_halter_, grows by what they
+  // shrink, so the rows below stay at kopf_unten_ while the width stays.
+  void kopf_halten(int breite);
+  std::string kopf_halter_;
+  int kopf_breite_ = 0, kopf_unten_ = 0;
 
   // A log longer than the model's lines is filtered on a worker, over the whole
   // document. Asked for at most once per turn of the event loop: by then the

@@ -120,8 +120,9 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   const std::string leiste = tk_.widget("ttk::scrollbar", listen_rahmen,
                                         {"-orient", "vertical", "-command", tk::Wort::liste({liste, "yview"})});
   tk_.konfiguriere(liste, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
-  tk_.pack(liste, {"-side", "left", "-fill", "both", "-expand", 1});
+  // The bar first: a narrow window narrows the list, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(liste, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.rufe({liste, "tag", "configure", "zeit", "-foreground", DIM});
   tk_.rufe({liste, "tag", "configure", "blass", "-foreground", LEISE});
   tk_.rufe({liste, "tag", "configure", "urteil_go", "-foreground", SIGNAL});
@@ -174,8 +175,8 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
   const std::string detail_leiste =
       tk_.widget("ttk::scrollbar", unten, {"-orient", "vertical", "-command", tk::Wort::liste({detail_leinwand, "yview"})});
   tk_.konfiguriere(detail_leinwand, {"-yscrollcommand", tk::Wort::liste({detail_leiste, "set"})});
-  tk_.pack(detail_leinwand, {"-side", "left", "-fill", "both", "-expand", 1});
   tk_.pack(detail_leiste, {"-side", "right", "-fill", "y"});
+  tk_.pack(detail_leinwand, {"-side", "left", "-fill", "both", "-expand", 1});
   detail_innen = tk_.widget("frame", detail_leinwand, {"-background", INK});
   detail_fenster_ = tk_.rufe({detail_leinwand, "create", "window", 0, 0, "-window", detail_innen, "-anchor", "nw"});
   tk_.binde(detail_innen, "<Configure>", [this](const Ereignis&) {

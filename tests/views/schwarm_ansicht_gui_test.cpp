@@ -282,7 +282,10 @@ TEST_F(SchwarmAnsichtTest, TausendeMacherZeigenVierundzwanzigKartenUndDenRest) {
   ASSERT_FALSE(v().weitere.empty());
   EXPECT_EQ(cget(v().weitere, "-text"), "+2976 weitere Macher");
   EXPECT_EQ(rufe({"grid", "size", v().grid}), "25 1");
-  EXPECT_EQ(cget(v().cards[23].city, "-text"), "m23  ·  ok");
+  // Each of 24 cards is a few characters wide: the line is wrapped, but whole.
+  std::string zeile = cget(v().cards[23].city, "-text");
+  std::erase_if(zeile, [](char c) { return c == '\n' || c == ' '; });
+  EXPECT_EQ(zeile, "m23·ok");
 
   // One maker more keeps the cards and only counts on.
   const std::string erste = v().cards[0].col;
