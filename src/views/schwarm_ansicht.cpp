@@ -208,8 +208,9 @@ void SchwarmAnsicht::_baue_karten(std::size_t n) {
     k.sf = label(tk_, k.col, "", s.c8, PANEL, ALARM, {"-anchor", "w", "-fill", "x", "-padx", 6},
                  {"-anchor", "w", "-justify", "left", "-wraplength", skaliert(190, s.faktor)});
     tk::umbruch_an_breite(tk_, k.sf);
-    k.txt = tk_.widget("text", k.col, {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8,
-                                       "-background", INK, "-foreground", veraltet_ ? DIM : BONE, "-state", "disabled"});
+    k.txt = tk_.widget("text", k.col,
+                       {"-height", 14, "-width", 24, "-wrap", "word", "-borderwidth", 0, "-font", s.c8, "-background",
+                        INK, "-foreground", veraltet_ ? DIM : BONE, "-state", "disabled"});
     tk_.pack(k.txt, {"-fill", "both", "-expand", 1, "-padx", 4, "-pady", 4});
     // A city line wrapped anew changes what the cards need while the grid keeps its size.
     tk_.binde(k.txt, "<Configure>", [this](const tk::Ereignis&) {
