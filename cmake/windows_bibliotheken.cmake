@@ -29,6 +29,7 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tandrel_p}/include)
 set(TANDREL_CXXOPTS_DIR ${tandrel_p}/include)
 set(CURL_INCLUDE_DIRS ${tandrel_p}/include)
-# What the executable carries beside it: the DLLs and the script libraries.
+# What the executable carries beside it: the DLLs, the script libraries and
+# the Tcl modules (tcl8/, where msgcat is).
 set(TANDREL_WINDOWS_DLLS ${tandrel_p}/bin/tcl86.dll ${tandrel_p}/bin/tk86.dll)
-set(TANDREL_WINDOWS_SKRIPTE ${tandrel_p}/lib/tcl8.6 ${tandrel_p}/lib/tk8.6)
+set(TANDREL_WINDOWS_SKRIPTE ${tandrel_p}/lib/tcl8.6 ${tandrel_p}/lib/tk8.6 ${tandrel_p}/lib/tcl8)

@@ -20,11 +20,7 @@ demo_starten
 wine "$anwendung/bin/TandrelClient.exe" --api "$api" --basis "$basis" --ca-datei "$(windows_pfad "$ca")" \
   > "$artefakte/konsole.out" 2> "$artefakte/konsole.err" &
 konsole_pid=$!
-fenster_da() {
-  hauptfenster="$(fenster_von '^TANDREL')"
-  [ -n "$hauptfenster" ]
-}
-warte_bis 90 "Das Hauptfenster erschien nicht" fenster_da
+warte_bis 90 "Das Hauptfenster erschien nicht" hauptfenster_da
 # SCHWARM as its run has its verdict: every card and DAS WERK hold their texts.
 mit_urteil() {
   local anzahl

@@ -25,19 +25,7 @@ wine "$anwendung/bin/TandrelClient.exe" --api "$api" --basis "$basis" --ca-datei
   > "$artefakte/konsole.out" 2> "$artefakte/konsole.err" &
 konsole_pid=$!
 
-laeuft_noch() {
-  if beendet "$konsole_pid"; then
-    local status=0
-    wait "$konsole_pid" || status=$?
-    fehlschlag "Die Konsole endete vorzeitig mit Status $status (siehe $artefakte/konsole.err)"
-  fi
-}
-fenster_da() {
-  laeuft_noch
-  hauptfenster="$(fenster_von '^TANDREL')"
-  [ -n "$hauptfenster" ]
-}
-warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" fenster_da
+warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" hauptfenster_da
 
 live_lauf_aufgenommen() {
   laeuft_noch

@@ -49,18 +49,6 @@ konsole_starten() {
     wine "$exe" > "$artefakte/$1.out" 2> "$artefakte/$1.err" &
   konsole_pid=$!
 }
-laeuft_noch() {
-  if beendet "$konsole_pid"; then
-    local status=0
-    wait "$konsole_pid" || status=$?
-    fehlschlag "Die Konsole endete vorzeitig mit Status $status"
-  fi
-}
-hauptfenster_da() {
-  laeuft_noch
-  hauptfenster="$(fenster_von '^TANDREL')"
-  [ -n "$hauptfenster" ]
-}
 einstellungen_da() {
   laeuft_noch
   einstellungen="$(fenster_von '^Einstellungen')"

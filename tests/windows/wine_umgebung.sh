@@ -182,3 +182,19 @@ farbpunkte() {
 
 # Whether the Windows process $1 (the pid of its `wine` command) has ended.
 beendet() { ! kill -0 "$1" 2> /dev/null; }
+
+# The console the test started, as $konsole_pid: a test fails when it ended
+# before its time, with the status it ended with.
+laeuft_noch() {
+  if beendet "$konsole_pid"; then
+    local status=0
+    wait "$konsole_pid" || status=$?
+    fehlschlag "Die Konsole endete vorzeitig mit Status $status (siehe $artefakte)"
+  fi
+}
+# Whether the console's main window is there; leaves it in $hauptfenster.
+hauptfenster_da() {
+  laeuft_noch
+  hauptfenster="$(fenster_von '^TANDREL')"
+  [ -n "$hauptfenster" ]
+}
