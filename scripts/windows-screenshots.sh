@@ -17,9 +17,7 @@ demo_programm="$wurzel/build-demo/tools/demo-service/tandrel-demo-service"
 source "$wurzel/tests/windows/wine_umgebung.sh"
 
 demo_starten
-wine "$anwendung/bin/TandrelClient.exe" --api "$api" --basis "$basis" --ca-datei "$(windows_pfad "$ca")" \
-  > "$artefakte/konsole.out" 2> "$artefakte/konsole.err" &
-konsole_pid=$!
+konsole_gegen_demo
 warte_bis 90 "Das Hauptfenster erschien nicht" hauptfenster_da
 # SCHWARM as its run has its verdict: every card and DAS WERK hold their texts.
 mit_urteil() {

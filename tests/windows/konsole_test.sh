@@ -21,9 +21,7 @@ beginn=$SECONDS
 
 # shellcheck disable=SC2119  # the service's own defaults
 demo_starten
-wine "$anwendung/bin/TandrelClient.exe" --api "$api" --basis "$basis" --ca-datei "$(windows_pfad "$ca")" \
-  > "$artefakte/konsole.out" 2> "$artefakte/konsole.err" &
-konsole_pid=$!
+konsole_gegen_demo
 
 warte_bis 90 "Das Hauptfenster der Konsole erschien nicht" hauptfenster_da
 

@@ -129,6 +129,14 @@ demo_starten() {
   ( umask 077 && printf '{"token": "%s"}\n' "$token" > "$profil/.tandrel_client.json" )
 }
 
+# Starts the console against the demo service, its addresses and authority
+# on the command line, as $konsole_pid; its output goes to the artefacts.
+konsole_gegen_demo() {
+  wine "$anwendung/bin/TandrelClient.exe" --api "$api" --basis "$basis" --ca-datei "$(windows_pfad "$ca")" \
+    > "$artefakte/konsole.out" 2> "$artefakte/konsole.err" &
+  konsole_pid=$!
+}
+
 # Runs the query $1 on the console's run history. It is read from a copy: the
 # console writes it meanwhile, and the Windows and the Linux SQLite do not
 # share their locks. A copy taken in the middle of a write lacks only the
