@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "text/faden_name.hpp"
 #include "text/pfad.hpp"
 
 namespace tandrel {
@@ -187,6 +188,7 @@ bool VerlaufSchreiber::zurueckstellen(Auftrag& auftrag) {
 }
 
 void VerlaufSchreiber::laufen() {
+  faden_benennen("tandrel-verlauf");
   Zugang zugang(datei_, rueckmeldung_, geduld_);
   zugang.beginnen();
   // After a busy file: no attempt before this, unless the end has come.

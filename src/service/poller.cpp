@@ -4,6 +4,8 @@
 #include <cstring>
 #include <random>
 
+#include "text/faden_name.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -68,6 +70,7 @@ Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const 
     : zustand_(std::move(zustand)), dienst_(std::move(dienst)), pause_(pause) {}
 
 void Poller::_poll() {
+  faden_benennen("tandrel-poller");
   while (!zustand_->_stop.ist_gesetzt()) {
     _fetch_alle();
     zustand_->durchlaeufe.fetch_add(1);

@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "text/faden_name.hpp"
+
 namespace tandrel {
 
 namespace {
@@ -70,6 +72,7 @@ bool ArbeitsPool::etwas_zu_tun() const {
 }
 
 void ArbeitsPool::arbeiter() {
+  faden_benennen("tandrel-pool");
   for (;;) {
     std::function<void()> arbeit;
     bool vom_plugin = false;

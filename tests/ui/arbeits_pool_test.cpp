@@ -11,9 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 namespace tandrel::test {
 namespace {
@@ -191,6 +193,21 @@ TEST(ArbeitsPoolTest, EndeVerwirftWartendeArbeitUndWartetAufLaufende) {
   EXPECT_EQ(gelaufen.load(), 1);
   EXPECT_TRUE(beobachter.expired());
 }
+
+#ifdef __GLIBC__
+// The workers carry their role's name, by which the scenario benchmark tells
+// their share of the process's CPU from the other threads'.
+TEST(ArbeitsPoolTest, ArbeiterTragenIhrenNamen) {
+  ArbeitsPool pool({.threads = 2, .plugin_gleichzeitig = 1});
+  std::promise<std::string> name;
+  ASSERT_TRUE(pool.einreihen(Auftraggeber::nutzer, [&name] {
+    char puffer[16] = {};
+    pthread_getname_np(pthread_self(), puffer, sizeof puffer);
+    name.set_value(puffer);
+  }));
+  EXPECT_EQ(name.get_future().get(), "tandrel-pool");
+}
+#endif
 
 }  // namespace
 }  // namespace tandrel::test

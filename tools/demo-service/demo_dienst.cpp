@@ -71,6 +71,9 @@ DemoDienst::DemoDienst(Konfiguration konfiguration) : k_(std::move(konfiguration
   const unsigned saat = k_.saat ? *k_.saat : std::random_device{}();
   zufall_.seed(saat + 1);
   schwarm_ = std::make_unique<Schwarm>(k_.pool, saat);
+  if (k_.gross != GrossModus::aus) {
+    gross_ = std::make_unique<GrosseDokumente>(k_.gross == GrossModus::wechselnd, k_.pool, saat);
+  }
 
   auto server = std::make_unique<httplib::SSLServer>(zertifikate_.server_pem.c_str(), zertifikate_.server_key.c_str());
   if (!server->is_valid()) throw std::runtime_error("Server-Zertifikat oder -Schlüssel unbrauchbar");
@@ -229,6 +232,9 @@ DemoDienst::Antwort DemoDienst::beantworten(const httplib::Request& req) {
 
 DemoDienst::Antwort DemoDienst::api(const httplib::Request& req, const std::string& pfad) {
   if (req.method == "GET" || req.method == "HEAD") {
+    if (gross_) {
+      if (auto text = gross_->antwort(pfad)) return {200, std::move(*text), JSON_TYP, nullptr};
+    }
     if (pfad == "/status") return Antwort::json(200, schwarm_->status_dokument());
     if (pfad == "/autobahn") return Antwort::json(200, schwarm_->autobahn_dokument());
     if (pfad == "/belegschaft") return {200, schwarm_->belegschaft_text(), JSON_TYP, nullptr};

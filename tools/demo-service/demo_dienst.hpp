@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "gross_dokumente.hpp"
 #include "konfiguration.hpp"
 #include "schluessel.hpp"
 #include "schwarm.hpp"
@@ -68,6 +69,7 @@ class DemoDienst {
   std::shared_ptr<const std::string> exe_;
   std::string exe_sha256_;
   std::unique_ptr<Schwarm> schwarm_;
+  std::unique_ptr<GrosseDokumente> gross_;  // only with --gross-dokumente
   Schluesselbund schluessel_;
 
   std::mutex zufall_mutex_;

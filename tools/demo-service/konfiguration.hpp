@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "gross_dokumente.hpp"
+
 namespace tandrel::demo {
 
 inline constexpr std::size_t POOL_STANDARD = 40;
@@ -23,6 +25,8 @@ struct Konfiguration {
   // Announces a digest that is not the download's, so a console must refuse the update.
   bool falsche_pruefsumme = false;
   std::optional<std::filesystem::path> exe_datei;
+  // Large documents instead of the swarm's on the three polled paths, for the benchmarks.
+  GrossModus gross = GrossModus::aus;
 
   // Faults, each for the exact request path.
   std::chrono::milliseconds langsam{0};

@@ -62,6 +62,9 @@ std::variant<Konfiguration, std::string> optionen_lesen(const std::vector<std::s
       const auto code = gleich == std::string::npos ? std::nullopt : zahl(wert.substr(gleich + 1), 200, 599);
       if (!ist_pfad(pfad) || !code) return "--status erwartet PFAD=CODE mit einem Code von 200 bis 599";
       k.status[pfad] = static_cast<int>(*code);
+    } else if (name == "--gross-dokumente") {
+      if (wert != "wechselnd" && wert != "gleich") return "--gross-dokumente: wechselnd oder gleich";
+      k.gross = wert == "wechselnd" ? GrossModus::wechselnd : GrossModus::gleich;
     } else if (name == "--stockt" || name == "--kaputtes-utf8" || name == "--abbruch") {
       if (!ist_pfad(wert)) return name + " erwartet einen Pfad, der mit / beginnt";
       auto& menge = name == "--stockt" ? k.stockt : name == "--abbruch" ? k.abbruch : k.kaputtes_utf8;

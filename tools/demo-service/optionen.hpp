@@ -12,7 +12,8 @@ namespace tandrel::demo {
 inline constexpr const char* VERWENDUNG =
     "Aufruf: tandrel-demo-service --daten ORDNER [--port N] [--token T] [--pool N] [--neue-version]\n"
     "                             [--falsche-pruefsumme] [--exe-datei PFAD] [--langsam MS] [--status PFAD=CODE]...\n"
-    "                             [--stockt PFAD]... [--kaputtes-utf8 PFAD]... [--abbruch PFAD]...\n";
+    "                             [--stockt PFAD]... [--kaputtes-utf8 PFAD]... [--abbruch PFAD]...\n"
+    "                             [--gross-dokumente wechselnd|gleich]\n";
 
 // Bounds of the numeric options; larger values are refused rather than cut.
 inline constexpr std::size_t POOL_MAX = 20000;
