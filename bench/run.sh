@@ -10,9 +10,14 @@ cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null 2>&1 |
   { rm -rf build-bench && cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null; }
 cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench \
   plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench start_bench dauerlauf_bench \
-  verlauf_bench
+  verlauf_bench szenario_bench
 
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
+# Benchmarks of one thread's work run pinned to one core, so that moving
+# between cores (and their caches) does not enter the figures; the default is
+# the last core. Those that measure threads side by side run unpinned.
+kern="${TANDREL_BENCH_KERN:-$(($(nproc) - 1))}"
+gepinnt=(taskset -c "$kern")
 ausgaben="$(mktemp -d)"
 trap 'rm -rf "$ausgaben"' EXIT
 
@@ -26,10 +31,16 @@ messen() {
 
 messen start "Start bis zum Fenster und privater Speicher, gegen ein wish-Skript" \
   "${xvfb[@]}" build-bench/bench/start_bench bench/start_tcl.tcl 15
-messen tick "Refresh-Tick mit drei unveränderten 5-MB-Dokumenten" build-bench/bench/refresh_tick_bench
+messen szenario "Das Programm, wie es ausgeliefert wird, gegen große Dokumente: UI-Lücke, CPU, RSS von außen" \
+  "${xvfb[@]}" build-bench/bench/szenario_bench
+messen tick "Refresh-Tick mit drei unveränderten 5-MB-Dokumenten" "${gepinnt[@]}" build-bench/bench/refresh_tick_bench
 messen ui_block "UI-Thread während Abrufen großer Dokumente" "${xvfb[@]}" build-bench/bench/ui_block_bench
-messen pool "Modell-Pool: eigenes Zeichnen gegen reines Tcl/Tk (alle Widgets zerstören und neu bauen)" \
-  "${xvfb[@]}" build-bench/bench/belegschaft_bench bench/belegschaft_tcl.tcl
+# The pool's figures vary from run to run even pinned: three runs, their medians.
+pool_runden=3
+for runde in $(seq "$pool_runden"); do
+  messen "pool$runde" "Modell-Pool ($runde von $pool_runden, Kern $kern): eigenes Zeichnen gegen reines Tcl/Tk (alle Widgets zerstören und neu bauen)" \
+    "${xvfb[@]}" "${gepinnt[@]}" build-bench/bench/belegschaft_bench bench/belegschaft_tcl.tcl
+done
 messen views "Refresh-Tick, der alle drei Ansichten mit typischen Dokumenten neu zeichnet" \
   "${xvfb[@]}" build-bench/bench/views_tick_bench
 messen store "Plug-in-Store in eine Speicherdatei von 7,6 MiB" build-bench/bench/plugin_store_bench
@@ -44,24 +55,59 @@ messen dauerlauf "Dauerlauf: 2000 Poll-Durchgänge gegen den Demo-Dienst" "${xvf
 
 # The values of a benchmark's line "ERGEBNIS <key> <values...>".
 werte() { awk -v k="$2" '$1 == "ERGEBNIS" && $2 == k { $1 = ""; $2 = ""; print; exit }' "$ausgaben/$1.txt"; }
+# The median over the pool's runs of value number $2 (after the count) of its line for $1 models.
+pool_median() {
+  local runde
+  for runde in $(seq "$pool_runden"); do
+    awk -v n="$1" -v f="$2" '$1 == "ERGEBNIS" && $2 == "pool" && $3 == n { print $(3 + f) }' "$ausgaben/pool$runde.txt"
+  done | sort -g | awk '{ w[NR] = $1 } END { if (NR) print w[int((NR + 1) / 2)]; else print -1 }'
+}
 verhaeltnis() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3g", a / b; else printf "–" }'; }
+
+# The values of the scenario's line for one variant: "ERGEBNIS szenario VARIANT ...".
+szenario_werte() { awk -v v="$1" '$1 == "ERGEBNIS" && $2 == "szenario" && $3 == v { $1 = $2 = $3 = ""; print; exit }' \
+  "$ausgaben/szenario.txt"; }
+
+# The whole program as it ships, measured from outside beside its anchors.
+gesamt_tabelle() {
+  echo "| Measurement (whole process, as shipped) | TandrelClient | Beside it in the same run | Ratio | Target |"
+  echo "|---|---:|---:|---:|---|"
+  local variante titel ziel_cpu luecke w_luecke cpu curl rss spitze ui poller verlauf pool andere ueber w_ueber w_cpu
+  for variante in wechselnd gleich live; do
+    case "$variante" in
+      wechselnd) titel="documents of 2.5–5 MB changing every pass" ziel_cpu="< 3 %" ;;
+      gleich) titel="the same documents unchanged" ziel_cpu="< 0.5 %" ;;
+      live) titel="the demo's live swarm" ziel_cpu="" ;;
+    esac
+    read -r luecke w_luecke cpu curl rss spitze ui poller verlauf pool andere ueber w_ueber w_cpu <<< \
+      "$(szenario_werte "$variante")"
+    if [ -z "$luecke" ]; then
+      echo "| $titel | not measured | | | |"
+      continue
+    fi
+    echo "| Longest UI gap (1 ms after chain), $titel | $luecke ms ($ueber gaps > 16 ms) | $w_luecke ms (idle wish) | $(verhaeltnis "$luecke" "$w_luecke") | < 16 ms |"
+    echo "| CPU, all threads, $titel | $cpu % of a core (UI $ui, poller $poller, history $verlauf, pool $pool, other $andere) | $curl % (curl, same documents and rate; the chain alone in wish: $w_cpu %) | $(verhaeltnis "$cpu" "$curl") | $ziel_cpu |"
+    echo "| Resident memory (VmRSS), $titel | $rss MB (peak $spitze MB) | | | < 100 MB |"
+  done
+}
 
 tabelle() {
   local s_k s_w r_k r_w
   read -r s_k s_w r_k r_w <<< "$(werte start start)"
-  echo "| Measurement | TandrelClient | Comparison | Ratio | Target |"
+  echo "| Measurement (component) | TandrelClient | Comparison | Ratio | Target |"
   echo "|---|---:|---:|---:|---|"
   echo "| Start-up to the mapped window | $s_k ms | $s_w ms (wish script) | $(verhaeltnis "$s_k" "$s_w") | ≤ 1.15 |"
   echo "| Private memory (RssAnon) after start | $r_k KiB | $r_w KiB (wish script) | $(verhaeltnis "$r_k" "$r_w") | ≤ 1.5 |"
   local n voll macher tcl ziel
   for n in 100 500 2000 20000; do
-    read -r voll macher tcl <<< "$(awk -v n="$n" '$1 == "ERGEBNIS" && $2 == "pool" && $3 == n { print $4, $5, $6 }' \
-      "$ausgaben/pool.txt")"
+    voll="$(pool_median "$n" 1)"
+    macher="$(pool_median "$n" 2)"
+    tcl="$(pool_median "$n" 3)"
     case "$n" in 2000) ziel="< 30 ms" ;; 20000) ziel="< 150 ms" ;; *) ziel="" ;; esac
     if awk -v t="$tcl" 'BEGIN { exit !(t > 0) }'; then
-      echo "| Pool of $n models, full redraw | $voll ms | $tcl ms (Tcl rebuild) | $(verhaeltnis "$voll" "$tcl") | $ziel |"
+      echo "| Pool of $n models, full redraw (median of $pool_runden, pinned) | $voll ms | $tcl ms (Tcl rebuild) | $(verhaeltnis "$voll" "$tcl") | $ziel |"
     else
-      echo "| Pool of $n models, full redraw | $voll ms | not measured (Tcl rebuild) | – | $ziel |"
+      echo "| Pool of $n models, full redraw (median of $pool_runden, pinned) | $voll ms | not measured (Tcl rebuild) | – | $ziel |"
     fi
     echo "| Pool of $n models, only the makers changed | $macher ms | | | |"
   done
@@ -104,6 +150,8 @@ tabelle() {
 }
 
 echo "== Tabelle"
+gesamt_tabelle | tee "$ausgaben/gesamt.md"
+echo
 tabelle | tee "$ausgaben/tabelle.md"
 
 {
@@ -111,6 +159,20 @@ tabelle | tee "$ausgaben/tabelle.md"
   echo
   echo "Written by \`bash bench/run.sh\` on $(date -u +%Y-%m-%d), $(nproc) cores ($(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)),"
   echo "Release build, Xvfb display. Each ratio is measured side by side in the same run."
+  echo
+  echo "## The program as it ships"
+  echo
+  echo "The Release executable with its module folder (NOTIZEN active, and a measuring plug-in beside it), its own"
+  echo "home with a token and the tab BELEGSCHAFT shown, against the demo service with a pool of 20,000 models"
+  echo "(\`bench/szenario_bench.cpp\`), measured from outside over the same window of time as its anchors: the CPU over"
+  echo "30 s, then the gaps of a 1 ms chain over 15 s (the chain costs a few per cent of a core itself, so the CPU is"
+  echo "measured while it does not run)."
+  echo
+  cat "$ausgaben/gesamt.md"
+  echo
+  echo "## Components"
+  echo
+  echo "Benchmarks of one part each; those of one thread's work run pinned to core $kern."
   echo
   cat "$ausgaben/tabelle.md"
   echo

@@ -5,7 +5,8 @@
 // pressed through xdotool), against the demo service with a pool of 20,000
 // models. Side by side in the same window of time it measures:
 //   - the longest gap of a 1 ms `after` chain in the console, and of the same
-//     chain in an idle wish on the same display;
+//     chain in an idle wish on the same display (in a window of its own after
+//     the CPU's, since the chain costs a few per cent of a core itself);
 //   - the CPU of the whole process (/proc/PID/stat) and of each thread role
 //     (/proc/PID/task/*), and of curl fetching the same three documents at the
 //     console's rate;
@@ -13,7 +14,7 @@
 // Three variants: large documents that change at every request, the same
 // documents unchanged, and the demo's normal live swarm.
 //
-//   szenario_bench [--vorlauf S] [--sekunden S] [--varianten wechselnd,gleich,live]
+//   szenario_bench [--vorlauf S] [--sekunden S] [--luecken S] [--varianten wechselnd,gleich,live]
 //
 // Runs on an X display (bench/run.sh gives it Xvfb).
 
@@ -77,9 +78,8 @@ std::vector<std::string> umgebung_mit(const std::vector<std::string>& aenderunge
   for (char** e = environ; *e; ++e) {
     const std::string eintrag = *e;
     const std::string name = eintrag.substr(0, eintrag.find('='));
-    const bool geaendert = std::any_of(aenderungen.begin(), aenderungen.end(), [&](const std::string& a) {
-      return a.substr(0, a.find('=')) == name;
-    });
+    const bool geaendert = std::any_of(aenderungen.begin(), aenderungen.end(),
+                                       [&](const std::string& a) { return a.substr(0, a.find('=')) == name; });
     if (!geaendert) env.push_back(eintrag);
   }
   for (const std::string& a : aenderungen) {
@@ -173,7 +173,8 @@ fs::path programm_bereitstellen(const fs::path& ordner) {
   fs::copy_file(TANDREL_CLIENT_EXE, app / "tandrel-client");
   fs::copy(fs::path(TANDREL_QUELLEN) / "module", app / "module", fs::copy_options::recursive);
   fs::create_directories(app / "module" / "messung");
-  fs::copy_file(fs::path(TANDREL_QUELLEN) / "bench" / "szenario_messung.tcl", app / "module" / "messung" / "plugin.tcl");
+  fs::copy_file(fs::path(TANDREL_QUELLEN) / "bench" / "szenario_messung.tcl",
+                app / "module" / "messung" / "plugin.tcl");
   const auto aktiv = json_lesen(lesen(app / "module" / "plugins_aktiv.json"));
   if (!aktiv || !aktiv->contains("aktiv") || !aktiv->at("aktiv").is_array()) abbruch("plugins_aktiv.json unlesbar");
   Json neu = *aktiv;
@@ -239,7 +240,7 @@ double datei_mb(const fs::path& datei) {
   return fehler ? 0.0 : static_cast<double>(groesse) / 1e6;
 }
 
-void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
+void variante_messen(const Variante& v, int vorlauf_s, int mess_s, int luecken_s) {
   test::TempHome tmp;
   const fs::path ordner = tmp.pfad();
   const Dienst dienst = dienst_starten(ordner, v);
@@ -256,12 +257,13 @@ void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
   const fs::path wish_ordner = ordner / "wish";
   fs::create_directories(wish_ordner);
   fs::copy_file(fs::path(TANDREL_QUELLEN) / "bench" / "szenario_messung.tcl", wish_ordner / "plugin.tcl");
-  const pid_t wish = starten({"wish8.6", std::string(TANDREL_QUELLEN) + "/bench/szenario_wish.tcl",
-                              (wish_ordner / "plugin.tcl").string()},
-                             env, ordner / "wish.log");
+  const pid_t wish = starten(
+      {"wish8.6", std::string(TANDREL_QUELLEN) + "/bench/szenario_wish.tcl", (wish_ordner / "plugin.tcl").string()},
+      env, ordner / "wish.log");
 
-  const pid_t konsole = starten({(app / "tandrel-client").string(), "--api", api, "--basis", basis, "--ca-datei", dienst.ca},
-                                env, ordner / "konsole.log");
+  const pid_t konsole =
+      starten({(app / "tandrel-client").string(), "--api", api, "--basis", basis, "--ca-datei", dienst.ca}, env,
+              ordner / "konsole.log");
   const std::string fenster = ausgabe_von("timeout 30 xdotool search --sync --name Schwarm-Konsole 2>/dev/null");
   const std::string erstes = fenster.substr(0, fenster.find('\n'));
   if (erstes.empty() || erstes.find_first_not_of("0123456789") != std::string::npos) {
@@ -282,22 +284,36 @@ void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
   std::this_thread::sleep_for(std::chrono::seconds(vorlauf_s));
   if (waitpid(konsole, nullptr, WNOHANG) != 0) abbruch("die Konsole ist beendet: " + lesen(ordner / "konsole.log"));
 
-  // The window of measurement, in whole seconds of the wall clock, as the chains write them.
-  const auto naechste_sekunde = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now());
-  std::this_thread::sleep_until(naechste_sekunde);
-  const long von = std::chrono::duration_cast<std::chrono::seconds>(naechste_sekunde.time_since_epoch()).count();
+  // First the CPU, without the chains (which cost a few per cent themselves),
+  // then the gaps with them; the memory over both windows.
   const auto start = std::chrono::steady_clock::now();
   const bench::CpuStand k0 = bench::prozess_cpu(konsole), c0 = bench::prozess_cpu(curl);
   const auto faeden0 = bench::faeden_cpu(konsole);
   long rss_hoechst = 0;
   for (int s = 0; s < mess_s; ++s) {
-    std::this_thread::sleep_until(naechste_sekunde + std::chrono::seconds(s + 1));
+    std::this_thread::sleep_until(start + std::chrono::seconds(s + 1));
     rss_hoechst = std::max(rss_hoechst, bench::status_kib(konsole, "VmRSS"));
   }
   const bench::CpuStand k1 = bench::prozess_cpu(konsole), c1 = bench::prozess_cpu(curl);
   const auto faeden1 = bench::faeden_cpu(konsole);
   const double wand_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const long bis = von + mess_s;
+
+  schreiben(app / "module" / "messung" / "kette", "");
+  schreiben(wish_ordner / "kette", "");
+  // The chains look for their file once a second; the gaps count from the next whole second on.
+  std::this_thread::sleep_for(1500ms);
+  const auto ab = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now());
+  std::this_thread::sleep_until(ab);
+  const long von = std::chrono::duration_cast<std::chrono::seconds>(ab.time_since_epoch()).count();
+  const long bis = von + luecken_s;
+  const bench::CpuStand w0 = bench::prozess_cpu(wish);
+  const auto w_start = std::chrono::steady_clock::now();
+  for (int s = 0; s < luecken_s; ++s) {
+    std::this_thread::sleep_until(ab + std::chrono::seconds(s + 1));
+    rss_hoechst = std::max(rss_hoechst, bench::status_kib(konsole, "VmRSS"));
+  }
+  const bench::CpuStand w1 = bench::prozess_cpu(wish);
+  const double w_wand_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - w_start).count();
   const long rss = bench::status_kib(konsole, "VmRSS"), spitze = bench::status_kib(konsole, "VmHWM");
   std::this_thread::sleep_for(1200ms);  // the chains write the last second of the window
 
@@ -314,6 +330,8 @@ void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
   const Rollen r = rollen_teilen(konsole, faeden0, faeden1, k_ticks);
   // The loop's shell and every curl it waited for.
   const double c_ticks = static_cast<double>((c1.eigene + c1.kinder) - (c0.eigene + c0.kinder));
+  // What the chain itself costs a process that does nothing else.
+  const double w_anteil = 100.0 * static_cast<double>(w1.eigene - w0.eigene) / tps / w_wand_s;
 
   std::vector<long> groessen;
   std::istringstream zeilen(lesen(ordner / "curl.txt"));
@@ -327,20 +345,21 @@ void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
     std::printf("Dokumente: status %.2f MB, autobahn %.2f MB, belegschaft %.2f MB\n", groessen[n - 3] / 1e6,
                 groessen[n - 2] / 1e6, groessen[n - 1] / 1e6);
   }
-  std::printf("Messfenster %.1f s nach %d s Vorlauf\n", wand_s, vorlauf_s);
+  std::printf("Nach %d s Vorlauf: CPU über %.1f s, dann die Lücken über %d s\n", vorlauf_s, wand_s, luecken_s);
   std::printf("Längste Lücke der 1-ms-Kette: Konsole %.1f ms (%ld Lücken > 16 ms), leerer wish %.1f ms (%ld)\n",
               k_luecken.laengste_ms, k_luecken.ueber_16, w_luecken.laengste_ms, w_luecken.ueber_16);
-  std::printf("CPU des ganzen Prozesses: %.2f %% eines Kerns (UI %.2f, Poller %.2f, Verlauf %.2f, Pool %.2f, andere %.2f);"
-              " curl %.2f %%\n",
-              anteil(static_cast<double>(k_ticks)), anteil(r.ui), anteil(r.poller), anteil(r.verlauf), anteil(r.pool),
-              anteil(r.andere), anteil(c_ticks));
+  std::printf(
+      "CPU des ganzen Prozesses: %.2f %% eines Kerns (UI %.2f, Poller %.2f, Verlauf %.2f, Pool %.2f, andere %.2f);"
+      " curl %.2f %%; der leere wish mit der Kette %.2f %%\n",
+      anteil(static_cast<double>(k_ticks)), anteil(r.ui), anteil(r.poller), anteil(r.verlauf), anteil(r.pool),
+      anteil(r.andere), anteil(c_ticks), w_anteil);
   std::printf("RSS: %.1f MB am Ende, %.1f MB höchstens im Fenster, Spitze (VmHWM) %.1f MB\n", mb(rss), mb(rss_hoechst),
               mb(spitze));
   std::printf("Verlauf-Datei: %.1f MB, WAL %.1f MB\n", datei_mb(verlauf), datei_mb(verlauf_wal));
-  std::printf("ERGEBNIS szenario %s %.1f %.1f %.2f %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %ld %ld\n", v.name.c_str(),
-              k_luecken.laengste_ms, w_luecken.laengste_ms, anteil(static_cast<double>(k_ticks)), anteil(c_ticks),
-              mb(rss), mb(spitze), anteil(r.ui), anteil(r.poller), anteil(r.verlauf), anteil(r.pool), anteil(r.andere),
-              k_luecken.ueber_16, w_luecken.ueber_16);
+  std::printf("ERGEBNIS szenario %s %.1f %.1f %.2f %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %ld %ld %.2f\n",
+              v.name.c_str(), k_luecken.laengste_ms, w_luecken.laengste_ms, anteil(static_cast<double>(k_ticks)),
+              anteil(c_ticks), mb(rss), mb(spitze), anteil(r.ui), anteil(r.poller), anteil(r.verlauf), anteil(r.pool),
+              anteil(r.andere), k_luecken.ueber_16, w_luecken.ueber_16, w_anteil);
   std::fflush(stdout);
   // Without a recorded run the console never read a status: the figures would say nothing.
   if (!fs::exists(verlauf)) abbruch("kein Verlauf aufgezeichnet: die Konsole hat nichts abgerufen");
@@ -350,7 +369,7 @@ void variante_messen(const Variante& v, int vorlauf_s, int mess_s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int vorlauf_s = 12, mess_s = 30;
+  int vorlauf_s = 10, mess_s = 30, luecken_s = 15;
   std::string auswahl = "wechselnd,gleich,live";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
@@ -358,17 +377,22 @@ int main(int argc, char** argv) {
       vorlauf_s = std::max(1, std::atoi(argv[i + 1]));
     } else if (name == "--sekunden") {
       mess_s = std::max(3, std::atoi(argv[i + 1]));
+    } else if (name == "--luecken") {
+      luecken_s = std::max(3, std::atoi(argv[i + 1]));
     } else if (name == "--varianten") {
       auswahl = argv[i + 1];
     } else {
-      std::fprintf(stderr, "Aufruf: %s [--vorlauf S] [--sekunden S] [--varianten wechselnd,gleich,live]\n", argv[0]);
+      std::fprintf(stderr,
+                   "Aufruf: %s [--vorlauf S] [--sekunden S] [--luecken S] [--varianten wechselnd,gleich,live]\n",
+                   argv[0]);
       return 2;
     }
   }
   if (!std::getenv("DISPLAY")) abbruch("keine Anzeige (DISPLAY)");
   signal(SIGPIPE, SIG_IGN);
   for (const Variante& v : VARIANTEN) {
-    if (("," + auswahl + ",").find("," + v.name + ",") != std::string::npos) variante_messen(v, vorlauf_s, mess_s);
+    if (("," + auswahl + ",").find("," + v.name + ",") != std::string::npos)
+      variante_messen(v, vorlauf_s, mess_s, luecken_s);
   }
   return 0;
 }

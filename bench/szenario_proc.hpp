@@ -15,8 +15,8 @@
 namespace tandrel::bench {
 
 struct CpuStand {
-  long long eigene = 0;   // utime + stime, in clock ticks
-  long long kinder = 0;   // cutime + cstime: children that have ended and were waited for
+  long long eigene = 0;  // utime + stime, in clock ticks
+  long long kinder = 0;  // cutime + cstime: children that have ended and were waited for
 };
 
 // The fields after the name in parentheses, which may itself hold blanks.

@@ -15,8 +15,8 @@ TEST(DemoGrosseDokumenteTest, DieOption) {
   const struct {
     const char* wert;
     std::optional<GrossModus> modus;  // none: refused
-  } faelle[] = {{"wechselnd", GrossModus::wechselnd}, {"gleich", GrossModus::gleich}, {"", std::nullopt},
-                {"an", std::nullopt}};
+  } faelle[] = {
+      {"wechselnd", GrossModus::wechselnd}, {"gleich", GrossModus::gleich}, {"", std::nullopt}, {"an", std::nullopt}};
   for (const auto& fall : faelle) {
     const auto gelesen = optionen_lesen({"--daten", "d", "--gross-dokumente", fall.wert});
     if (!fall.modus) {
@@ -36,7 +36,8 @@ TEST(DemoGrosseDokumenteTest, GrossGueltigUndWechselndOderGleich) {
     const char* pfad;
     std::size_t mindestens;
     const char* liste;
-  } faelle[] = {{"/status", 4'000'000, "log"}, {"/autobahn", 3'500'000, "turns"}, {"/belegschaft", 2'000'000, "belegschaft"}};
+  } faelle[] = {
+      {"/status", 4'000'000, "log"}, {"/autobahn", 3'500'000, "turns"}, {"/belegschaft", 2'000'000, "belegschaft"}};
   for (const auto& fall : faelle) {
     const std::string erste = *wechselnd.antwort(fall.pfad);
     const auto dokument = json_lesen(erste);
