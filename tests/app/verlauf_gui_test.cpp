@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "history/verlauf_speicher.hpp"
+#include "history/verlauf_takt.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "tk/bausteine.hpp"
@@ -337,6 +338,53 @@ TEST_F(VerlaufTest, LangeNummerLaesstPlatzVorDemUrteil) {
   const std::size_t kurz = text.find("GO", text.find("Lauf 777777")) - text.rfind('\n', text.find("Lauf 777777"));
   const std::size_t lang = text.find("GO", text.find("Lauf 1234")) - text.rfind('\n', text.find("Lauf 1234"));
   EXPECT_EQ(kurz, lang) << text;
+}
+
+// A live run's states reach the history at most once per interval, on the
+// window's clock; a verdict, another status, the service naming no run and
+// the console closing each write the newest state at once.
+TEST_F(VerlaufTest, LaufenderLaufWirdJeTaktGeschriebenEntscheidungenSofort) {
+  starten();
+  tk->uhr_anhalten();
+  const auto gespeichert = [&] {
+    app->verlauf_schreiber()->abwarten();
+    const auto zugriff = VerlaufSpeicher::oeffnen_lesend(konfig.verlauf_datei);
+    std::string missionen;
+    if (zugriff.speicher) {
+      for (const VerlaufZeile& z : zugriff.speicher->neueste(10)) missionen += (missionen.empty() ? "" : ", ") + z.mission;
+    }
+    return missionen;
+  };
+  const auto stand = [](std::int64_t nummer, const char* mission, const char* synthese, const char* status) {
+    Json d = lauf(nummer, mission, "x", synthese);
+    d["status"] = status;
+    return d;
+  };
+  struct Schritt {
+    const char* was;
+    std::function<void()> tun;
+    const char* gespeichert;  // the missions in the history, newest first
+  };
+  const Schritt schritte[] = {
+      {"first state", [&] { zeige(stand(1, "a", "", "running")); }, "a"},
+      {"a live state within the interval", [&] { zeige(stand(1, "b", "", "running")); }, "a"},
+      {"the interval ends", [&] { tk->vorspulen(VERLAUF_TAKT); }, "b"},
+      {"live again", [&] { zeige(stand(1, "c", "Teil", "running")); }, "b"},
+      {"the verdict while running", [&] { zeige(stand(1, "d", "URTEIL: GO", "running")); }, "d"},
+      {"after the verdict", [&] { zeige(stand(1, "e", "URTEIL: GO", "running")); }, "d"},
+      {"another status", [&] { zeige(stand(1, "f", "URTEIL: GO", "done")); }, "f"},
+      {"a new run", [&] { zeige(stand(2, "g", "", "running")); }, "g, f"},
+      {"its next state", [&] { zeige(stand(2, "h", "", "running")); }, "g, f"},
+      {"no run named", [&] { zeige(Json{{"status", "idle"}}); }, "h, f"},
+      {"a third run", [&] { zeige(stand(3, "i", "", "running")); }, "i, h, f"},
+      {"its next state", [&] { zeige(stand(3, "j", "", "running")); }, "i, h, f"},
+      {"the console closes", [&] { app->verlauf_abschliessen(); }, "j, h, f"},
+  };
+  for (const Schritt& s : schritte) {
+    SCOPED_TRACE(s.was);
+    s.tun();
+    EXPECT_EQ(gespeichert(), s.gespeichert);
+  }
 }
 
 TEST_F(VerlaufTest, KaputteDateiWirdBeiseitegelegtUndDerVerlaufGehtWeiter) {
