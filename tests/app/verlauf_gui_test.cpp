@@ -387,6 +387,59 @@ TEST_F(VerlaufTest, LaufenderLaufWirdJeTaktGeschriebenEntscheidungenSofort) {
   }
 }
 
+// More rows than fit: the list has a line for each and its scrollbar
+// counts them all, but only the rows in view (and a view's height around
+// them) are drawn; scrolling draws the others, and selecting, the arrow
+// keys and a click work on every row as before.
+TEST_F(VerlaufTest, NurSichtbareZeilenWerdenGezeichnetDerRestBeimScrollen) {
+  alte_laeufe(konfig.verlauf_datei, 60);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  rufe({"update"});
+  const auto zeile = [&](int n) {
+    const std::string index = std::to_string(n) + ".0";
+    return rufe({v().liste, "get", index, index + " lineend"});
+  };
+  // Newest first: line 1 holds run 159, line 60 run 100.
+  EXPECT_EQ(rufe({v().liste, "index", "end-1c"}).substr(0, 3), "60.");
+  EXPECT_NE(zeile(1).find("Mission alt159"), std::string::npos) << zeile(1);
+  EXPECT_EQ(zeile(60), "") << "drawn though far out of view";
+  EXPECT_LT(std::stod(tk->rufe_liste({v().liste, "yview"}).at(1)), 0.5);
+
+  rufe({v().liste, "yview", "moveto", 1});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return zeile(60).find("Mission alt100") != std::string::npos; })) << liste();
+  EXPECT_NE(zeile(55).find("Mission alt105"), std::string::npos) << zeile(55);
+
+  // The arrow keys move past the rows drawn at first.
+  v().auswaehlen(57);
+  taste(v().liste, "<Down>");
+  taste(v().liste, "<Down>");
+  EXPECT_NE(rufe({v().liste, "get", "auswahl.first", "auswahl.last"}).find("Mission alt100"), std::string::npos);
+  taste(v().liste, "<Up>");
+  EXPECT_NE(rufe({v().liste, "get", "auswahl.first", "auswahl.last"}).find("Mission alt101"), std::string::npos);
+  // A row in the middle, scrolled to, opens the run clicked.
+  rufe({v().liste, "yview", "moveto", 0.5});
+  rufe({"update"});
+  const std::vector<std::string> linie = tk->rufe_liste({v().liste, "dlineinfo", "@0,0 + 2 lines"});
+  ASSERT_EQ(linie.size(), 5u);
+  const int y = tk::als_zahl(linie[1]) + tk::als_zahl(linie[3]) / 2;
+  const std::string geklickt = zeile_bei(y);
+  ASSERT_NE(geklickt.find("Mission alt"), std::string::npos) << geklickt;
+  bool gezeigt = false;
+  v().nach_detail = [&] { gezeigt = true; };
+  ereignis(v().liste, {"<Button-1>", "-x", 40, "-y", y});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
+  const std::string mission = geklickt.substr(geklickt.find("Mission alt"));
+  EXPECT_NE(cget(v().detail().mission, "-text").find(mission), std::string::npos)
+      << mission << " / " << cget(v().detail().mission, "-text");
+
+  // A search's rows take two lines each; all are counted, not only those drawn.
+  suchen("mission");
+  EXPECT_EQ(cget(v().stand, "-text").rfind("60 Treffer · ", 0), 0u) << cget(v().stand, "-text");
+  EXPECT_EQ(rufe({v().liste, "index", "end-1c"}).substr(0, 4), "120.");
+  EXPECT_EQ(zeile(119), "");
+}
+
 TEST_F(VerlaufTest, KaputteDateiWirdBeiseitegelegtUndDerVerlaufGehtWeiter) {
   fs::create_directories(konfig.verlauf_datei.parent_path());
   datei_schreiben(konfig.verlauf_datei, std::string(4096, 'x'));
