@@ -10,7 +10,7 @@ cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null 2>&1 |
   { rm -rf build-bench && cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null; }
 cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench \
   plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench start_bench dauerlauf_bench \
-  verlauf_bench szenario_bench
+  verlauf_bench verlauf_ansicht_bench szenario_bench
 
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 # Benchmarks of one thread's work run pinned to one core, so that moving
@@ -51,6 +51,8 @@ messen leerlauf "Poller-Thread: Anteil eines Kerns bei unveränderten und bei we
 messen schliessen "Schließen, während Abruf, Auftrag, Chat, Plug-in-Aufruf und Update-Download hängen" \
   "${xvfb[@]}" build-bench/bench/schliessen_bench
 messen verlauf "Verlauf: Aufzeichnen, Liste und Suche über 20000 Läufe (SQLite, FTS5)" build-bench/bench/verlauf_bench
+messen verlauf_ansicht "VERLAUF: ein Suchergebnis von 200 Läufen zeichnen und durch die Liste scrollen (UI-Thread)" \
+  "${xvfb[@]}" build-bench/bench/verlauf_ansicht_bench
 messen dauerlauf "Dauerlauf: 2000 Poll-Durchgänge gegen den Demo-Dienst" "${xvfb[@]}" build-bench/bench/dauerlauf_bench
 
 # The values of a benchmark's line "ERGEBNIS <key> <values...>".
@@ -143,6 +145,16 @@ tabelle() {
   echo "| History: search over $v_laeufe runs, first page of 50 | $s_median ms (90 % $s_p90 ms, worst $s_max ms) | $s_alle ms (every match ranked) | $(verhaeltnis "$s_median" "$s_alle") | < 50 ms |"
   echo "| History: the newest 200 of $v_laeufe runs | $n_median ms (worst $n_max ms) | | | < 20 ms |"
   echo "| History: database bytes per run | $((${v_bytes%.*} / 1024)) KiB | | | |"
+  local l_ms l_n l_db l_wal j_ms j_n j_db j_wal
+  read -r l_ms l_n l_db l_wal <<< "$(werte verlauf verlauf_live)"
+  read -r j_ms j_n j_db j_wal <<< "$(werte verlauf verlauf_live_jeder)"
+  echo "| History: a live run of 4.5 MB documents, the writer's time per pass | $l_ms ms ($l_n states written) | $j_ms ms ($j_n states, every one written) | $(verhaeltnis "$l_ms" "$j_ms") | |"
+  echo "| History: that run on disk, database and log | $l_db MiB + $l_wal MiB | $j_db MiB + $j_wal MiB (every state written) | | |"
+  local z_median z_max r_median r_max
+  read -r z_median z_max <<< "$(werte verlauf_ansicht verlauf_liste)"
+  read -r r_median r_max <<< "$(werte verlauf_ansicht verlauf_scrollen)"
+  echo "| VERLAUF: drawing a search result of 200 runs, UI thread | $z_median ms (worst $z_max ms) | | | < 2 ms |"
+  echo "| VERLAUF: scrolling the list by 4 lines, UI thread | $r_median ms (worst $r_max ms) | | | |"
   local rss_w rss_e
   rss_w="$(awk '$1 == "aufgewärmt" { print $3 }' "$ausgaben/dauerlauf.txt")"
   rss_e="$(awk '$1 == "Ende" { print $3 }' "$ausgaben/dauerlauf.txt")"

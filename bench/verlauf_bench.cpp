@@ -1,9 +1,11 @@
 // The run history: what recording costs the UI thread and the writer, and how
 // fast the VERLAUF tab's list and search answer over 20,000 runs of realistic
 // size (mission ~200 characters, strategist ~1500, four makers of ~3000 each,
-// synthesis ~2000, a status document of ~20 KB).
+// synthesis ~2000, a status document of ~20 KB); and what a live run of
+// 4.5 MB status documents, a new one at every pass, costs the writer and
+// leaves on disk.
 //
-//   verlauf_bench [RUNS]   # default 20000
+//   verlauf_bench [RUNS [PASSES]]   # default 20000 runs, 60 passes
 
 #include <stdlib.h>
 
@@ -12,12 +14,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dokumente.hpp"
 #include "history/verlauf_schreiber.hpp"
 #include "history/verlauf_speicher.hpp"
+#include "history/verlauf_takt.hpp"
+#include "views/verlauf_aufnahme.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;
@@ -112,14 +118,93 @@ std::unique_ptr<VerlaufSpeicher> oeffnen(const fs::path& datei) {
   return std::move(o.speicher);
 }
 
+double mib(const fs::path& datei) {
+  std::error_code fehler;
+  const auto bytes = fs::file_size(datei, fehler);
+  return fehler ? 0.0 : static_cast<double>(bytes) / 1048576;
+}
+
+struct LiveErgebnis {
+  double ms_je_durchgang = 0;
+  int geschrieben = 0;
+  double db_mib = 0;
+  double wal_mib = 0;
+};
+
+// One live run of `durchgaenge` passes, 2.5 s apart on a clock of its own,
+// each with a new 4.5 MB state, then its verdict: paced as the console paces
+// it (getaktet), or every state written as it came before. The writer's time
+// is what each pass keeps it busy; the sizes are taken with the writer still
+// open, as during a session.
+LiveErgebnis live_lauf(const fs::path& datei, int durchgaenge, bool getaktet) {
+  Json basis = bench::grosses_dokument(4'500'000, 7);
+  basis["status"] = "running";
+  basis["mission"] = "Plane ein Straßenfest für das ganze Viertel";
+  basis["synthese"] = {{"city", "kimi"}, {"text", ""}};
+  std::atomic<int> geschrieben{0};
+  LiveErgebnis e;
+  VerlaufSchreiber schreiber(datei, {{}, [&] { ++geschrieben; }});
+  // The interval's timers, due at a time of the pass clock.
+  std::vector<std::pair<double, std::function<void()>>> wecker;
+  double jetzt_s = 0;
+  VerlaufTakt takt(schreiber, [&](std::chrono::milliseconds dauer, std::function<void()> fn) {
+    wecker.emplace_back(jetzt_s + static_cast<double>(dauer.count()) / 1000, std::move(fn));
+  });
+  double ms = 0;
+  for (int d = 0; d <= durchgaenge; ++d) {
+    jetzt_s = 2.5 * d;
+    // The copy is the poller's new document, not the writer's work.
+    auto dokument = std::make_shared<Json>(basis);
+    (*dokument)["timing"] = {{"total_s", 2.5 * d}};
+    if (d == durchgaenge) (*dokument)["synthese"]["text"] = "Fertig.\nURTEIL: GO";
+    const std::string signatur = "s" + std::to_string(d);
+    const auto t = Uhr::now();
+    for (std::size_t i = 0; i < wecker.size(); ++i) {
+      if (wecker[i].first > jetzt_s || !wecker[i].second) continue;
+      auto fn = std::move(wecker[i].second);
+      wecker[i].second = nullptr;
+      fn();
+    }
+    auto bauen = [dokument, signatur] {
+      return verlauf_lauf(*dokument, "https://schwarm.example", signatur, 1'700'000'000);
+    };
+    const std::string entscheidung = d == durchgaenge ? "running\nGO" : "running\n";
+    if (getaktet) {
+      takt.melden("https://schwarm.example", "z:7", entscheidung, std::move(bauen));
+    } else {
+      schreiber.aufnehmen("https://schwarm.example", "z:7", std::move(bauen));
+    }
+    schreiber.abwarten();
+    ms += ms_seit(t);
+  }
+  e.ms_je_durchgang = ms / (durchgaenge + 1);
+  e.geschrieben = geschrieben.load();
+  e.db_mib = mib(datei);
+  e.wal_mib = mib(datei.string() + "-wal");
+  return e;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int laeufe = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20'000;
+  const int durchgaenge = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
   char vorlage[] = "/tmp/tandrel-verlauf-bench-XXXXXX";
   if (!::mkdtemp(vorlage)) return 1;
   const fs::path ordner = vorlage;
   Woerter woerter;
+
+  for (const bool getaktet : {true, false}) {
+    const LiveErgebnis l =
+        live_lauf(ordner / (getaktet ? "live" : "jeder") / "verlauf.sqlite3", durchgaenge, getaktet);
+    std::printf("Laufender Lauf, %d Durchgänge mit 4,5-MB-Dokumenten, %s: Schreiber %.1f ms je Durchgang, %d Stände"
+                " geschrieben, Datenbank %.1f MiB, WAL %.1f MiB\n",
+                durchgaenge, getaktet ? "wie die Konsole taktet" : "jeder Stand geschrieben", l.ms_je_durchgang,
+                l.geschrieben, l.db_mib, l.wal_mib);
+    std::printf("ERGEBNIS %s %.1f %d %.1f %.1f\n", getaktet ? "verlauf_live" : "verlauf_live_jeder", l.ms_je_durchgang,
+                l.geschrieben, l.db_mib, l.wal_mib);
+    std::fflush(stdout);
+  }
 
   // (a) The caller's side of recording: aufnehmen with the writer busy, and
   // the writer's cost per stored update, in a history of its own.

@@ -7,6 +7,7 @@
 #include "files/token_datei.hpp"
 #include "files/vorlieben.hpp"
 #include "history/verlauf_schreiber.hpp"
+#include "history/verlauf_takt.hpp"
 #include "notify/desktop_meldung.hpp"
 #include "plugins/plugin_eintrag.hpp"
 #include "plugins/plugin_kontext.hpp"
@@ -112,6 +113,9 @@ TandrelClient::~TandrelClient() {
   // Only tests end an instance before the process ends. The program itself
   // never destroys it: it ends the process without waiting for the poller.
   lebenszeichen_.reset();
+  // A live run's state held back for its interval goes to the writer, which
+  // writes what waits as it ends.
+  if (verlauf_takt_) verlauf_takt_->abschliessen();
   zustand->_stop.setzen();
   poller_frei_->setzen();
   dienst->beenden();

@@ -37,6 +37,7 @@ class ChatAnsicht;
 class Dienst;
 class Einstellungen;
 class LaufWaechter;
+class VerlaufTakt;
 class Poller;
 class PluginKontext;
 class SchwarmAnsicht;
@@ -251,6 +252,8 @@ class TandrelClient {
   std::unique_ptr<LaufWaechter> waechter_;
   std::unique_ptr<VerlaufAnsicht> verlauf_;
   std::unique_ptr<VerlaufSchreiber> verlauf_schreiber_;
+  // Declared after the writer, so it goes first: it hands states to it.
+  std::unique_ptr<VerlaufTakt> verlauf_takt_;
   std::shared_ptr<GeteilteVorlieben> vorlieben_;
   // At most one notification on its way; the runs decided meanwhile wait
   // here, the newest MELDUNGEN_WARTEND of them.

@@ -14,6 +14,7 @@ struct VerlaufSpeicher::Innen {
   sqlite::Verbindung db;
   std::int64_t max_laeufe = VERLAUF_MAX_LAEUFE;
   std::int64_t max_bytes = VERLAUF_MAX_BYTES;
+  int sperre_ms = 3000;  // the busy timeout verbinden sets, or sperre_abwarten's
 };
 
 namespace verlauf_intern {

@@ -281,7 +281,10 @@ int verbinden(const fs::path& datei, VerlaufSpeicher::Innen& innen, std::string&
   sqlite3* db = innen.db.get();
   rc = verbindung_einstellen(db, grund);
   if (rc != SQLITE_OK) return rc;
-  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+  // A run's write can grow the log by its document's size; once copied back,
+  // the log is cut to this bound instead of keeping its largest size.
+  for (const char* sql :
+       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA journal_size_limit = 4194304"}) {
     rc = sqlite::ausfuehren(db, sql);
     if (rc != SQLITE_OK) {
       grund = sqlite_grund(db, rc);

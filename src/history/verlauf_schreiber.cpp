@@ -73,6 +73,12 @@ class VerlaufSchreiber::Zugang {
     return Ausgang::erledigt;
   }
 
+  // Once nothing waits: the log is copied back and emptied, so a run's
+  // megabytes do not stay in it until the next write.
+  void log_leeren() {
+    if (speicher_) speicher_->log_leeren();
+  }
+
  private:
   void melden(const std::string& hinweis) {
     if (rueckmeldung_.hinweis) rueckmeldung_.hinweis(hinweis);
@@ -217,6 +223,12 @@ void VerlaufSchreiber::laufen() {
         auftrag.bauen = nullptr;  // lets go of the document
       }
       ausgang = zugang.schreiben(*auftrag.gebaut);
+      if (ausgang == Ausgang::erledigt) {
+        lock.lock();
+        const bool nichts_wartet = warten_.empty();
+        lock.unlock();
+        if (nichts_wartet) zugang.log_leeren();
+      }
     } catch (...) {
       // Out of memory while making or writing one run: the next may fit.
     }

@@ -1,5 +1,6 @@
 #include "history/verlauf_speicher.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,19 +15,40 @@ namespace {
 
 // A text as it is stored and indexed: valid UTF-8 (SQLite's functions and
 // the tokenizer assume it), the snippet marks and NUL made spaces, and cut to
-// VERLAUF_MAX_TEXT_BYTES before a whole character.
-std::string verlauf_text(std::string_view roh) {
-  std::string text = ist_gueltiges_utf8(roh) ? std::string(roh) : utf8_ersetzen(roh);
-  for (char& c : text) {
-    if (c == AUSSCHNITT_AN || c == AUSSCHNITT_AUS || c == '\0') c = ' ';
+// VERLAUF_MAX_TEXT_BYTES before a whole character. A text that is so already,
+// as nearly every one is, is bound where it lies: a maker's text of
+// megabytes is not copied for it.
+class SpeicherText {
+ public:
+  explicit SpeicherText(std::string_view roh) {
+    static constexpr std::string_view MARKEN("\x02\x03\0", 3);
+    static_assert(MARKEN[0] == AUSSCHNITT_AN && MARKEN[1] == AUSSCHNITT_AUS);
+    if (roh.size() <= VERLAUF_MAX_TEXT_BYTES && roh.find_first_of(MARKEN) == std::string_view::npos &&
+        ist_gueltiges_utf8(roh)) {
+      sicht_ = roh;
+      return;
+    }
+    eigen_ = ist_gueltiges_utf8(roh) ? std::string(roh) : utf8_ersetzen(roh);
+    for (char& c : eigen_) {
+      if (c == AUSSCHNITT_AN || c == AUSSCHNITT_AUS || c == '\0') c = ' ';
+    }
+    if (eigen_.size() > VERLAUF_MAX_TEXT_BYTES) {
+      std::size_t schnitt = VERLAUF_MAX_TEXT_BYTES;
+      while (schnitt > 0 && (static_cast<unsigned char>(eigen_[schnitt]) & 0xC0) == 0x80) --schnitt;
+      eigen_.resize(schnitt);
+    }
+    sicht_ = eigen_;
   }
-  if (text.size() > VERLAUF_MAX_TEXT_BYTES) {
-    std::size_t schnitt = VERLAUF_MAX_TEXT_BYTES;
-    while (schnitt > 0 && (static_cast<unsigned char>(text[schnitt]) & 0xC0) == 0x80) --schnitt;
-    text.resize(schnitt);
-  }
-  return text;
-}
+  SpeicherText(const SpeicherText&) = delete;
+  SpeicherText& operator=(const SpeicherText&) = delete;
+
+  std::string_view sicht() const { return sicht_; }
+  std::size_t size() const { return sicht_.size(); }
+
+ private:
+  std::string eigen_;
+  std::string_view sicht_;
+};
 
 // The text speichern returns for a failed step.
 std::string speicher_grund(sqlite3* db, int rc) {
@@ -190,12 +212,12 @@ VerlaufLesezugriff VerlaufSpeicher::oeffnen_lesend(const fs::path& datei) {
 std::string VerlaufSpeicher::speichern(const VerlaufLauf& lauf) {
   try {
     sqlite3* db = innen_->db.get();
-    const std::string dienst = verlauf_text(lauf.dienst);
-    const std::string nummer = verlauf_text(lauf.lauf);
-    const std::string mission = verlauf_text(lauf.mission);
-    const std::string strateg = verlauf_text(lauf.strateg);
-    const std::string macher_texte = verlauf_text(lauf.macher_texte);
-    const std::string synthese = verlauf_text(lauf.synthese);
+    const SpeicherText dienst(lauf.dienst);
+    const SpeicherText nummer(lauf.lauf);
+    const SpeicherText mission(lauf.mission);
+    const SpeicherText strateg(lauf.strateg);
+    const SpeicherText macher_texte(lauf.macher_texte);
+    const SpeicherText synthese(lauf.synthese);
     // A document cut in the middle would no longer be JSON: too large, none.
     const std::string_view dokument =
         lauf.dokument.size() <= VERLAUF_MAX_TEXT_BYTES ? std::string_view(lauf.dokument) : std::string_view();
@@ -217,18 +239,18 @@ std::string VerlaufSpeicher::speichern(const VerlaufLauf& lauf) {
         synthese = excluded.synthese, dokument = excluded.dokument
         WHERE laeufe.signatur IS NOT excluded.signatur
       RETURNING id)sql");
-    schreiben.text(1, dienst);
-    schreiben.text(2, nummer);
+    schreiben.text(1, dienst.sicht());
+    schreiben.text(2, nummer.sicht());
     schreiben.text(3, lauf.signatur);
     schreiben.zahl(4, lauf.zeit);
     schreiben.text_oder_null(5, lauf.urteil);
     schreiben.kommazahl(6, lauf.dauer_s);
     schreiben.zahl(7, lauf.macher);
     schreiben.zahl(8, groesse);
-    schreiben.text(9, mission);
-    schreiben.text(10, strateg);
-    schreiben.text(11, macher_texte);
-    schreiben.text(12, synthese);
+    schreiben.text(9, mission.sicht());
+    schreiben.text(10, strateg.sicht());
+    schreiben.text(11, macher_texte.sicht());
+    schreiben.text(12, synthese.sicht());
     schreiben.text(13, dokument);
     int rc = schreiben.schritt();
     if (rc == SQLITE_DONE) return {};  // unchanged; the destructor ends the empty transaction
@@ -322,7 +344,18 @@ VerlaufStand VerlaufSpeicher::stand() {
 }
 
 void VerlaufSpeicher::sperre_abwarten(std::chrono::milliseconds dauer) {
-  sqlite3_busy_timeout(innen_->db.get(), static_cast<int>(dauer.count()));
+  innen_->sperre_ms = static_cast<int>(dauer.count());
+  sqlite3_busy_timeout(innen_->db.get(), innen_->sperre_ms);
+}
+
+bool VerlaufSpeicher::log_leeren() {
+  sqlite3* db = innen_->db.get();
+  // The tab's reads take milliseconds; another console's write may take
+  // longer, and is no reason to hold up the runs that wait.
+  sqlite3_busy_timeout(db, std::min(innen_->sperre_ms, 200));
+  const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db, innen_->sperre_ms);
+  return rc == SQLITE_OK;
 }
 
 void VerlaufSpeicher::grenzen_setzen(std::int64_t max_laeufe, std::int64_t max_bytes) {

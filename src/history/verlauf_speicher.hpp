@@ -109,6 +109,10 @@ class VerlaufSpeicher {
   std::string speichern(const VerlaufLauf& lauf);
   // How long a write waits for another connection's lock (3 s unless set).
   void sperre_abwarten(std::chrono::milliseconds dauer);
+  // Copies the log's pages back into the file and empties the log, waiting
+  // for readers at most a moment; false when a reader or writer kept it
+  // (the next call tries again, and the log's size bound holds meanwhile).
+  bool log_leeren();
 
   // The newest runs, at most n.
   std::vector<VerlaufZeile> neueste(std::size_t n);

@@ -117,9 +117,27 @@ void VerlaufAnsicht::_build_verlauf(const std::string& p) {
                      {"-height", 8, "-wrap", "none", "-borderwidth", 0, "-font", s.c8, "-background", PANEL,
                       "-foreground", BONE, "-state", "disabled", "-cursor", "hand2", "-padx", 6, "-pady", 4,
                       "-spacing1", 2, "-spacing3", 2, "-highlightthickness", 0});
-  const std::string leiste = tk_.widget("ttk::scrollbar", listen_rahmen,
-                                        {"-orient", "vertical", "-command", tk::Wort::liste({liste, "yview"})});
-  tk_.konfiguriere(liste, {"-yscrollcommand", tk::Wort::liste({leiste, "set"})});
+  // The bar moves the list and the rows it brings into view are drawn before
+  // the list is shown again; any other change of the view (wheel, keys, a
+  // new size) reaches the bar through the list, which draws them then.
+  const std::string ziehen = neuer_klick_befehl() + "_ziehen";
+  const std::string leiste = tk_.widget("ttk::scrollbar", listen_rahmen, {"-orient", "vertical", "-command", ziehen});
+  tk_.befehl_anlegen(ziehen, [this](const tk::Argumente& a) {
+    tk::Woerter woerter{liste, "yview"};
+    woerter.insert(woerter.end(), a.begin(), a.end());
+    tk_.rufe(woerter);
+    sichtbare_fuellen();
+    return tk::Wort("");
+  });
+  const std::string rollen = neuer_klick_befehl() + "_rollen";
+  tk_.befehl_anlegen(rollen, [this, leiste](const tk::Argumente& a) {
+    tk::Woerter woerter{leiste, "set"};
+    woerter.insert(woerter.end(), a.begin(), a.end());
+    tk_.rufe(woerter);
+    sichtbare_fuellen();
+    return tk::Wort("");
+  });
+  tk_.konfiguriere(liste, {"-yscrollcommand", rollen});
   // The bar first: a narrow window narrows the list, not the bar.
   tk_.pack(leiste, {"-side", "right", "-fill", "y"});
   tk_.pack(liste, {"-side", "left", "-fill", "both", "-expand", 1});
@@ -303,59 +321,114 @@ void VerlaufAnsicht::halt_wiederherstellen(const Halt& h) {
 void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m, bool gleiche_suche) {
   std::vector<std::int64_t> ids;
   std::vector<std::size_t> erste_zeile;
-  // The list's text as pieces, each with its tag.
-  std::vector<std::pair<std::string, const char*>> stuecke;
-  std::size_t zeile = 1;
+  // The list's text line by line, each as pieces with their tags.
+  std::vector<std::vector<std::pair<std::string, const char*>>> zeilen;
   for (const VerlaufZeilenModell& r : m.zeilen) {
     ids.push_back(r.id);
-    erste_zeile.push_back(zeile);
+    erste_zeile.push_back(zeilen.size() + 1);
     const char* urteil_tag = r.urteil_farbe == SIGNAL  ? "urteil_go"
                              : r.urteil_farbe == ALARM ? "urteil_nachbessern"
                              : r.urteil_farbe == TEAL  ? "urteil_laeuft"
                                                        : "urteil_ohne";
-    const bool letzte = &r == &m.zeilen.back();
-    stuecke.insert(stuecke.end(), {{r.zeit + "  ", "zeit"},
-                                   {spalte(r.lauf, LAUF_SPALTE), ""},
-                                   {spalte(r.urteil, 13), urteil_tag},
-                                   {spalte(r.dauer, 8, true) + "  ", "blass"},
-                                   {spalte(r.macher, 10), "blass"},
-                                   {r.mission + (letzte && r.ausschnitt.empty() ? "" : "\n"), ""}});
-    ++zeile;
+    zeilen.push_back({{r.zeit + "  ", "zeit"},
+                      {spalte(r.lauf, LAUF_SPALTE), ""},
+                      {spalte(r.urteil, 13), urteil_tag},
+                      {spalte(r.dauer, 8, true) + "  ", "blass"},
+                      {spalte(r.macher, 10), "blass"},
+                      {r.mission, ""}});
     if (!r.ausschnitt.empty()) {
-      stuecke.emplace_back("      ", "ausschnitt");
-      for (const auto& [teil, treffer] : r.ausschnitt) stuecke.emplace_back(teil, treffer ? "treffer" : "ausschnitt");
-      stuecke.emplace_back(letzte ? "" : "\n", "ausschnitt");
-      ++zeile;
+      std::vector<std::pair<std::string, const char*>> ausschnitt{{"      ", "ausschnitt"}};
+      for (const auto& [teil, treffer] : r.ausschnitt) ausschnitt.emplace_back(teil, treffer ? "treffer" : "ausschnitt");
+      zeilen.push_back(std::move(ausschnitt));
     }
   }
-  if (m.zeilen.empty()) stuecke.emplace_back(m.leer, m.fehler ? "fehler" : "leer");
-  erste_zeile.push_back(zeile);
+  if (m.zeilen.empty()) zeilen.push_back({{m.leer, m.fehler ? "fehler" : "leer"}});
+  erste_zeile.push_back(m.zeilen.empty() ? 1 : zeilen.size() + 1);
   // The list is read again after every stored run: the same rows are not
   // drawn again, and new ones keep the rows the user looks at in place
   // (else the part of the list scrolled to).
   std::string inhalt;
-  for (const auto& [text, tag] : stuecke) inhalt += text + '\x1f' + tag + '\x1f';
+  for (const auto& zeile : zeilen) {
+    for (const auto& [text, tag] : zeile) inhalt += text + '\x1f' + tag + '\x1f';
+    inhalt += '\n';
+  }
   if (inhalt == gezeichnet_) {
     ids_ = std::move(ids);
     erste_zeile_ = std::move(erste_zeile);
     return;
   }
   gezeichnet_ = std::move(inhalt);
-  tk::Woerter einfuegen{liste, "insert", "end"};
-  for (const auto& [text, tag] : stuecke) {
-    einfuegen.emplace_back(text);
-    einfuegen.emplace_back(tag);
-  }
   const std::string oben = tk_.rufe_liste({liste, "yview"}).at(0);
   const std::optional<Halt> halt = halt_merken(gleiche_suche);
   ids_ = std::move(ids);
   erste_zeile_ = std::move(erste_zeile);
+  zeilen_text_ = std::move(zeilen);
+  gefuellt_.assign(zeilen_text_.size(), false);
   tk_.konfiguriere(liste, {"-state", "normal"});
   tk_.rufe({liste, "delete", "1.0", "end"});
-  if (!stuecke.empty()) tk_.rufe(einfuegen);
+  // An empty line for each: the rows in view are written into theirs below.
+  tk_.rufe({liste, "insert", "end", std::string(zeilen_text_.size() - 1, '\n')});
   tk_.konfiguriere(liste, {"-state", "disabled"});
   tk_.rufe({liste, "yview", "moveto", oben});
   if (halt) halt_wiederherstellen(*halt);
+  sichtbare_fuellen();
+  auswahl_zeigen(false);
+}
+
+void VerlaufAnsicht::sichtbare_fuellen() {
+  if (gefuellt_.empty()) return;
+  const auto zeile_bei = [this](const std::string& stelle) {
+    const std::string index = tk_.rufe({liste, "index", stelle});
+    return static_cast<std::size_t>(std::max(tk::als_zahl(index.substr(0, index.find('.'))), 1));
+  };
+  const std::size_t erste = zeile_bei("@0,0");
+  const std::size_t letzte = zeile_bei("@0," + tk_.rufe({"winfo", "height", liste}));
+  // A list not yet shown is one pixel high: it counts as high as it asks to be.
+  const std::size_t sicht = std::max<std::size_t>(letzte + 1 - std::min(letzte, erste),
+                                                  static_cast<std::size_t>(std::max(tk::als_zahl(tk_.cget(liste, "-height")), 1)));
+  const std::size_t von = erste > sicht ? erste - sicht : 1;
+  const std::size_t bis = std::min(erste + 2 * sicht, gefuellt_.size());
+  // Tk moves a view whose first line is written or replaced to that line's
+  // start: where it stood, to the pixel, is put back after.
+  const std::vector<std::string> oben = tk_.rufe_liste({liste, "dlineinfo", std::to_string(erste) + ".0"});
+  bool geschrieben = false;
+  // Each run of empty lines in reach is replaced by its text in one insert.
+  for (std::size_t z = von; z <= bis;) {
+    if (gefuellt_[z - 1]) {
+      ++z;
+      continue;
+    }
+    std::size_t ende = z;
+    while (ende < bis && !gefuellt_[ende]) ++ende;
+    tk::Woerter einfuegen{liste, "insert", std::to_string(z) + ".0"};
+    for (std::size_t k = z; k <= ende; ++k) {
+      for (const auto& [text, tag] : zeilen_text_[k - 1]) {
+        einfuegen.emplace_back(text);
+        einfuegen.emplace_back(tag);
+      }
+      if (k < ende) {
+        einfuegen.emplace_back("\n");
+        einfuegen.emplace_back("");
+      }
+      gefuellt_[k - 1] = true;
+    }
+    if (!geschrieben) tk_.konfiguriere(liste, {"-state", "normal"});
+    geschrieben = true;
+    const std::string anfang = std::to_string(z) + ".0";
+    if (ende > z) tk_.rufe({liste, "delete", anfang, std::to_string(ende) + ".0"});
+    tk_.rufe(einfuegen);
+    z = ende + 1;
+  }
+  if (!geschrieben) return;
+  tk_.konfiguriere(liste, {"-state", "disabled"});
+  if (oben.size() == 5) {
+    const std::string index = std::to_string(erste) + ".0";
+    tk_.rufe({liste, "yview", index});
+    const std::vector<std::string> jetzt = tk_.rufe_liste({liste, "dlineinfo", index});
+    if (jetzt.size() == 5 && jetzt[1] != oben[1]) {
+      tk_.rufe({liste, "yview", "scroll", tk::als_zahl(jetzt[1]) - tk::als_zahl(oben[1]), "pixels"});
+    }
+  }
   auswahl_zeigen(false);
 }
 

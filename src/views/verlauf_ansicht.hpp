@@ -63,6 +63,11 @@ class VerlaufAnsicht {
   // Up (richtung -1) or down (1) from the selected run.
   void auswahl_bewegen(int richtung);
   void liste_zeichnen(const VerlaufListenModell& m, bool gleiche_suche);
+  // Writes the text of the lines in view, and a view's height above and
+  // below, into their empty places: the list holds an empty line for each
+  // line of its rows, so its scrollbar and line numbers are those of all of
+  // them, and only the rows the user can see are drawn.
+  void sichtbare_fuellen();
   // The run on the list's first visible line, which of its lines that is and
   // where it stands (pixels from the top), kept across a new draw while the
   // user has scrolled or the pointer is over the list.
@@ -92,6 +97,10 @@ class VerlaufAnsicht {
   // Per row of the list: the run's id and the text lines (from 1) it takes.
   std::vector<std::int64_t> ids_;
   std::vector<std::size_t> erste_zeile_;
+  // Per text line of the list (from 0): its pieces, each with its tag; and
+  // whether it stands in the list yet or is still an empty line.
+  std::vector<std::vector<std::pair<std::string, const char*>>> zeilen_text_;
+  std::vector<bool> gefuellt_;
   std::string gezeichnet_;  // the texts of the list as drawn last
   std::string gezeichnete_suche_;  // the search text it was read for
   bool zeiger_ueber_liste_ = false;  // the pointer is over the list or its scrollbar

@@ -29,7 +29,10 @@ VerlaufLauf verlauf_lauf(const Json& d, const std::string& dienst, const std::st
   if (const Json* macher = feld(d, "macher"); macher && macher->is_array()) {
     l.macher = static_cast<std::int64_t>(macher->size());
     for (const Json& m : *macher) {
-      const std::string text = voller_text(feld(m, "text"));
+      // A text is appended where it lies; only other values are written out first.
+      const Json* wert = feld(m, "text");
+      const std::string anders = wert && !wert->is_string() ? voller_text(wert) : std::string();
+      const std::string& text = wert && wert->is_string() ? wert->get_ref<const Json::string_t&>() : anders;
       if (text.empty()) continue;
       if (!l.macher_texte.empty()) l.macher_texte += "\n\n";
       l.macher_texte += text;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "history/verlauf_speicher.hpp"
+#include "history/verlauf_takt.hpp"
 #include "support/dateien.hpp"
 #include "support/gui_fixture.hpp"
 #include "tk/bausteine.hpp"
@@ -337,6 +338,106 @@ TEST_F(VerlaufTest, LangeNummerLaesstPlatzVorDemUrteil) {
   const std::size_t kurz = text.find("GO", text.find("Lauf 777777")) - text.rfind('\n', text.find("Lauf 777777"));
   const std::size_t lang = text.find("GO", text.find("Lauf 1234")) - text.rfind('\n', text.find("Lauf 1234"));
   EXPECT_EQ(kurz, lang) << text;
+}
+
+// A live run's states reach the history at most once per interval, on the
+// window's clock; a verdict, another status, the service naming no run and
+// the console closing each write the newest state at once.
+TEST_F(VerlaufTest, LaufenderLaufWirdJeTaktGeschriebenEntscheidungenSofort) {
+  starten();
+  tk->uhr_anhalten();
+  const auto gespeichert = [&] {
+    app->verlauf_schreiber()->abwarten();
+    const auto zugriff = VerlaufSpeicher::oeffnen_lesend(konfig.verlauf_datei);
+    std::string missionen;
+    if (zugriff.speicher) {
+      for (const VerlaufZeile& z : zugriff.speicher->neueste(10)) missionen += (missionen.empty() ? "" : ", ") + z.mission;
+    }
+    return missionen;
+  };
+  const auto stand = [](std::int64_t nummer, const char* mission, const char* synthese, const char* status) {
+    Json d = lauf(nummer, mission, "x", synthese);
+    d["status"] = status;
+    return d;
+  };
+  struct Schritt {
+    const char* was;
+    std::function<void()> tun;
+    const char* gespeichert;  // the missions in the history, newest first
+  };
+  const Schritt schritte[] = {
+      {"first state", [&] { zeige(stand(1, "a", "", "running")); }, "a"},
+      {"a live state within the interval", [&] { zeige(stand(1, "b", "", "running")); }, "a"},
+      {"the interval ends", [&] { tk->vorspulen(VERLAUF_TAKT); }, "b"},
+      {"live again", [&] { zeige(stand(1, "c", "Teil", "running")); }, "b"},
+      {"the verdict while running", [&] { zeige(stand(1, "d", "URTEIL: GO", "running")); }, "d"},
+      {"after the verdict", [&] { zeige(stand(1, "e", "URTEIL: GO", "running")); }, "d"},
+      {"another status", [&] { zeige(stand(1, "f", "URTEIL: GO", "done")); }, "f"},
+      {"a new run", [&] { zeige(stand(2, "g", "", "running")); }, "g, f"},
+      {"its next state", [&] { zeige(stand(2, "h", "", "running")); }, "g, f"},
+      {"no run named", [&] { zeige(Json{{"status", "idle"}}); }, "h, f"},
+      {"a third run", [&] { zeige(stand(3, "i", "", "running")); }, "i, h, f"},
+      {"its next state", [&] { zeige(stand(3, "j", "", "running")); }, "i, h, f"},
+      {"the console closes", [&] { app->verlauf_abschliessen(); }, "j, h, f"},
+  };
+  for (const Schritt& s : schritte) {
+    SCOPED_TRACE(s.was);
+    s.tun();
+    EXPECT_EQ(gespeichert(), s.gespeichert);
+  }
+}
+
+// More rows than fit: the list has a line for each and its scrollbar
+// counts them all, but only the rows in view (and a view's height around
+// them) are drawn; scrolling draws the others, and selecting, the arrow
+// keys and a click work on every row as before.
+TEST_F(VerlaufTest, NurSichtbareZeilenWerdenGezeichnetDerRestBeimScrollen) {
+  alte_laeufe(konfig.verlauf_datei, 60);
+  starten();
+  liste_abwarten([&] { app->_tab_wechsel("VERLAUF"); });
+  rufe({"update"});
+  const auto zeile = [&](int n) {
+    const std::string index = std::to_string(n) + ".0";
+    return rufe({v().liste, "get", index, index + " lineend"});
+  };
+  // Newest first: line 1 holds run 159, line 60 run 100.
+  EXPECT_EQ(rufe({v().liste, "index", "end-1c"}).substr(0, 3), "60.");
+  EXPECT_NE(zeile(1).find("Mission alt159"), std::string::npos) << zeile(1);
+  EXPECT_EQ(zeile(60), "") << "drawn though far out of view";
+  EXPECT_LT(std::stod(tk->rufe_liste({v().liste, "yview"}).at(1)), 0.5);
+
+  rufe({v().liste, "yview", "moveto", 1});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return zeile(60).find("Mission alt100") != std::string::npos; })) << liste();
+  EXPECT_NE(zeile(55).find("Mission alt105"), std::string::npos) << zeile(55);
+
+  // The arrow keys move past the rows drawn at first.
+  v().auswaehlen(57);
+  taste(v().liste, "<Down>");
+  taste(v().liste, "<Down>");
+  EXPECT_NE(rufe({v().liste, "get", "auswahl.first", "auswahl.last"}).find("Mission alt100"), std::string::npos);
+  taste(v().liste, "<Up>");
+  EXPECT_NE(rufe({v().liste, "get", "auswahl.first", "auswahl.last"}).find("Mission alt101"), std::string::npos);
+  // A row in the middle, scrolled to, opens the run clicked.
+  rufe({v().liste, "yview", "moveto", 0.5});
+  rufe({"update"});
+  const std::vector<std::string> linie = tk->rufe_liste({v().liste, "dlineinfo", "@0,0 + 2 lines"});
+  ASSERT_EQ(linie.size(), 5u);
+  const int y = tk::als_zahl(linie[1]) + tk::als_zahl(linie[3]) / 2;
+  const std::string geklickt = zeile_bei(y);
+  ASSERT_NE(geklickt.find("Mission alt"), std::string::npos) << geklickt;
+  bool gezeigt = false;
+  v().nach_detail = [&] { gezeigt = true; };
+  ereignis(v().liste, {"<Button-1>", "-x", 40, "-y", y});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return gezeigt; }));
+  const std::string mission = geklickt.substr(geklickt.find("Mission alt"));
+  EXPECT_NE(cget(v().detail().mission, "-text").find(mission), std::string::npos)
+      << mission << " / " << cget(v().detail().mission, "-text");
+
+  // A search's rows take two lines each; all are counted, not only those drawn.
+  suchen("mission");
+  EXPECT_EQ(cget(v().stand, "-text").rfind("60 Treffer · ", 0), 0u) << cget(v().stand, "-text");
+  EXPECT_EQ(rufe({v().liste, "index", "end-1c"}).substr(0, 4), "120.");
+  EXPECT_EQ(zeile(119), "");
 }
 
 TEST_F(VerlaufTest, KaputteDateiWirdBeiseitegelegtUndDerVerlaufGehtWeiter) {

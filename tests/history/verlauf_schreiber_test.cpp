@@ -247,6 +247,20 @@ TEST_F(VerlaufSchreiberTest, BesetzteDateiWirdSpaeterGeschrieben) {
   EXPECT_EQ(meldungen.alle(), (std::vector<std::string>{besetzt, ""}));
 }
 
+// A run of megabytes leaves no log of its size behind once nothing waits:
+// the history on disk is the file.
+TEST_F(VerlaufSchreiberTest, LogIstNachDemSchreibenLeer) {
+  VerlaufSchreiber schreiber(datei(), {});
+  for (int stand = 0; stand < 3; ++stand) {
+    VerlaufLauf lauf = schreiber_lauf("1", "s" + std::to_string(stand));
+    lauf.dokument = "[\"" + std::string(3u << 20, static_cast<char>('a' + stand)) + "\"]";
+    schreiber.aufnehmen(std::move(lauf));
+    schreiber.abwarten();
+    EXPECT_LT(fs::file_size(datei().string() + "-wal"), 64u << 10) << "state " << stand;
+  }
+  EXPECT_EQ(gespeichert(datei()).size(), 1u);
+}
+
 TEST_F(VerlaufSchreiberTest, ZweiSchreiberAufDieselbeDatei) {
   Meldungen meldungen;
   {
