@@ -3,7 +3,9 @@
 // a long log (raw UTF-8, compact), the turns of a long discussion (long texts
 // with escapes, in the program's own ASCII form) and a pool of 20,000 models
 // (many small objects). Each figure is the median of its repetitions, for the
-// reading alone; freeing the tree is left out on both sides.
+// reading alone; freeing the tree is left out on both sides. "Zerlegen" is the
+// reader's pass without building anything (numbers not converted): what is left
+// of json_lesen beyond it is the cost of nlohmann's tree.
 //
 //   json_lesen_bench [REPETITIONS]   # default 15
 
@@ -16,11 +18,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dokumente.hpp"
 #include "json/json_text.hpp"
+#include "json/json_zerleger.hpp"
 
 using namespace tandrel;
 using Uhr = std::chrono::steady_clock;
@@ -72,6 +76,40 @@ Json belegschaft() {
   doc["pool"] = std::move(pool);
   doc["stand"] = 1700000000;
   return doc;
+}
+
+// Takes in what the pass reads and keeps nothing; texts go to one reused string.
+class Nullbauer {
+ public:
+  void null() {}
+  void wahr() {}
+  void falsch() {}
+  bool zahl(const schnell::Zahlform&) { return true; }
+  std::string& neuer_text() { return leer(); }
+  std::string& neuer_schluessel() { return leer(); }
+  void objekt_anfang() {}
+  void objekt_ende() {}
+  void liste_anfang() {}
+  void liste_ende() {}
+
+ private:
+  std::string& leer() {
+    text_.clear();
+    return text_;
+  }
+  std::string text_;
+};
+
+struct NurZerlegt {
+  std::optional<bool> wert;
+  std::string meldung = "Syntax";
+};
+
+NurZerlegt zerlegen(const std::string& bytes) {
+  Nullbauer bauer;
+  NurZerlegt ergebnis;
+  if (schnell::Zerleger<Nullbauer>(bytes, JSON_MAX_WERTE, bauer).lesen()) ergebnis.wert = true;
+  return ergebnis;
 }
 
 double median(std::vector<double> werte) {
@@ -143,19 +181,22 @@ int main(int argc, char** argv) {
   double summe_lesen = 0;
   double summe_roh = 0;
   double summe_python = 0;
-  std::printf("%-26s %8s %11s %11s %11s\n", "Dokument", "MB", "json_lesen", "lesen_roh", "Python");
+  double summe_zerlegen = 0;
+  std::printf("%-26s %8s %11s %11s %11s %11s\n", "Dokument", "MB", "json_lesen", "lesen_roh", "Zerlegen", "Python");
   for (std::size_t i = 0; i < dokumente.size(); ++i) {
     const std::string& bytes = dokumente[i].second;
     const double lesen = messen(bytes, wiederholungen, [](const std::string& b) { return json_lesen_mit_meldung(b); });
     const double roh = messen(bytes, wiederholungen, [](const std::string& b) { return json_lesen_roh(b); });
+    const double nur = messen(bytes, wiederholungen, zerlegen);
     const double py = i < python.size() ? python[i] : 0;
-    std::printf("%-26s %8.2f %8.2f ms %8.2f ms %8.2f ms\n", dokumente[i].first.c_str(), bytes.size() / 1e6, lesen, roh,
-                py);
+    std::printf("%-26s %8.2f %8.2f ms %8.2f ms %8.2f ms %8.2f ms\n", dokumente[i].first.c_str(), bytes.size() / 1e6,
+                lesen, roh, nur, py);
+    summe_zerlegen += nur;
     summe_lesen += lesen;
     summe_roh += roh;
     summe_python += py;
   }
   if (python.size() != dokumente.size()) std::printf("Python nicht gemessen (python3 fehlt?)\n");
-  std::printf("ERGEBNIS json_lesen %.2f %.2f %.2f\n", summe_lesen, summe_roh, summe_python);
+  std::printf("ERGEBNIS json_lesen %.2f %.2f %.2f %.2f\n", summe_lesen, summe_roh, summe_python, summe_zerlegen);
   return 0;
 }
