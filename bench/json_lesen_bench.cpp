@@ -48,8 +48,9 @@ Json gespraech(std::size_t bytes) {
       text += std::string(300, 'a' + static_cast<char>(absatz));
       text += "\n\n";
     }
-    Json zug = {{"runde", i / 4}, {"modell", "modell-" + std::to_string(i % 6)}, {"rolle", "macher"},
-                {"dauer", 12.25 + i}, {"text", std::move(text)}, {"fertig", i % 3 != 0}};
+    Json zug = {{"runde", i / 4},          {"modell", "modell-" + std::to_string(i % 6)},
+                {"rolle", "macher"},       {"dauer", 12.25 + i},
+                {"text", std::move(text)}, {"fertig", i % 3 != 0}};
     groesse += zug.dump().size() + 2;
     zuege.push_back(std::move(zug));
   }

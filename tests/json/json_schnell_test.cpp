@@ -67,7 +67,9 @@ TEST(JsonSchnellTest, LiestWieDerGruendlicheLeser) {
       {"u escapes of either case", R"("\u00fc\u00DF\u2192")", R"("\u00fc\u00df\u2192")"},
       {"surrogate pair", R"("\ud83d\ude42")", R"("\ud83d\ude42")"},
       {"escaped NUL", R"("a\u0000b")", R"("a\u0000b")"},
-      {"raw UTF-8 of two to four bytes", "\"Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 \xF0\x9F\x99\x82\"",
+      {"raw UTF-8 of two to four bytes",
+       "\"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x86\x92 \xF0\x9F\x99\x82\"",
        R"("Gr\u00fc\u00dfe \u2192 \ud83d\ude42")"},
       {"DEL is a plain character", "\"\x7f\"", R"("\u007f")"},
       {"escape at the end of a 16-byte block", "\"" + lang.substr(0, 15) + "\\n" + lang + "\"",
