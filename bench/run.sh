@@ -10,7 +10,7 @@ cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null 2>&1 |
   { rm -rf build-bench && cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release > /dev/null; }
 cmake --build build-bench -j"$(nproc)" --target refresh_tick_bench ui_block_bench belegschaft_bench views_tick_bench \
   plugin_store_bench plugin_antwort_bench poller_leerlauf_bench schliessen_bench start_bench dauerlauf_bench \
-  verlauf_bench verlauf_ansicht_bench szenario_bench
+  verlauf_bench verlauf_ansicht_bench szenario_bench json_lesen_bench
 
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -noreset")
 # Benchmarks of one thread's work run pinned to one core, so that moving
@@ -50,6 +50,7 @@ messen leerlauf "Poller-Thread: Anteil eines Kerns bei unveränderten und bei we
   build-bench/bench/poller_leerlauf_bench
 messen schliessen "Schließen, während Abruf, Auftrag, Chat, Plug-in-Aufruf und Update-Download hängen" \
   "${xvfb[@]}" build-bench/bench/schliessen_bench
+messen json "JSON-Leser: drei dienstartige 4-MB-Dokumente, gegen Pythons json.loads" build-bench/bench/json_lesen_bench
 messen verlauf "Verlauf: Aufzeichnen, Liste und Suche über 20000 Läufe (SQLite, FTS5)" build-bench/bench/verlauf_bench
 messen verlauf_ansicht "VERLAUF: ein Suchergebnis von 200 Läufen zeichnen und durch die Liste scrollen (UI-Thread)" \
   "${xvfb[@]}" build-bench/bench/verlauf_ansicht_bench
@@ -131,6 +132,10 @@ tabelle() {
   read -r gleich wechselnd <<< "$(werte leerlauf leerlauf)"
   echo "| Idle CPU, unchanged 4 MB documents | $gleich % of a core | | | < 1 % |"
   echo "| CPU, documents changing every pass | $wechselnd % of a core | | | |"
+  local j_lesen j_roh j_python j_zerlegen
+  read -r j_lesen j_roh j_python j_zerlegen <<< "$(werte json json_lesen)"
+  echo "| Reading three 4 MB service documents (json_lesen) | $j_lesen ms (without the tree $j_zerlegen ms) | $j_python ms (Python json.loads) | $(verhaeltnis "$j_lesen" "$j_python") | ≤ 1 |"
+  echo "| The same, numbers kept as written (json_lesen_roh) | $j_roh ms | $j_python ms (Python json.loads) | $(verhaeltnis "$j_roh" "$j_python") | ≤ 1 |"
   local median laengstes
   read -r median laengstes <<< "$(werte schliessen schliessen)"
   echo "| Close under full load | $median ms (longest $laengstes ms) | | | < 500 ms |"

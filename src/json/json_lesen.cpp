@@ -1,6 +1,8 @@
-// The strict JSON reader. Every outside document passes a cheap bounds check over its
-// bytes first, so that nothing is built for a document too deep or too large, and is then
-// built by a SAX handler of our own: nlohmann's DOM builder looks up every key of an
+// The strict JSON reader. A document is read in one pass by the fast reader
+// (json_schnell.cpp), which refuses without a reason; only then does the thorough reader
+// here read it again to name the reason. That one passes a cheap bounds check over the
+// bytes first, so that nothing is built for a document too deep or too large, and then
+// builds with a SAX handler of our own: nlohmann's DOM builder looks up every key of an
 // ordered object by a linear search, which makes an object of many keys cost quadratic
 // time, and it reports failures by exceptions whose texts quote the input.
 
@@ -10,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "json/json_schnell.hpp"
 #include "json/json_text.hpp"
 
 namespace tandrel {
@@ -349,7 +352,7 @@ const char* json_grenzen_pruefen(std::string_view bytes, std::size_t max_tiefe, 
   return nullptr;
 }
 
-JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
+JsonErgebnis json_gruendlich_lesen(std::string_view bytes) {
   try {
     if (const char* grund = vorpruefen(bytes, JSON_MAX_WERTE)) {
       return {std::nullopt, grund};
@@ -368,6 +371,19 @@ JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
   }
 }
 
+JsonErgebnis json_lesen_mit_meldung(std::string_view bytes) {
+  try {
+    if (auto wert = json_schnell_lesen(bytes, JSON_MAX_WERTE)) {
+      return {std::move(wert), {}};
+    }
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, JSON_TEXT_SPEICHER};
+  } catch (...) {
+    return {std::nullopt, JSON_TEXT_FEHLER};
+  }
+  return json_gruendlich_lesen(bytes);
+}
+
 std::optional<Json> json_lesen(std::string_view bytes) { return json_lesen_mit_meldung(bytes).wert; }
 
 JsonRoh::JsonRoh() = default;
@@ -377,7 +393,7 @@ JsonRoh& JsonRoh::operator=(const JsonRoh&) = default;
 JsonRoh& JsonRoh::operator=(JsonRoh&&) noexcept = default;
 JsonRoh::~JsonRoh() = default;
 
-JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte) {
+JsonRohErgebnis json_gruendlich_lesen_roh(std::string_view bytes, std::size_t max_werte) {
   try {
     if (const char* grund = vorpruefen(bytes, max_werte)) {
       return {std::nullopt, grund};
@@ -393,6 +409,19 @@ JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte) {
   } catch (...) {
     return {std::nullopt, JSON_TEXT_FEHLER};
   }
+}
+
+JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte) {
+  try {
+    if (auto wert = json_schnell_lesen_roh(bytes, max_werte)) {
+      return {std::move(wert), {}};
+    }
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, JSON_TEXT_SPEICHER};
+  } catch (...) {
+    return {std::nullopt, JSON_TEXT_FEHLER};
+  }
+  return json_gruendlich_lesen_roh(bytes, max_werte);
 }
 
 }  // namespace tandrel
