@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/json_text.hpp"
@@ -31,7 +32,7 @@ const char* provider_farbe(const std::string& name);
 // Whether a model is in use: a maker's city contains the id or is contained in
 // it. Empty cities and empty ids take no part: the empty text is contained in
 // every text and would mark every model.
-bool im_einsatz(const std::string& mid, const std::vector<std::string>& team_cities);
+bool im_einsatz(std::string_view mid, const std::vector<std::string>& team_cities);
 
 struct Zaehler {
   std::string wert;
