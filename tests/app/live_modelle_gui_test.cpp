@@ -109,5 +109,28 @@ TEST_F(LiveModelleTickTest, DerPollerBereitetJedenDurchgangVor) {
   EXPECT_FALSE(passend.schwarm->modell.has_value());
 }
 
+// A good pass with unchanged documents only moves the time of the last good
+// pass: the tick leaves the views' texts alone, which Tk would otherwise lay
+// out and redraw whole (a pipeline of a thousand turns, two dozen cards).
+TEST_F(LiveModelleTickTest, GuterDurchgangOhneAenderungFaerbtNichtsNeu) {
+  starten();
+  const PollSnapshot a = dokumente(R"({"mission": "a"})", R"({"working": "a"})");
+  setze(a, a);
+  tick();
+  const std::string text = app->autobahn_ansicht().ab_text;
+  const std::string karte = app->schwarm_ansicht().cards.at(0).txt;
+  for (std::time_t stand : {std::time_t{1700000000}, std::time_t{1700000003}}) {
+    rufe({text, "tag", "configure", "body", "-foreground", "#123456"});
+    rufe({karte, "configure", "-foreground", "#123456"});
+    {
+      std::lock_guard<std::mutex> sperre(app->zustand->lock);
+      app->zustand->snapshot.stand = stand;
+    }
+    tick();
+    EXPECT_EQ(rufe({text, "tag", "cget", "body", "-foreground"}), "#123456") << stand;
+    EXPECT_EQ(cget(karte, "-foreground"), "#123456") << stand;
+  }
+}
+
 }  // namespace
 }  // namespace tandrel::test
