@@ -1,7 +1,9 @@
 // The longest time the UI thread is blocked while the poller brings three
-// documents of about 5 MB each, pass after pass, and the refresh cycle hands
-// the changed ones over. A 1 ms timer chain on the UI thread measures the
-// largest gap between its runs.
+// large documents, pass after pass, and the refresh cycle hands the changed
+// ones to the real views: a status document of about 4 MB, a pipeline of
+// about 4 MB in 1,000 turns and a pool of 20,000 models, with BELEGSCHAFT
+// shown. A 1 ms timer chain on the UI thread measures the largest gap
+// between its runs; the UI thread's CPU time over the run is printed too.
 
 #include <time.h>
 
@@ -39,12 +41,17 @@ Uhr::duration thread_cpu() {
 
 int main() {
   test::TestServer server;
-  constexpr std::size_t GROESSE = 5u << 20;
+  constexpr std::size_t GROESSE = 4u << 20;
   const char* pfade[] = {"/tandrel-api/status", "/tandrel-api/autobahn", "/tandrel-api/belegschaft"};
   for (int p = 0; p < 3; ++p) {
     // Alternating documents, so every pass brings changes to draw.
     std::vector<test::Antwort> folge;
-    for (int i = 0; i < 10; ++i) folge.push_back({.body = bench::grosses_dokument(GROESSE, p * 100 + i % 2).dump()});
+    for (int i = 0; i < 10; ++i) {
+      const Json d = p == 0   ? bench::grosses_dokument(GROESSE, i % 2)
+                     : p == 1 ? bench::grosse_autobahn(GROESSE, 1000, i % 2)
+                              : bench::grosser_pool(20000, i % 2);
+      folge.push_back({.body = d.dump()});
+    }
     server.setze_folge("GET", pfade[p], folge);
   }
   test::TempHome home;
@@ -58,10 +65,20 @@ int main() {
   k.home = home.pfad();
   k.ressourcen = home.pfad();
   auto app = std::make_unique<TandrelClient>(*tk, k);
+  // The real views draw; the counters only watch the hand-over.
   int gezeichnet = 0;
-  app->aktualisiere_schwarm = [&](const Json&) { ++gezeichnet; };
-  app->aktualisiere_autobahn = [&](const Json&) { ++gezeichnet; };
-  app->aktualisiere_belegschaft = [&](const Json&, const Json&) { ++gezeichnet; };
+  for (auto* aktualisiere : {&app->aktualisiere_schwarm, &app->aktualisiere_autobahn}) {
+    *aktualisiere = [&gezeichnet, zeigen = *aktualisiere](const Json& d) {
+      ++gezeichnet;
+      zeigen(d);
+    };
+  }
+  app->aktualisiere_belegschaft = [&gezeichnet, zeigen = app->aktualisiere_belegschaft](const Json& d,
+                                                                                         const Json& m) {
+    ++gezeichnet;
+    zeigen(d, m);
+  };
+  app->_tab_wechsel("BELEGSCHAFT");
 
   // The window's first drawing (fonts, layout) is start-up, not polling.
   auto warm = Uhr::now() + 500ms;
@@ -80,6 +97,7 @@ int main() {
   // work; the longest pulse gap also holds the time the scheduler gave the
   // poller and the in-process server (two cores for three busy threads).
   Uhr::duration laengster_handler{0};
+  const auto cpu_anfang = thread_cpu();
   auto ende = Uhr::now() + 12s;
   while (Uhr::now() < ende) {
     auto vorher = thread_cpu();
@@ -90,7 +108,9 @@ int main() {
     }
   }
 
+  const double cpu_ms = std::chrono::duration<double, std::milli>(thread_cpu() - cpu_anfang).count();
   std::printf("Abrufe: %zu, Übergaben an die Ansichten: %d\n", server.anfragen().size(), gezeichnet);
+  std::printf("CPU-Zeit des UI-Threads in 12 s: %.0f ms\n", cpu_ms);
   std::printf("Längste Arbeit am Stück auf dem UI-Thread (CPU-Zeit): %.2f ms\n",
               std::chrono::duration<double, std::milli>(laengster_handler).count());
   std::printf("Längste Lücke im 1-ms-Takt des UI-Threads: %.1f ms\n",

@@ -1,4 +1,5 @@
-// One refresh tick that redraws all three live views with typical documents:
+// One refresh tick that redraws all three live views with typical documents
+// (their models prepared beforehand, as the poller's thread does):
 // 8 makers with 20 KB texts each, a 200-line log, 30 turns and 300 models.
 // Two variants alternate, so every tick finds all three documents changed.
 // The time includes Tk's idle work (geometry and redisplay) of the visible tab.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "app/konfiguration.hpp"
+#include "app/live_modelle.hpp"
 #include "app/tandrel_client.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "support/temp_home.hpp"
@@ -103,6 +105,8 @@ double messen(tk::TkLayer& tk, TandrelClient& app, const Json& schwarm, const Js
     app.zustand->snapshot.schwarm_data = dokument_vorbereiten(schwarm);
     app.zustand->snapshot.ab_data = dokument_vorbereiten(autobahn);
     app.zustand->snapshot.bel_data = dokument_vorbereiten(pool);
+    // On the poller's thread in the program, so outside the time measured here.
+    app.zustand->snapshot.aufbereitung = live_modelle_aufbereiten(app.zustand->snapshot);
   }
   if (app._after_id) tk.abbrechen(*app._after_id);
   const auto start = Uhr::now();

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/konfiguration.hpp"
+#include "app/live_modelle.hpp"
 #include "app/tandrel_client.hpp"
 #include "ui/aussehen.hpp"
 #include "service/geteilter_zustand.hpp"
@@ -36,6 +37,11 @@ void TandrelClient::_refresh() {
     kopie = zustand->snapshot;
   }
   RefreshPlan plan = refresh_planen(kopie, _sigs);
+  // The models that the poller made for exactly these documents; the
+  // updaters take them instead of making them here.
+  if (plan.schwarm || plan.autobahn || plan.belegschaft) {
+    tick_modelle_ = std::make_shared<LiveModelle>(passende_modelle(kopie));
+  }
 
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
@@ -51,6 +57,7 @@ void TandrelClient::_refresh() {
   if (plan.belegschaft) {
     aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });
   }
+  tick_modelle_.reset();
 
   if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
 }

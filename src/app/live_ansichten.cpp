@@ -2,6 +2,7 @@
 // builders and updaters that hand over to the view objects, which own their
 // widgets (the chat also starts its own workers).
 
+#include "app/live_modelle.hpp"
 #include "app/tandrel_client.hpp"
 #include "commands/chat.hpp"
 #include "views/autobahn_ansicht.hpp"
@@ -9,6 +10,22 @@
 #include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {
+namespace {
+
+// The model the poller prepared for exactly this document, taken out of its
+// store; nothing when the document is another one (a test's, a view's own).
+template <class Modell>
+std::optional<Modell> vorbereitetes(const std::shared_ptr<LiveModelle>& modelle,
+                                    std::shared_ptr<Vorbereitet<Modell>> LiveModelle::*feld, const Json& d) {
+  if (!modelle) return std::nullopt;
+  const std::shared_ptr<Vorbereitet<Modell>>& v = (*modelle).*feld;
+  if (!v || &v->quelle->wert != &d || !v->modell) return std::nullopt;
+  std::optional<Modell> m = std::move(v->modell);
+  v->modell.reset();
+  return m;
+}
+
+}  // namespace
 
 void TandrelClient::_build_schwarm(const std::string& frame) {
   schwarm_ = std::make_unique<SchwarmAnsicht>(tk_, schrift, fenster_.status);
@@ -27,16 +44,27 @@ void TandrelClient::_build_belegschaft(const std::string& frame) {
 }
 
 void TandrelClient::_update_schwarm(const Json& d) {
-  SchwarmModell m = schwarm_modell(d);
+  std::optional<SchwarmModell> fertig = vorbereitetes(tick_modelle_, &LiveModelle::schwarm, d);
+  SchwarmModell m = fertig ? std::move(*fertig) : schwarm_modell(d);
   // Before drawing, so that a view that fails to draw costs no notification.
   lauf_gesehen(d, m.urteil);
   schwarm_->anwenden(std::move(m));
 }
 
-void TandrelClient::_update_autobahn(const Json& d) { autobahn_->anwenden(autobahn_modell(d)); }
+void TandrelClient::_update_autobahn(const Json& d) {
+  std::optional<AutobahnModell> fertig = vorbereitetes(tick_modelle_, &LiveModelle::autobahn, d);
+  if (fertig) {
+    autobahn_->anwenden(*fertig);
+  } else {
+    autobahn_->anwenden(autobahn_modell(d));
+  }
+}
 
+// The prepared pool model was made with the makers list of the tick's
+// snapshot (passende_modelle), which is the one the tick hands over here.
 void TandrelClient::_update_belegschaft(const Json& d, const Json& macher) {
-  belegschaft_->anwenden(belegschaft_modell(d, macher));
+  std::optional<BelegschaftModell> fertig = vorbereitetes(tick_modelle_, &LiveModelle::belegschaft, d);
+  belegschaft_->anwenden(fertig ? std::move(*fertig) : belegschaft_modell(d, macher));
 }
 
 void TandrelClient::_werk_kopieren() { schwarm_->_werk_kopieren(); }

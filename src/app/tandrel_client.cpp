@@ -2,6 +2,7 @@
 
 #include "app/client_intern.hpp"
 #include "app/konfiguration.hpp"
+#include "app/live_modelle.hpp"
 #include "commands/auftrag_zeile.hpp"
 #include "commands/chat.hpp"
 #include "files/token_datei.hpp"
@@ -100,6 +101,8 @@ TandrelClient::TandrelClient(tk::TkLayer& tk, Konfiguration konfiguration)
   // The poller holds its own share of the state and the service link, so it
   // never reaches anything that the window's end destroys.
   poller_ = std::make_shared<Poller>(zustand, dienst, konfig_->poll_pause);
+  // The views' models are made on the poller's thread; the tick only applies them.
+  poller_->aufbereiter_setzen(live_modelle_aufbereiten);
   poller_thread_ = std::thread([p = poller_, frei = poller_frei_] {
     frei->warten(POLLER_START_HOECHSTENS);
     p->_poll();

@@ -48,6 +48,7 @@ struct DesktopMeldung;
 struct GeteilteVorlieben;
 struct GeteilterZustand;
 struct Konfiguration;
+struct LiveModelle;
 struct PluginEintrag;
 struct Schriften;
 struct StandHinweis;
@@ -262,6 +263,8 @@ class TandrelClient {
   std::unique_ptr<std::deque<DesktopMeldung>> meldungen_wartend_;
   bool schwarm_markiert_ = false;
   bool dringlich_ = false;
+  // While a refresh tick hands documents over: the models prepared for them.
+  std::shared_ptr<LiveModelle> tick_modelle_;
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

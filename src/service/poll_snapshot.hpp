@@ -40,6 +40,13 @@ DokumentPtr dokument_vorbereiten(Json wert, std::string_view bytes);
 // (JSON_MAX_TIEFE) keeps that within any thread's stack.
 std::string signatur_von(const Json& wert);
 
+// What the application prepares from a snapshot's documents on the poller
+// thread (what its views will show), stored beside them; the service knows
+// nothing of its content.
+struct Aufbereitung {
+  virtual ~Aufbereitung() = default;
+};
+
 struct PollSnapshot {
   DokumentPtr schwarm_data;
   DokumentPtr ab_data;
@@ -48,6 +55,9 @@ struct PollSnapshot {
   // When a pass last fetched every document without a failure: what the
   // views show was current then. Nothing before the first such pass.
   std::optional<std::time_t> stand;
+  // Made from the documents above when the poller stored them; a snapshot
+  // written by anyone else may hold one made from other documents.
+  std::shared_ptr<Aufbereitung> aufbereitung;
 };
 
 }  // namespace tandrel

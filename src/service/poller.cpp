@@ -110,8 +110,10 @@ void Poller::_fetch_alle() {
     }
   }
 
+  std::shared_ptr<Aufbereitung> aufbereitet = aufbereiten(ergebnisse);
   {
     std::lock_guard<std::mutex> sperre(zustand_->lock);
+    if (aufbereiter_) zustand_->snapshot.aufbereitung = std::move(aufbereitet);
     // An unchanged answer brings the very document the snapshot holds, and the swap
     // leaves it there; had anything else been put in its place, it is restored.
     for (std::size_t i = 0; i < std::size(POLL_TABELLE); ++i) {
@@ -121,6 +123,28 @@ void Poller::_fetch_alle() {
     }
     if (!fehler) zustand_->snapshot.stand = std::time(nullptr);
     zustand_->snapshot.err = std::move(fehler);
+  }
+}
+
+std::shared_ptr<Aufbereitung> Poller::aufbereiten(const DokumentPtr (&ergebnisse)[ZEILEN]) {
+  if (!aufbereiter_) return nullptr;
+  PollSnapshot neu;
+  {
+    std::lock_guard<std::mutex> sperre(zustand_->lock);
+    neu.schwarm_data = zustand_->snapshot.schwarm_data;
+    neu.ab_data = zustand_->snapshot.ab_data;
+    neu.bel_data = zustand_->snapshot.bel_data;
+    neu.aufbereitung = zustand_->snapshot.aufbereitung;
+  }
+  for (std::size_t i = 0; i < ZEILEN; ++i) {
+    if (ergebnisse[i]) neu.*POLL_TABELLE[i].feld = ergebnisse[i];
+  }
+  // What fails to be prepared is left to the refresh tick, which prepares it
+  // itself and reports the failure as it reports any other of a view.
+  try {
+    return aufbereiter_(neu);
+  } catch (...) {
+    return nullptr;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,13 @@ class Poller {
   Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const Dienst> dienst,
          std::chrono::milliseconds pause = PAUSE);
 
+  // Runs on the poller thread after each pass, before its documents are
+  // stored: gets the snapshot as it is about to be (the previous Aufbereitung
+  // in it), and what it returns is stored with the documents, so the refresh
+  // tick finds it ready. Set before the thread starts.
+  using Aufbereiter = std::function<std::shared_ptr<Aufbereitung>(const PollSnapshot& neu)>;
+  void aufbereiter_setzen(Aufbereiter aufbereiter) { aufbereiter_ = std::move(aufbereiter); }
+
   // The thread body: passes until _stop is set.
   void _poll();
   // One pass; never fails outward.
@@ -41,11 +49,13 @@ class Poller {
   static constexpr std::size_t ZEILEN = 3;
 
   DokumentPtr dokument_aus(std::size_t zeile, const std::string& bytes, std::optional<std::string>& fehler);
+  std::shared_ptr<Aufbereitung> aufbereiten(const DokumentPtr (&ergebnisse)[ZEILEN]);
 
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<const Dienst> dienst_;
   std::optional<LetzteAntwort> letzte_[ZEILEN];
   std::chrono::milliseconds pause_;
+  Aufbereiter aufbereiter_;
 };
 
 }  // namespace tandrel

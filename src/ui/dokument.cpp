@@ -122,6 +122,36 @@ std::string ohne_rand(std::string_view text) {
   return anfang >= ende ? std::string() : std::string(text.substr(anfang, ende - anfang));
 }
 
+std::string_view ohne_rand_gekuerzt(std::string_view text, std::size_t zeichen) {
+  // Steps like ohne_rand: a byte that is no valid UTF-8 is one visible character.
+  const auto schritt = [&](std::size_t i, bool& sichtbar) {
+    const std::size_t laenge = utf8_sequenzlaenge(text, i);
+    sichtbar = laenge == 0 || !ist_leerraum(utf8_dekodiere(text, i, laenge));
+    return laenge == 0 ? 1 : laenge;
+  };
+  bool sichtbar = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = schritt(i, sichtbar);
+    if (sichtbar) break;
+    i += n;
+  }
+  const std::size_t anfang = i;
+  std::size_t ende = i;  // after the last visible character so far
+  std::size_t gezaehlt = 0;
+  while (i < text.size() && gezaehlt < zeichen) {
+    i += schritt(i, sichtbar);
+    if (sichtbar) ende = i;
+    ++gezaehlt;
+  }
+  // The cut keeps white space before it only when something visible follows.
+  for (std::size_t j = i; j < text.size();) {
+    j += schritt(j, sichtbar);
+    if (sichtbar) return text.substr(anfang, i - anfang);
+  }
+  return text.substr(anfang, ende - anfang);
+}
+
 std::string gross(std::string_view text) {
   std::string aus;
   aus.reserve(text.size());

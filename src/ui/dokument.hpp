@@ -42,6 +42,11 @@ bool ist_leerraum(char32_t zeichen);
 // The text without white space at both ends.
 std::string ohne_rand(std::string_view text);
 
+// The first `zeichen` code points of ohne_rand(text), as a view into the text:
+// only the part that the cut keeps is walked (and the white space after it),
+// so a turn of megabytes cut to a screenful costs no more than the screenful.
+std::string_view ohne_rand_gekuerzt(std::string_view text, std::size_t zeichen);
+
 // The text with ASCII and Latin-1 letters upper-cased; everything else unchanged.
 std::string gross(std::string_view text);
 

@@ -40,6 +40,10 @@ void AutobahnAnsicht::_build_autobahn(const std::string& p) {
 }
 
 void AutobahnAnsicht::veraltet_zeigen(bool an) {
+  // Every good pass brings the same state again; recolouring the texts would
+  // make Tk lay out and redraw them for nothing.
+  if (an == veraltet_) return;
+  veraltet_ = an;
   tk_.konfiguriere(ab_phase, {"-foreground", an ? DIM : SIGNAL});
   tk_.rufe({ab_text, "tag", "configure", "body", "-foreground", an ? DIM : BONE});
 }

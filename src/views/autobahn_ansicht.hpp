@@ -28,6 +28,7 @@ class AutobahnAnsicht {
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   LeerHinweis leer_;
+  bool veraltet_ = false;
 };
 
 }  // namespace tandrel

@@ -34,13 +34,18 @@ std::string stufen_tag(const std::string& stufe) {
 }  // namespace
 
 AutobahnModell autobahn_modell(const Json& d) {
+  // Every text is read as a view into the document and copied only as far as
+  // its cut: a pipeline holds a thousand turns of any length.
+  std::string puffer;
   AutobahnModell m;
-  m.lauf_text = "Lauf " + einzeilig(text_wenn_fehlend(feld(d, "lauf"), "?"), LAUF_ZEICHEN) + " · " +
-                einzeilig(text_wenn_leer(feld(d, "updated"), ""), ZEIT_ZEICHEN);
+  m.lauf_text = "Lauf " + einzeilig(sicht_wenn_fehlend(feld(d, "lauf"), "?", puffer), LAUF_ZEICHEN) + " · ";
+  m.lauf_text += einzeilig(sicht_wenn_leer(feld(d, "updated"), "", puffer), ZEIT_ZEICHEN);
   const Json* working = feld(d, "working");
   m.arbeit_text =
-      "▶ " + einzeilig(ist_leer(working) ? text_wenn_fehlend(feld(d, "status"), "?") : textform(*working), ARBEIT_ZEICHEN);
-  m.aufgabe = fuer_label(text_wenn_leer(feld(d, "aufgabe"), ""), AUFGABE_ZEICHEN, AUFGABE_ZEILEN);
+      "▶ " + einzeilig(ist_leer(working) ? sicht_wenn_fehlend(feld(d, "status"), "?", puffer)
+                                          : sicht_wenn_fehlend(working, "", puffer),
+                       ARBEIT_ZEICHEN);
+  m.aufgabe = fuer_label(sicht_wenn_leer(feld(d, "aufgabe"), "", puffer), AUFGABE_ZEICHEN, AUFGABE_ZEILEN);
 
   const Json* turns = feld(d, "turns");
   if (m.aufgabe.empty()) m.leer_text = LEER_AUTOBAHN;
@@ -49,11 +54,22 @@ AutobahnModell autobahn_modell(const Json& d) {
   for (const Json& turn : *turns) {
     // A turn that is no object has nothing to show.
     if (!turn.is_object()) continue;
-    const std::string stufe = gross(einzeilig(text_wenn_leer(feld(turn, "stage"), ""), STUFE_ZEICHEN));
+    // One walk over the turn's members instead of a search per member.
+    const Json *stage = nullptr, *city = nullptr, *ts = nullptr, *text = nullptr;
+    for (auto it = turn.begin(); it != turn.end(); ++it) {
+      const std::string& name = it.key();
+      const Json** ziel = name == "stage" ? &stage : name == "city" ? &city : name == "ts" ? &ts
+                          : name == "text"                           ? &text
+                                                                     : nullptr;
+      if (ziel && !*ziel) *ziel = &*it;
+    }
+    const std::string stufe = gross(einzeilig(sicht_wenn_leer(stage, "", puffer), STUFE_ZEICHEN));
     m.stuecke.push_back({"▸ " + stufe, stufen_tag(stufe)});
-    m.stuecke.push_back({"  " + einzeilig(text_wenn_fehlend(feld(turn, "city"), "—"), MODELL_ZEICHEN) + "  ", "city"});
-    m.stuecke.push_back({einzeilig(text_wenn_leer(feld(turn, "ts"), ""), ZEIT_ZEICHEN) + "\n", "ts"});
-    m.stuecke.push_back({kuerze(ohne_rand(text_wenn_leer(feld(turn, "text"), "")), TURN_ZEICHEN) + "\n\n", "body"});
+    m.stuecke.push_back({"  " + einzeilig(sicht_wenn_fehlend(city, "—", puffer), MODELL_ZEICHEN) + "  ", "city"});
+    m.stuecke.push_back({einzeilig(sicht_wenn_leer(ts, "", puffer), ZEIT_ZEICHEN) + "\n", "ts"});
+    std::string body(ohne_rand_gekuerzt(sicht_wenn_leer(text, "", puffer), TURN_ZEICHEN));
+    body += "\n\n";
+    m.stuecke.push_back({std::move(body), "body"});
   }
   if (!m.stuecke.empty()) m.leer_text.reset();
   return m;

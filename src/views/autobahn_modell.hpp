@@ -20,6 +20,8 @@ extern const StufenTag STUFEN_TAGS[6];
 struct TextStueck {
   std::string text;
   std::string tag;
+
+  bool operator==(const TextStueck&) const = default;
 };
 
 struct AutobahnModell {
@@ -28,6 +30,8 @@ struct AutobahnModell {
   std::string aufgabe;
   std::vector<TextStueck> stuecke;  // four per turn: head, city, time stamp, body
   std::optional<std::string> leer_text;  // LEER_AUTOBAHN while there is neither task nor turn
+
+  bool operator==(const AutobahnModell&) const = default;
 };
 
 AutobahnModell autobahn_modell(const Json& d);

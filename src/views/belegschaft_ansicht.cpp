@@ -80,6 +80,9 @@ void BelegschaftAnsicht::_build_belegschaft(const std::string& p) {
 }
 
 void BelegschaftAnsicht::veraltet_zeigen(bool an) {
+  // Every good pass brings the same state again; recolouring the texts would
+  // make Tk lay out and redraw them for nothing.
+  if (an == veraltet_) return;
   veraltet_ = an;
   for (const ZaehlerBox& box : zaehler) tk_.konfiguriere(box.wert, {"-foreground", an ? DIM : SIGNAL});
 }

@@ -38,9 +38,9 @@ double als_zahl(const Json* wert, double ersatz) {
 }
 
 // The part of an id after its last "/"; the whole id when it has none.
-std::string kurzname(const std::string& id) {
+std::string kurzname(std::string_view id) {
   const auto strich = id.rfind('/');
-  return strich == std::string::npos ? id : id.substr(strich + 1);
+  return std::string(strich == std::string::npos ? id : id.substr(strich + 1));
 }
 
 std::vector<ProviderChip> chips_von(const Json& prov) {
@@ -63,31 +63,64 @@ std::vector<ProviderChip> chips_von(const Json& prov) {
   return chips;
 }
 
-PoolSektion sektion_von(const Json& modelle, const KategorieFarbe& kategorie,
-                        const std::vector<std::string>& team_cities) {
-  std::vector<std::pair<double, const Json*>> gewaehlt;
-  for (const Json& modell : modelle) {
-    const Json* kat = feld(modell, "kategorie");
-    if (!kat || !kat->is_string() || kat->get_ref<const Json::string_t&>() != kategorie.name) continue;
-    if (ist_leer(feld(modell, "live"))) continue;
-    gewaehlt.emplace_back(als_zahl(feld(modell, "latenz_s"), LATENZ_OHNE_WERT), &modell);
+// The members of a model that the pool reads, found in one walk over its
+// members: a search per member would walk them once for each.
+struct ModellFelder {
+  const Json* id = nullptr;
+  const Json* kategorie = nullptr;
+  const Json* live = nullptr;
+  const Json* latenz = nullptr;
+  const Json* provider = nullptr;
+};
+
+ModellFelder modell_felder(const Json& modell) {
+  ModellFelder f;
+  if (!modell.is_object()) return f;
+  for (auto it = modell.begin(); it != modell.end(); ++it) {
+    const std::string& name = it.key();
+    const Json** ziel = nullptr;
+    if (name == "id") {
+      ziel = &f.id;
+    } else if (name == "kategorie") {
+      ziel = &f.kategorie;
+    } else if (name == "live") {
+      ziel = &f.live;
+    } else if (name == "latenz_s") {
+      ziel = &f.latenz;
+    } else if (name == "provider") {
+      ziel = &f.provider;
+    }
+    if (ziel && !*ziel) *ziel = &*it;
   }
+  return f;
+}
+
+struct Gewaehlt {
+  double latenz;
+  ModellFelder felder;
+};
+
+PoolSektion sektion_von(std::vector<Gewaehlt>& gewaehlt, const KategorieFarbe& kategorie,
+                        const std::vector<std::string>& team_cities) {
   std::stable_sort(gewaehlt.begin(), gewaehlt.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+                   [](const Gewaehlt& a, const Gewaehlt& b) { return a.latenz < b.latenz; });
 
   PoolSektion s;
   s.farbe = kategorie.farbe;
   s.kopf = " " + gross(kategorie.name) + " · " + std::to_string(gewaehlt.size()) + " live";
   s.zellen.reserve(gewaehlt.size());
-  for (const auto& [latenz, modell] : gewaehlt) {
+  std::string puffer, id_puffer;
+  for (const Gewaehlt& g : gewaehlt) {
     PoolZelle z;
-    const std::string id = text_wenn_fehlend(feld(*modell, "id"), "");
+    const std::string_view id = sicht_wenn_fehlend(g.felder.id, "", id_puffer);
     z.in_einsatz = im_einsatz(id, team_cities);
     z.provider_zeile = '[';
-    z.provider_zeile += text_wenn_fehlend(feld(*modell, "provider"), "");
+    z.provider_zeile += sicht_wenn_fehlend(g.felder.provider, "", puffer);
     z.provider_zeile += ']';
     z.name_zeile = kurzname(id);
-    z.latenz_zeile = "latenz " + text_wenn_fehlend(feld(*modell, "latenz_s"), "?") + "s";
+    z.latenz_zeile = "latenz ";
+    z.latenz_zeile += sicht_wenn_fehlend(g.felder.latenz, "?", puffer);
+    z.latenz_zeile += 's';
     if (z.in_einsatz) z.latenz_zeile += " ▶ AKTIV";
     s.zellen.push_back(std::move(z));
   }
@@ -103,7 +136,7 @@ const char* provider_farbe(const std::string& name) {
   return SIGNAL;
 }
 
-bool im_einsatz(const std::string& mid, const std::vector<std::string>& team_cities) {
+bool im_einsatz(std::string_view mid, const std::vector<std::string>& team_cities) {
   if (mid.empty()) return false;
   for (const std::string& c : team_cities) {
     if (c.empty()) continue;
@@ -139,9 +172,19 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
 
   const Json* modelle = feld(d, "belegschaft");
   if (!ist_leer(modelle) && modelle->is_array()) {
-    for (const auto& kategorie : CAT_COLOR) {
-      PoolSektion s = sektion_von(*modelle, kategorie, team_cities);
-      if (!s.zellen.empty()) m.sektionen.push_back(std::move(s));
+    // One walk over the pool sorts the live models into their categories.
+    std::array<std::vector<Gewaehlt>, std::size(CAT_COLOR)> gewaehlt;
+    for (const Json& modell : *modelle) {
+      const ModellFelder f = modell_felder(modell);
+      if (!f.kategorie || !f.kategorie->is_string() || ist_leer(f.live)) continue;
+      const std::string& name = f.kategorie->get_ref<const Json::string_t&>();
+      for (std::size_t k = 0; k < std::size(CAT_COLOR); ++k) {
+        if (name == CAT_COLOR[k].name) gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
+      }
+    }
+    for (std::size_t k = 0; k < std::size(CAT_COLOR); ++k) {
+      if (gewaehlt[k].empty()) continue;
+      m.sektionen.push_back(sektion_von(gewaehlt[k], CAT_COLOR[k], team_cities));
     }
   }
   if (m.sektionen.empty()) m.leer_text = LEER_BELEGSCHAFT;

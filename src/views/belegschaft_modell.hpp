@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/json_text.hpp"
@@ -31,17 +32,21 @@ const char* provider_farbe(const std::string& name);
 // Whether a model is in use: a maker's city contains the id or is contained in
 // it. Empty cities and empty ids take no part: the empty text is contained in
 // every text and would mark every model.
-bool im_einsatz(const std::string& mid, const std::vector<std::string>& team_cities);
+bool im_einsatz(std::string_view mid, const std::vector<std::string>& team_cities);
 
 struct Zaehler {
   std::string wert;
   std::string name;
+
+  bool operator==(const Zaehler&) const = default;
 };
 
 struct ProviderChip {
   std::string name;
   std::string text;   // "{name} {n}"
   std::string farbe;  // the dot's colour
+
+  bool operator==(const ProviderChip&) const = default;
 };
 
 struct PoolZelle {
@@ -49,12 +54,16 @@ struct PoolZelle {
   std::string name_zeile;      // the id after its last "/"
   std::string latenz_zeile;    // "latenz {s}s", plus " ▶ AKTIV" when in use
   bool in_einsatz = false;
+
+  bool operator==(const PoolZelle&) const = default;
 };
 
 struct PoolSektion {
   std::string kopf;   // " {CATEGORY} · {n} live"
   std::string farbe;  // the category's colour
   std::vector<PoolZelle> zellen;  // sorted by latency; four to a row
+
+  bool operator==(const PoolSektion&) const = default;
 };
 
 struct BelegschaftModell {
@@ -62,6 +71,8 @@ struct BelegschaftModell {
   std::vector<ProviderChip> chips;  // largest count first
   std::vector<PoolSektion> sektionen;  // only categories with live models
   std::optional<std::string> leer_text;  // LEER_BELEGSCHAFT while no model is live
+
+  bool operator==(const BelegschaftModell&) const = default;
 };
 
 BelegschaftModell belegschaft_modell(const Json& d, const Json& macher);

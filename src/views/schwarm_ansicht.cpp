@@ -97,6 +97,9 @@ void SchwarmAnsicht::_build_schwarm(const std::string& p) {
 }
 
 void SchwarmAnsicht::veraltet_zeigen(bool an) {
+  // Every good pass brings the same state again; recolouring the texts would
+  // make Tk lay out and redraw them for nothing.
+  if (an == veraltet_) return;
   veraltet_ = an;
   for (const Karte& k : cards) {
     tk_.konfiguriere(k.titel, {"-foreground", an ? DIM : k.farbe.c_str()});

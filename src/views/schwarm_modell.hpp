@@ -30,6 +30,8 @@ struct KartenModell {
   std::string city_zeile;
   std::string safety_zeile;
   std::string text;
+
+  bool operator==(const KartenModell&) const = default;
 };
 
 struct SchwarmModell {
@@ -49,6 +51,8 @@ struct SchwarmModell {
   std::vector<std::string> log_zeilen;  // one line "[{ts}] {text}" per shown log entry
   std::vector<std::size_t> log_stellen;  // per line of log_zeilen: its entry's position in the log
   bool log_gekuerzt = false;             // older entries were left out
+
+  bool operator==(const SchwarmModell&) const = default;
 };
 
 SchwarmModell schwarm_modell(const Json& d);
