@@ -50,7 +50,7 @@ messen leerlauf "Poller-Thread: Anteil eines Kerns bei unveränderten und bei we
   build-bench/bench/poller_leerlauf_bench
 messen schliessen "Schließen, während Abruf, Auftrag, Chat, Plug-in-Aufruf und Update-Download hängen" \
   "${xvfb[@]}" build-bench/bench/schliessen_bench
-messen json "JSON-Leser: drei dienstartige 4-MB-Dokumente, gegen Pythons json.loads" build-bench/bench/json_lesen_bench
+messen json "JSON-Leser: drei dienstartige 4-MB-Dokumente, gegen Pythons json.loads" "${gepinnt[@]}" build-bench/bench/json_lesen_bench
 messen verlauf "Verlauf: Aufzeichnen, Liste und Suche über 20000 Läufe (SQLite, FTS5)" build-bench/bench/verlauf_bench
 messen verlauf_ansicht "VERLAUF: ein Suchergebnis von 200 Läufen zeichnen und durch die Liste scrollen (UI-Thread)" \
   "${xvfb[@]}" build-bench/bench/verlauf_ansicht_bench
