@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "tk/wort.hpp"
 
@@ -28,18 +29,23 @@ struct GehalteneAntwort {
 };
 
 // UI thread only, as it holds Tcl objects. A few answers per plug-in (by the
-// namespace the call came from) and a few overall, so that a plug-in asking
-// many endpoints keeps neither the others' answers out nor megabytes alive.
+// namespace the call came from), a few overall and at most so many bytes of
+// answers overall, so that a plug-in asking many endpoints neither keeps the
+// others' answers out nor keeps tens of megabytes of Tcl objects alive.
 class GehalteneAntworten {
  public:
   static constexpr std::size_t JE_PLUGIN = 4;
   static constexpr std::size_t HOECHSTENS = 16;
+  // Two answers of the largest size a plug-in may get.
+  static constexpr std::size_t HOECHSTENS_BYTES = 16u << 20;
 
   // The kept answer of the plug-in's call, or nullptr.
   const GehalteneAntwort* finden(const std::string& plugin, const std::string& aufruf) const;
-  // Keeps the answer as the newest of the call; the one it replaces and the
-  // oldest beyond the bounds are released, and with them their Tcl objects.
-  void behalten(const std::string& plugin, const std::string& aufruf, GehalteneAntwort antwort);
+  // Keeps the answer as the newest of the call. Gives back the one it
+  // replaces and the oldest beyond the bounds: the caller releases them, and
+  // with them their Tcl objects.
+  std::vector<GehalteneAntwort> behalten(const std::string& plugin, const std::string& aufruf,
+                                         GehalteneAntwort antwort);
 
  private:
   struct Eintrag {

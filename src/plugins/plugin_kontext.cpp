@@ -46,7 +46,7 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
 struct PluginAntwort {
   std::optional<JsonRoh> wert;
   TclVorlage tcl;
-  std::string json_text;
+  TclVorlage json_text;  // one text, already in Tcl's form
   AntwortMarke marke;
   bool wie_zuvor = false;  // the same bytes as the answer kept for the call
   std::string meldung;
@@ -174,7 +174,8 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     erwartet_.emplace(nummer, *g);
   }
   // The worker reads the answer, prepares its Tcl values and writes its JSON
-  // text, so that the UI thread only makes the Tcl objects; the same bytes as
+  // text in Tcl's form, so that the UI thread only makes the Tcl objects and
+  // copies the text; the same bytes as
   // the kept answer's it does not read at all.
   auto arbeit = [dienst = dienst_, token, anfrage = std::move(anfrage), zuvor] {
     Ergebnis e = dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body);
@@ -187,7 +188,7 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     }
     PluginAntwort antwort = antwort_lesen(e);
     if (antwort.ok()) {
-      antwort.json_text = json_schreiben(*antwort.wert);
+      antwort.json_text.blatt(json_schreiben(*antwort.wert));
       antwort.tcl = tcl_vorlage(*antwort.wert);
       antwort.wert.reset();
       antwort.marke = marke;
@@ -201,20 +202,28 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
                  nummer](PluginAntwort antwort) {
     auto zuvor = erwartet_.extract(nummer);
     std::vector<Wort> aufruf = tk_.als_liste(Wort(callback));
+    std::vector<GehalteneAntwort> frei;
     if (antwort.wie_zuvor) {
       // Kept again as the newest, also when newer calls pushed it out meanwhile.
       GehalteneAntwort g = zuvor.mapped();
       aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
-      gehalten_.behalten(plugin, schluessel, std::move(g));
+      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
     } else if (antwort.ok()) {
-      GehalteneAntwort g{antwort.marke, json_als_tcl(antwort.tcl), Wort(antwort.json_text)};
+      GehalteneAntwort g{antwort.marke, json_als_tcl(antwort.tcl), json_als_tcl(antwort.json_text)};
       aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
-      gehalten_.behalten(plugin, schluessel, std::move(g));
+      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
     } else {
       BefehlsFehler f = als_fehler(antwort);
       aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});
     }
     tk_.rufe_im_hintergrund(aufruf);
+    // Freeing a replaced answer of megabytes takes about as long as making
+    // it: a turn of the event loop of its own, so that the window gets its
+    // turn between the two.
+    if (!frei.empty()) {
+      tk_.nach(std::chrono::milliseconds(0),
+               [frei = std::make_shared<std::vector<GehalteneAntwort>>(std::move(frei))] {});
+    }
   };
   // Without a key nothing is sent: the callback hears so from the event loop,
   // like any other failure, without waiting for a worker.

@@ -198,7 +198,8 @@ TEST_F(PluginRueckrufTest, GleicheAntwortKommtAlsDasselbeObjekt) {
   EXPECT_NE(dritte.adresse, erste.adresse);
   EXPECT_EQ(rufe({"eval", "dict get $::werte(dritte) mission"}), "Runde 2");
   EXPECT_EQ(rufe({"eval", "dict get $::werte(erste) mission"}), "Runde 1");
-  EXPECT_EQ(darstellung("$::werte(erste)").referenzen, referenzen - 1);
+  // The kept answer lets go of the one before: its objects are freed once no one else holds them.
+  EXPECT_TRUE(warte_bis(*tk, [&] { return darstellung("$::werte(erste)").referenzen == referenzen - 1; }));
   EXPECT_EQ(holen("p/a", "vierte").adresse, dritte.adresse);
 }
 
