@@ -128,6 +128,10 @@ tabelle() {
   local arbeit luecke
   read -r arbeit luecke <<< "$(werte ui_block ui_block)"
   echo "| Longest UI-thread stall during a pass of 5 MB documents | $luecke ms (longest piece of work $arbeit ms) | | | |"
+  local p_neu p_neu_arbeit p_gleich p_gleich_arbeit
+  read -r p_neu p_neu_arbeit p_gleich p_gleich_arbeit <<< "$(werte plugin plugin_formen)"
+  echo "| Longest UI-thread stall, a 5 MB plug-in answer through every callback form of the guide | $p_neu ms (work $p_neu_arbeit ms) | | | |"
+  echo "| The same, the answer unchanged | $p_gleich ms (work $p_gleich_arbeit ms) | | | < 16 ms |"
   local gleich wechselnd
   read -r gleich wechselnd <<< "$(werte leerlauf leerlauf)"
   echo "| Idle CPU, unchanged 4 MB documents | $gleich % of a core | | | < 1 % |"

@@ -3,6 +3,7 @@
 #include "plugins/endpunkt.hpp"
 #include "plugins/json_tcl.hpp"
 #include "plugins/plugin_speicher.hpp"
+#include "service/antwort_hash.hpp"
 #include "tk/tcl_text.hpp"
 #include "ui/hintergrund.hpp"
 
@@ -45,7 +46,9 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
 struct PluginAntwort {
   std::optional<JsonRoh> wert;
   TclVorlage tcl;
-  std::string json_text;
+  TclVorlage json_text;  // one text, already in Tcl's form
+  AntwortMarke marke;
+  bool wie_zuvor = false;  // the same bytes as the answer kept for the call
   std::string meldung;
   std::vector<std::string> code;  // empty on success
   bool ok() const { return code.empty(); }
@@ -161,29 +164,66 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   Anfrage anfrage = anfrage_pruefen(text(a[0]), a.size() > 2 ? std::optional(text(a[1])) : std::nullopt);
   // The token is the one held now, like a blocking call would send it.
   std::string token = zustand_->token.lesen();
+  // Answers are kept per plug-in, which the namespace of the caller tells.
+  std::string plugin = tk_.namensraum();
+  std::string schluessel = anfrage.endpunkt + '\n' + (anfrage.body ? "B" + *anfrage.body : std::string("G"));
+  const std::uint64_t nummer = ++naechster_aufruf_;
+  std::optional<AntwortMarke> zuvor;
+  if (const GehalteneAntwort* g = gehalten_.finden(plugin, schluessel)) {
+    zuvor = g->marke;
+    erwartet_.emplace(nummer, *g);
+  }
   // The worker reads the answer, prepares its Tcl values and writes its JSON
-  // text, so that the UI thread only makes the Tcl objects.
-  auto arbeit = [dienst = dienst_, token, anfrage = std::move(anfrage)] {
-    PluginAntwort antwort = antwort_lesen(dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body));
+  // text in Tcl's form, so that the UI thread only makes the Tcl objects and
+  // copies the text; the same bytes as
+  // the kept answer's it does not read at all.
+  auto arbeit = [dienst = dienst_, token, anfrage = std::move(anfrage), zuvor] {
+    Ergebnis e = dienst->plugin_fetch(anfrage.endpunkt, token, anfrage.body);
+    AntwortMarke marke;
+    if (e.ok()) marke = AntwortMarke{antwort_hash(e.bytes), e.bytes.size()};
+    if (e.ok() && zuvor && marke == *zuvor) {
+      PluginAntwort gleich;
+      gleich.wie_zuvor = true;
+      return gleich;
+    }
+    PluginAntwort antwort = antwort_lesen(e);
     if (antwort.ok()) {
-      antwort.json_text = json_schreiben(*antwort.wert);
+      antwort.json_text.blatt(json_schreiben(*antwort.wert));
       antwort.tcl = tcl_vorlage(*antwort.wert);
       antwort.wert.reset();
+      antwort.marke = marke;
     }
     return antwort;
   };
   // The completion keeps the callback as plain text: a closure that never runs
   // (the window closed meanwhile) is dropped on the worker, which must not
   // touch a Tcl object.
-  auto fertig = [this, callback = text(callback)](PluginAntwort antwort) {
+  auto fertig = [this, callback = text(callback), plugin = std::move(plugin), schluessel = std::move(schluessel),
+                 nummer](PluginAntwort antwort) {
+    auto zuvor = erwartet_.extract(nummer);
     std::vector<Wort> aufruf = tk_.als_liste(Wort(callback));
-    if (antwort.ok()) {
-      aufruf.insert(aufruf.end(), {Wort("ok"), json_als_tcl(antwort.tcl), Wort(antwort.json_text)});
+    std::vector<GehalteneAntwort> frei;
+    if (antwort.wie_zuvor) {
+      // Kept again as the newest, also when newer calls pushed it out meanwhile.
+      GehalteneAntwort g = zuvor.mapped();
+      aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
+      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
+    } else if (antwort.ok()) {
+      GehalteneAntwort g{antwort.marke, json_als_tcl(antwort.tcl), json_als_tcl(antwort.json_text)};
+      aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
+      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
     } else {
       BefehlsFehler f = als_fehler(antwort);
       aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});
     }
     tk_.rufe_im_hintergrund(aufruf);
+    // Freeing a replaced answer of megabytes takes about as long as making
+    // it: a turn of the event loop of its own, so that the window gets its
+    // turn between the two.
+    if (!frei.empty()) {
+      tk_.nach(std::chrono::milliseconds(0),
+               [frei = std::make_shared<std::vector<GehalteneAntwort>>(std::move(frei))] {});
+    }
   };
   // Without a key nothing is sent: the callback hears so from the event loop,
   // like any other failure, without waiting for a worker.
@@ -195,6 +235,7 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   }
   if (!im_hintergrund<PluginAntwort>(*pool_, Auftraggeber::plugin, tk_.ui(), lebenszeichen_, std::move(arbeit),
                                      std::move(fertig))) {
+    erwartet_.erase(nummer);
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
   }
   return Wort("");

@@ -3,13 +3,16 @@
 // `build`, and the Tcl commands behind its services. The commands live in
 // ::tandrel and are removed with this object.
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "plugins/plugin_antworten.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "tk/tk_layer.hpp"
@@ -65,6 +68,12 @@ class PluginKontext {
   std::filesystem::path home_;
   std::vector<std::string> befehle_;
   tk::Wort ctx_;
+  GehalteneAntworten gehalten_;
+  // For each fetch_async in flight whose call has an answer kept: that
+  // answer, as it was when the call went out, in case the same bytes come
+  // back. Held here, not in the call's closure, which may end on a worker.
+  std::map<std::uint64_t, GehalteneAntwort> erwartet_;
+  std::uint64_t naechster_aufruf_ = 0;
   // Answers of fetch_async are handed over only while this lives.
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
 };

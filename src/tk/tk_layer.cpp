@@ -8,6 +8,7 @@
 
 #include <tk.h>
 
+#include "tk/inscope.hpp"
 #include "tk/tcl_text.hpp"
 
 namespace tandrel::tk {
@@ -88,7 +89,10 @@ std::unique_ptr<TkLayer> TkLayer::starten(const std::string& name) {
   return std::unique_ptr<TkLayer>(new TkLayer(interp));
 }
 
-TkLayer::TkLayer(Tcl_Interp* interp) : interp_(interp), ui_(UiWarteschlange::fuer_diesen_thread()) {
+TkLayer::TkLayer(Tcl_Interp* interp)
+    : interp_(interp),
+      namespace_befehl_(Tcl_FindCommand(interp, "::namespace", nullptr, TCL_GLOBAL_ONLY)),
+      ui_(UiWarteschlange::fuer_diesen_thread()) {
   // Failures inside callbacks go to standard error, once each, instead of Tk's dialog.
   Tcl_CreateObjCommand(
       interp_, "::tandrel_hintergrundfehler",
@@ -225,10 +229,13 @@ std::vector<Wort> TkLayer::als_liste(const Wort& liste) {
   return woerter;
 }
 
+std::string TkLayer::namensraum() const { return von_tcl_text(Tcl_GetCurrentNamespace(interp_)->fullName); }
+
 void TkLayer::rufe_im_hintergrund(const Woerter& woerter) {
+  const Woerter aufruf = inscope_als_liste(interp_, namespace_befehl_, woerter);
   std::vector<Tcl_Obj*> objv;
-  objv.reserve(woerter.size());
-  for (const Wort& w : woerter) objv.push_back(w.obj());
+  objv.reserve(aufruf.size());
+  for (const Wort& w : aufruf) objv.push_back(w.obj());
   const int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
   if (code == TCL_ERROR) Tcl_BackgroundException(interp_, code);
   Tcl_ResetResult(interp_);

@@ -22,6 +22,7 @@
 // Pointers are all the header needs of Tcl: <tcl.h> and its macros stay in the
 // sources of this layer.
 struct Tcl_Interp;
+struct Tcl_Command_;
 
 namespace tandrel::tk {
 
@@ -88,8 +89,12 @@ class TkLayer {
   void befehl_loeschen(const std::string& name);
   // The elements of a Tcl list; throws TkFehler when the word is no list.
   std::vector<Wort> als_liste(const Wort& liste);
+  // The full name of the namespace the running Tcl code is in ("::" outside any).
+  std::string namensraum() const;
   // Runs a command from the event loop: a failure goes to the background
-  // error handler, as with any Tk callback, instead of to the caller.
+  // error handler, as with any Tk callback, instead of to the caller. A
+  // callback that `namespace code` made gets the words after it as words of
+  // their own, never joined into a script text (see inscope.hpp).
   void rufe_im_hintergrund(const Woerter& woerter);
   // Binds fn to an event of a widget or binding tag.
   void binde(const std::string& ziel, std::string_view ereignis, std::function<Folge(const Ereignis&)> fn);
@@ -143,6 +148,8 @@ class TkLayer {
   void widget_weg(const std::string& widget);
 
   Tcl_Interp* interp_;
+  // Tcl's own namespace command, as it was at the start.
+  Tcl_Command_* namespace_befehl_ = nullptr;
   std::shared_ptr<UiWarteschlange> ui_;
   std::uint64_t naechste_nummer_ = 0;
   std::map<std::string, std::vector<std::string>> befehle_je_widget_;
