@@ -1,6 +1,9 @@
 #include "views/autobahn_ansicht.hpp"
 
+#include <algorithm>
+
 #include "tk/bausteine.hpp"
+#include "views/autobahn_abgleich.hpp"
 
 namespace tandrel {
 
@@ -36,6 +39,14 @@ void AutobahnAnsicht::_build_autobahn(const std::string& p) {
   tk_.rufe({ab_text, "tag", "configure", "body", "-foreground", BONE, "-font", s.c8});
   tk_.rufe({ab_text, "tag", "configure", "city", "-foreground", DIM, "-font", s.c8});
   tk_.rufe({ab_text, "tag", "configure", "ts", "-foreground", FAINT, "-font", s.c7});
+  // The places of a changed text count characters as the widget does; one
+  // beyond U+FFFF counts as one or two, as Tcl keeps it.
+  tk_.konfiguriere(ab_text, {"-state", "normal"});
+  tk_.rufe({ab_text, "insert", "end", "\xF0\x9F\x98\x80"});
+  const std::string ende = tk_.rufe({ab_text, "index", "1.end"});
+  astral_breite_ = std::max(1, tk::als_zahl(ende.substr(ende.find('.') + 1)));
+  tk_.rufe({ab_text, "delete", "1.0", "end"});
+  tk_.konfiguriere(ab_text, {"-state", "disabled"});
   leer_.zeigen(LEER_AUTOBAHN);
 }
 
@@ -54,19 +65,54 @@ void AutobahnAnsicht::anwenden(const AutobahnModell& m) {
   tk_.konfiguriere(ab_phase, {"-text", m.arbeit_text});
   tk_.konfiguriere(ab_aufgabe, {"-text", m.aufgabe});
 
+  text_abgleichen(m.stuecke);
+}
+
+namespace {
+
+tk::Wort stelle_wort(const TextStelle& s) { return tk::Wort(std::to_string(s.zeile) + "." + std::to_string(s.zeichen)); }
+
+}  // namespace
+
+void AutobahnAnsicht::text_abgleichen(const std::vector<TextStueck>& stuecke) {
+  // An unchanged pipeline keeps its selection and view; a changed one has
+  // only its changed runs replaced.
+  if (stuecke == gezeigt_) return;
+  const auto ersetzungen = text_abgleich(gezeigt_, stuecke, astral_breite_);
   tk_.konfiguriere(ab_text, {"-state", "normal"});
-  tk_.rufe({ab_text, "delete", "1.0", "end"});
-  // All runs go in with one insert: text and tag alternate.
-  if (!m.stuecke.empty()) {
-    tk::Woerter einfuegen{ab_text, "insert", "end"};
-    einfuegen.reserve(3 + 2 * m.stuecke.size());
-    for (const TextStueck& stueck : m.stuecke) {
-      einfuegen.emplace_back(stueck.text);
-      einfuegen.emplace_back(stueck.tag);
+  if (ersetzungen) {
+    for (const TextErsetzung& e : *ersetzungen) {
+      if (e.neu.empty()) {
+        tk_.rufe({ab_text, "delete", stelle_wort(e.von), stelle_wort(e.bis)});
+        continue;
+      }
+      tk::Woerter aufruf{ab_text};
+      if (e.von == e.bis) {
+        aufruf.insert(aufruf.end(), {"insert", stelle_wort(e.von)});
+      } else {
+        aufruf.insert(aufruf.end(), {"replace", stelle_wort(e.von), stelle_wort(e.bis)});
+      }
+      for (const TextStueck& stueck : e.neu) {
+        aufruf.emplace_back(stueck.text);
+        aufruf.emplace_back(stueck.tag);
+      }
+      tk_.rufe(aufruf);
     }
-    tk_.rufe(einfuegen);
+  } else {
+    tk_.rufe({ab_text, "delete", "1.0", "end"});
+    // All runs go in with one insert: text and tag alternate.
+    if (!stuecke.empty()) {
+      tk::Woerter einfuegen{ab_text, "insert", "end"};
+      einfuegen.reserve(3 + 2 * stuecke.size());
+      for (const TextStueck& stueck : stuecke) {
+        einfuegen.emplace_back(stueck.text);
+        einfuegen.emplace_back(stueck.tag);
+      }
+      tk_.rufe(einfuegen);
+    }
   }
   tk_.konfiguriere(ab_text, {"-state", "disabled"});
+  gezeigt_ = stuecke;
 }
 
 }  // namespace tandrel

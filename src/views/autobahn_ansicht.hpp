@@ -1,8 +1,10 @@
 #pragma once
 // The pipeline view's widgets (tab AUTOBAHN): three labels and the read-only
-// pipeline text with one tag per stage, rewritten whole at each update.
+// pipeline text with one tag per stage. An update replaces only the runs of
+// the text that changed (see text_abgleich).
 
 #include <string>
+#include <vector>
 
 #include "ui/aussehen.hpp"
 #include "ui/leer_hinweis.hpp"
@@ -25,10 +27,14 @@ class AutobahnAnsicht {
   std::string ab_status, ab_phase, ab_aufgabe, ab_text;
 
  private:
+  void text_abgleichen(const std::vector<TextStueck>& stuecke);
+
   tk::TkLayer& tk_;
   const Schriften& schrift_;
   LeerHinweis leer_;
   bool veraltet_ = false;
+  std::vector<TextStueck> gezeigt_;  // the runs the text holds
+  int astral_breite_ = 1;
 };
 
 }  // namespace tandrel

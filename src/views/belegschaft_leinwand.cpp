@@ -18,6 +18,9 @@ constexpr const char* RAND_ZELLE = "#2a2a30";
 // measurements start again.
 constexpr std::size_t MESS_GRENZE = 20000;
 constexpr std::size_t MESS_ZEICHEN_GRENZE = 4u << 20;
+// The names of a pool of tens of thousands of models, twice over.
+constexpr std::size_t NAMEN_GRENZE = 50000;
+constexpr std::size_t NAMEN_ZEICHEN_GRENZE = 8u << 20;
 // Cells within this many canvas heights above and below the visible part have
 // items; a canvas not yet shown counts as this tall.
 constexpr int SICHT_RAND = 1;
@@ -200,7 +203,7 @@ void PoolLeinwand::zeichnen(const std::vector<PoolSektion>& sektionen, int breit
       case PROVIDER_ZEILE:
         return mass(c7_, z.provider_zeile, flaeche, false);
       case NAME_ZEILE:
-        return mass(c8_, name_text(z.name_zeile, flaeche), flaeche, true);
+        return name_lage(z.name_zeile, flaeche).mass;
       case LATENZ_ZEILE:
         break;
     }
@@ -256,6 +259,26 @@ void PoolLeinwand::zellen_abgleichen(int oben, int unten) {
   loeschen(weg);
 }
 
+const PoolLeinwand::NamenLage& PoolLeinwand::name_lage(const std::string& name, int flaeche) {
+  auto it = namen_.find(name);
+  if (it == namen_.end()) {
+    if (namen_.size() >= NAMEN_GRENZE || namen_zeichen_ + 2 * name.size() > NAMEN_ZEICHEN_GRENZE) {
+      namen_.clear();
+      namen_zeichen_ = 0;
+    }
+    it = namen_.emplace(name, NamenLage{}).first;
+  }
+  NamenLage& lage = it->second;
+  if (lage.flaeche != flaeche) {
+    namen_zeichen_ -= std::min(namen_zeichen_, name.size() + lage.text.size());
+    lage.text = name_text(name, flaeche);
+    lage.mass = mass(c8_, lage.text, flaeche, true);
+    lage.flaeche = flaeche;
+    namen_zeichen_ += name.size() + lage.text.size();
+  }
+  return lage;
+}
+
 std::string PoolLeinwand::name_text(const std::string& name, int flaeche) const {
   // Only in a font of fixed width do characters tell the width; elsewhere Tk wraps.
   if (c8_.zeichenbreite <= 0 || flaeche <= 0) return name;
@@ -270,7 +293,7 @@ void PoolLeinwand::zelle_setzen(std::size_t i) {
   kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
   text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *quelle_farben_[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
               l.text_x, l.text_y[PROVIDER_ZEILE]);
-  text_setzen(items.zeilen[NAME_ZEILE], name_text(z.name_zeile, l.umbruch[NAME_ZEILE]), BONE, c8_.wort,
+  text_setzen(items.zeilen[NAME_ZEILE], name_lage(z.name_zeile, l.umbruch[NAME_ZEILE]).text, BONE, c8_.wort,
               l.umbruch[NAME_ZEILE], l.text_x, l.text_y[NAME_ZEILE]);
   text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
               l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);

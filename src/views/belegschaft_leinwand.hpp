@@ -76,7 +76,16 @@ class PoolLeinwand {
     std::size_t zeichen = 0;                         // bytes of text held by both maps
   };
 
+  // A name as its cell shows it: broken into lines, and how it lays out.
+  struct NamenLage {
+    int flaeche = -1;
+    std::string text;
+    TextMass mass;
+  };
+
   TextMass mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen);
+  // The name's lines and layout for a cell whose name line is `flaeche` pixels wide, remembered.
+  const NamenLage& name_lage(const std::string& name, int flaeche);
   int textbreite(Schrift& schrift, const std::string& text);
   int zeilen_messen(Schrift& schrift, const std::string& text, int flaeche);
   static void merken(Schrift& schrift, std::unordered_map<std::string, int>& karte, std::string text, int wert);
@@ -103,6 +112,10 @@ class PoolLeinwand {
   tk::Wort schrift_kopf_;
   Schrift c7_, c8_;
   std::unordered_map<std::string, tk::Wort> farben_;
+  // Names stay from poll to poll while their latencies change: each is
+  // broken and measured once, not at every drawing.
+  std::unordered_map<std::string, NamenLage> namen_;
+  std::size_t namen_zeichen_ = 0;  // bytes of text held by namen_
   PoolMetrik metrik_;
   long messitem_ = 0;  // an invisible text item outside the scroll region, for wrapped line counts
   int breite_ = 0;

@@ -1,6 +1,7 @@
 #include "views/belegschaft_modell.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ui/dokument.hpp"
 #include "ui/aussehen.hpp"
@@ -95,13 +96,37 @@ ModellFelder modell_felder(const Json& modell) {
   return f;
 }
 
+// The makers' cities as the models are compared with them: each distinct
+// non-empty city once, so a list of thousands of makers on a few models
+// costs a few comparisons per model, and an id that is a city is found by
+// its hash.
+struct EinsatzStaedte {
+  std::vector<std::string_view> staedte;
+  std::unordered_set<std::string_view> menge;
+
+  explicit EinsatzStaedte(const std::vector<std::string>& team_cities) {
+    for (const std::string& c : team_cities) {
+      if (!c.empty() && menge.insert(c).second) staedte.push_back(c);
+    }
+  }
+
+  bool trifft(std::string_view mid) const {
+    if (mid.empty()) return false;
+    if (menge.count(mid)) return true;
+    for (const std::string_view c : staedte) {
+      if (c.find(mid) != std::string_view::npos || mid.find(c) != std::string_view::npos) return true;
+    }
+    return false;
+  }
+};
+
 struct Gewaehlt {
   double latenz;
   ModellFelder felder;
 };
 
 PoolSektion sektion_von(std::vector<Gewaehlt>& gewaehlt, const KategorieFarbe& kategorie,
-                        const std::vector<std::string>& team_cities) {
+                        const EinsatzStaedte& staedte) {
   std::stable_sort(gewaehlt.begin(), gewaehlt.end(),
                    [](const Gewaehlt& a, const Gewaehlt& b) { return a.latenz < b.latenz; });
 
@@ -113,7 +138,7 @@ PoolSektion sektion_von(std::vector<Gewaehlt>& gewaehlt, const KategorieFarbe& k
   for (const Gewaehlt& g : gewaehlt) {
     PoolZelle z;
     const std::string_view id = sicht_wenn_fehlend(g.felder.id, "", id_puffer);
-    z.in_einsatz = im_einsatz(id, team_cities);
+    z.in_einsatz = staedte.trifft(id);
     z.provider_zeile = '[';
     z.provider_zeile += sicht_wenn_fehlend(g.felder.provider, "", puffer);
     z.provider_zeile += ']';
@@ -137,12 +162,7 @@ const char* provider_farbe(const std::string& name) {
 }
 
 bool im_einsatz(std::string_view mid, const std::vector<std::string>& team_cities) {
-  if (mid.empty()) return false;
-  for (const std::string& c : team_cities) {
-    if (c.empty()) continue;
-    if (c.find(mid) != std::string::npos || mid.find(c) != std::string::npos) return true;
-  }
-  return false;
+  return EinsatzStaedte(team_cities).trifft(mid);
 }
 
 std::vector<std::string> team_cities_von(const Json& macher) {
@@ -182,9 +202,10 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
         if (name == CAT_COLOR[k].name) gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
       }
     }
+    const EinsatzStaedte staedte(team_cities);
     for (std::size_t k = 0; k < std::size(CAT_COLOR); ++k) {
       if (gewaehlt[k].empty()) continue;
-      m.sektionen.push_back(sektion_von(gewaehlt[k], CAT_COLOR[k], team_cities));
+      m.sektionen.push_back(sektion_von(gewaehlt[k], CAT_COLOR[k], staedte));
     }
   }
   if (m.sektionen.empty()) m.leer_text = LEER_BELEGSCHAFT;

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "support/gui_fixture.hpp"
+#include "views/belegschaft_leinwand.hpp"
+#include "views/belegschaft_modell.hpp"
 
 namespace tandrel::test {
 namespace {
@@ -395,6 +398,86 @@ TEST_F(BelegschaftAnsichtTest, NamenAnDerUmbruchgrenzeWieTkSieMisst) {
   EXPECT_EQ(hoehe(0), einzeilig);
   EXPECT_EQ(hoehe(1), einzeilig + linespace(c8));
   EXPECT_EQ(hoehe(2) > einzeilig, zahl({"font", "measure", c8, umlaut}) > flaeche);
+}
+
+// What a cell's items show: text, colour, wrap width and place of each.
+std::vector<std::string> zellen_bild(tk::TkLayer& tk, const std::string& canvas, const PoolLeinwand& l) {
+  std::vector<std::string> bild;
+  const auto beschreiben = [&](long id) {
+    std::string s = tk.rufe({canvas, "coords", id});
+    const bool text = tk.rufe({canvas, "type", id}) == "text";
+    for (const char* option : text ? std::vector<const char*>{"-text", "-fill", "-width", "-font"}
+                                   : std::vector<const char*>{"-fill", "-outline", "-width"}) {
+      s += " | " + tk.rufe({canvas, "itemcget", id, option});
+    }
+    return s;
+  };
+  for (std::size_t i = 0; i < l.koepfe().size(); ++i) {
+    bild.push_back("kopf " + std::to_string(i) + ": " + beschreiben(l.koepfe()[i].id));
+  }
+  for (std::size_t i = 0; i < l.zellen().size(); ++i) {
+    const ZellenItems& z = l.zellen()[i];
+    if (z.kasten.id == 0) continue;
+    std::string s = std::to_string(i) + ": " + beschreiben(z.kasten.id);
+    for (const TextItem& t : z.zeilen) s += " / " + beschreiben(t.id);
+    bild.push_back(std::move(s));
+  }
+  bild.push_back("bereich: " + tk.rufe({canvas, "cget", "-scrollregion"}));
+  return bild;
+}
+
+// A redraw after a change shows what a first drawing of the new pool on a
+// fresh canvas shows, for the cells that both have items for.
+TEST_F(BelegschaftAnsichtTest, NeuzeichnenZeigtWasEinErstesZeichnenZeigt) {
+  starten();
+  zeigen();
+  // Narrow enough that a name line is narrower in four columns than in two.
+  rufe({"wm", "geometry", ".", "600x900"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return zahl({"winfo", "width", v().bel_canvas}) < 560; }));
+  const std::string lang = "ein-sehr-langer-modellname-der-in-einer-schmalen-zelle-umbricht-und-noch-weiter";
+  std::vector<Json> basis;
+  for (int i = 0; i < 60; ++i) basis.push_back(modell("p/m" + std::to_string(i), i < 40 ? "general" : "code", i));
+  basis[2]["id"] = "p/" + lang;
+  struct Fall {
+    const char* name;
+    std::function<void(std::vector<Json>&)> aendern;
+  };
+  const std::vector<Fall> faelle = {
+      {"eine Latenz", [](auto& m) { m[5]["latenz_s"] = 7.5; }},
+      {"ein Name bricht um", [&](auto& m) { m[9]["id"] = "p/" + lang + "-2"; }},
+      {"ein Name wird kurz", [](auto& m) { m[2]["id"] = "p/kurz"; }},
+      {"Sektion mit zwei Zellen", [](auto& m) {
+         m.resize(42);
+         m[41]["id"] = m[2]["id"];
+       }},
+      {"ein Modell weniger", [](auto& m) { m.erase(m.begin() + 3); }},
+  };
+  const std::string ref = ".ref_pool";
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    anwenden(pool(basis), macher({"m7"}));
+    std::vector<Json> neu = basis;
+    f.aendern(neu);
+    anwenden(pool(neu), macher({"m7"}));
+
+    rufe({"destroy", ref});
+    rufe({"canvas", ref});
+    PoolLeinwand frisch(*tk, app->schrift, ref);
+    const BelegschaftModell m = belegschaft_modell(pool(neu), macher({"m7"}));
+    frisch.zeichnen(m.sektionen, v().leinwand().breite());
+    const std::vector<std::string> gezeigt = zellen_bild(*tk, v().bel_canvas, v().leinwand());
+    const std::vector<std::string> erwartet = zellen_bild(*tk, ref, frisch);
+    std::size_t verglichen = 0;
+    for (const std::string& zeile : gezeigt) {
+      const std::string nummer = zeile.substr(0, zeile.find(':'));
+      const auto it = std::find_if(erwartet.begin(), erwartet.end(),
+                                   [&](const std::string& e) { return e.substr(0, e.find(':')) == nummer; });
+      if (it == erwartet.end()) continue;
+      EXPECT_EQ(zeile, *it);
+      ++verglichen;
+    }
+    EXPECT_GE(verglichen, 40u);
+  }
 }
 
 }  // namespace
