@@ -1,7 +1,10 @@
 // The refresh tick on the UI thread: copy the poll snapshot, show or clear the
 // offline state, and hand each changed document to its view.
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <exception>
 
 #include "app/konfiguration.hpp"
@@ -29,37 +32,91 @@ void TandrelClient::aktualisieren(const char* ansicht, const std::function<void(
   }
 }
 
-void TandrelClient::_refresh() {
-  _after_id.reset();
+// What one tick hands over: the copy of the snapshot that the plan's
+// documents belong to, the models made for them and how far it has come.
+struct TickArbeit {
   PollSnapshot kopie;
+  RefreshPlan plan;
+  std::shared_ptr<LiveModelle> modelle;
+  int schritt = 0;
+};
+
+namespace {
+
+// The three views update one after another; once their updates have taken
+// the tick's share of a turn of the event loop (tick_anteil), the rest comes
+// in a later turn, so that input and drawing get their turn in between and
+// the window never stalls for the sum of the three. Small documents stay
+// within it, so their tick updates every view at once.
+constexpr int TICK_SCHRITTE = 3;
+
+}  // namespace
+
+void TandrelClient::_refresh() {
+  // A tick called while an earlier one still has views to update (a test,
+  // or a redraw on demand) finishes that one first, so that no view is left
+  // with a document older than the signatures say it shows.
+  if (tick_rest_) {
+    if (_after_id) tk_.abbrechen(*_after_id);
+    _refresh_weiter(std::shared_ptr<TickArbeit>(std::move(tick_rest_)), true);
+  }
+  _after_id.reset();
+  auto arbeit = std::make_shared<TickArbeit>();
   {
     std::lock_guard<std::mutex> sperre(zustand->lock);
-    kopie = zustand->snapshot;
+    arbeit->kopie = zustand->snapshot;
   }
-  RefreshPlan plan = refresh_planen(kopie, _sigs);
+  arbeit->plan = refresh_planen(arbeit->kopie, _sigs);
+  const RefreshPlan& plan = arbeit->plan;
   // The models that the poller made for exactly these documents; the
   // updaters take them instead of making them here.
   if (plan.schwarm || plan.autobahn || plan.belegschaft) {
-    tick_modelle_ = std::make_shared<LiveModelle>(passende_modelle(kopie));
+    arbeit->modelle = std::make_shared<LiveModelle>(passende_modelle(arbeit->kopie));
   }
-
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
   }
   if (plan.stand) aktualisieren("Stand", [&] { stand_zeigen(*plan.stand); });
-  if (plan.schwarm) {
-    // The export writes what the view shows.
-    schwarm_->dokument_merken(plan.schwarm);
-    aktualisieren("SCHWARM", [&] { aktualisiere_schwarm(plan.schwarm->wert); });
-    verlauf_aufnehmen(plan.schwarm);
-  }
-  if (plan.autobahn) aktualisieren("AUTOBAHN", [&] { aktualisiere_autobahn(plan.autobahn->wert); });
-  if (plan.belegschaft) {
-    aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });
+  _refresh_weiter(arbeit);
+}
+
+void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, bool ganz) {
+  _after_id.reset();
+  tick_rest_.reset();
+  const RefreshPlan& plan = arbeit->plan;
+  const auto beginn = std::chrono::steady_clock::now();
+  tick_modelle_ = arbeit->modelle;
+  // Each turn takes at least one step, so the tick always comes to its end.
+  for (bool erster = true; arbeit->schritt < TICK_SCHRITTE; erster = false) {
+    if (!ganz && !erster && std::chrono::steady_clock::now() - beginn >= konfig_->tick_anteil) break;
+    switch (arbeit->schritt++) {
+      case 0:
+        if (plan.schwarm) {
+          // The export writes what the view shows.
+          schwarm_->dokument_merken(plan.schwarm);
+          aktualisieren("SCHWARM", [&] { aktualisiere_schwarm(plan.schwarm->wert); });
+          verlauf_aufnehmen(plan.schwarm);
+        }
+        break;
+      case 1:
+        if (plan.autobahn) aktualisieren("AUTOBAHN", [&] { aktualisiere_autobahn(plan.autobahn->wert); });
+        break;
+      default:
+        if (plan.belegschaft) {
+          aktualisieren("BELEGSCHAFT", [&] { aktualisiere_belegschaft(plan.belegschaft->wert, plan.macher); });
+        }
+        break;
+    }
   }
   tick_modelle_.reset();
-
-  if (!zustand->_stop.ist_gesetzt()) _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
+  if (ganz || zustand->_stop.ist_gesetzt()) return;
+  if (arbeit->schritt < TICK_SCHRITTE) {
+    // The rest of this tick first; the next tick is armed when it is done.
+    tick_rest_ = arbeit;
+    _after_id = tk_.nach(std::chrono::milliseconds(0), [this, arbeit] { _refresh_weiter(arbeit); });
+    return;
+  }
+  _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
 }
 
 }  // namespace tandrel

@@ -33,6 +33,9 @@ struct Konfiguration {
   // environment variable reaches them.
   std::chrono::milliseconds poll_pause{3000};
   std::chrono::milliseconds refresh_takt{2500};
+  // How long one turn of the event loop may spend on a tick's view updates
+  // before the rest waits for the next turn (tests set 0 to see the split).
+  std::chrono::milliseconds tick_anteil{6};
   // Sees every transfer of the service link before it is sent, on the thread
   // that sends it; only tests set it (to check and shorten the bounds). It is
   // in place before the poller starts.

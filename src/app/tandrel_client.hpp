@@ -52,6 +52,7 @@ struct LiveModelle;
 struct PluginEintrag;
 struct Schriften;
 struct StandHinweis;
+struct TickArbeit;
 
 // The status line's texts before the first answer: waiting for the service,
 // or waiting for the user's key, without which nothing is asked. Both fit the
@@ -124,6 +125,8 @@ class TandrelClient {
 
   // Refresh cycle: every 2500 ms after the end of the previous tick.
   void _refresh();
+  // The tick's view updates, from the step arbeit has reached.
+  void _refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, bool ganz = false);
   void _update_schwarm(const Json& dokument);
   // The run history: the tab, and each new state of the run for the writer.
   void _build_verlauf(const std::string& frame);
@@ -265,6 +268,8 @@ class TandrelClient {
   bool dringlich_ = false;
   // While a refresh tick hands documents over: the models prepared for them.
   std::shared_ptr<LiveModelle> tick_modelle_;
+  // The rest of a tick that left its later views for a later turn.
+  std::shared_ptr<TickArbeit> tick_rest_;
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

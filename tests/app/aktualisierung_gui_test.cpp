@@ -136,6 +136,34 @@ TEST_F(RefreshTest, FehlerEinerAnsichtHaeltDenTaktNichtAn) {
   EXPECT_EQ(fehler, "Aktualisierung fehlgeschlagen, AUTOBAHN: kaputt\n");
 }
 
+// Large documents make the views' updates long; the tick then leaves the
+// later views for later turns of the event loop, and a tick that comes while
+// an earlier one still has views to update finishes that one first.
+TEST_F(RefreshTest, LangeAktualisierungenTeilenSichAufRundenDerEreignisschleifeAuf) {
+  konfig.tick_anteil = 0ms;
+  starten_und_beobachten();
+  setze(R"({"phase": "a"})", R"({"lauf": 1})", R"({"b": 1})");
+  tick();
+  EXPECT_EQ(schwarm.size(), 1u);
+  EXPECT_TRUE(autobahn.empty());
+  EXPECT_TRUE(belegschaft.empty());
+  ASSERT_TRUE(warte_bis(*tk, [&] { return !belegschaft.empty(); }, 5s));
+  EXPECT_EQ(autobahn.size(), 1u);
+  // Once the last view has its document, the next tick is armed.
+  EXPECT_TRUE(app->_after_id.has_value());
+
+  setze(R"({"phase": "b"})", R"({"lauf": 2})", R"({"b": 2})");
+  tick();
+  setze(R"({"phase": "c"})", R"({"lauf": 3})", R"({"b": 3})");
+  tick();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 3u; }, 5s));
+  std::vector<Json> laeufe;
+  for (const Json& d : autobahn) laeufe.push_back(d["lauf"]);
+  EXPECT_EQ(laeufe, (std::vector<Json>{1, 2, 3}));
+  EXPECT_EQ(belegschaft[1].first["b"], 2);
+  EXPECT_EQ(belegschaft[2].first["b"], 3);
+}
+
 TEST_F(RefreshTest, SchliessenBeendetDenTakt) {
   tk->uhr_anhalten();
   starten_und_beobachten();
