@@ -1,14 +1,12 @@
 #include "service/uebertragung.hpp"
 
+#include "files/openssl_api.hpp"
 #include "service/curl_api.hpp"
 #include "service/pem_zertifikate.hpp"
 #include "service/system_wurzeln.hpp"
 #include "service/weiterleitung.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <cctype>
 #include <map>
@@ -142,7 +140,7 @@ struct WurzelSpeicher {
   std::map<std::string, X509_STORE*> je_extra_ca;
   // A context still using a store holds a reference of its own.
   ~WurzelSpeicher() {
-    for (auto& [pem, wurzeln] : je_extra_ca) X509_STORE_free(wurzeln);
+    for (auto& [pem, wurzeln] : je_extra_ca) openssl().store_free(wurzeln);
   }
 };
 
@@ -150,12 +148,13 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
   thread_local WurzelSpeicher speicher;
   auto it = speicher.je_extra_ca.find(extra_ca_pem);
   if (it != speicher.je_extra_ca.end()) return it->second;
-  X509_STORE* wurzeln = X509_STORE_new();
+  const OpensslApi& o = openssl();
+  X509_STORE* wurzeln = o.store_new();
   if (!wurzeln) return nullptr;
   system_wurzeln_laden(wurzeln);
-  X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-  pem_zertifikate_lesen(extra_ca_pem, [wurzeln](X509* zertifikat) { X509_STORE_add_cert(wurzeln, zertifikat); });
-  ERR_clear_error();
+  o.store_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+  pem_zertifikate_lesen(extra_ca_pem, [&o, wurzeln](X509* zertifikat) { o.store_add_cert(wurzeln, zertifikat); });
+  o.err_clear_error();
   speicher.je_extra_ca.emplace(extra_ca_pem, wurzeln);
   return wurzeln;
 }
@@ -168,11 +167,13 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
 CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   const auto* tls = static_cast<const TlsDaten*>(nutzer);
-  SSL_CTX_set_msg_callback(ctx, &tls_nachricht);
-  SSL_CTX_set_msg_callback_arg(ctx, tls->empfang);
+  const OpensslApi& o = openssl();
+  o.ctx_set_msg_callback(ctx, &tls_nachricht);
+  // What SSL_CTX_set_msg_callback_arg stands for.
+  o.ctx_ctrl(ctx, SSL_CTRL_SET_MSG_CALLBACK_ARG, 0, tls->empfang);
   X509_STORE* wurzeln = vertraute_wurzeln(*tls->extra_ca_pem);
   if (!wurzeln) return CURLE_OUT_OF_MEMORY;
-  SSL_CTX_set1_cert_store(ctx, wurzeln);
+  o.ctx_set1_cert_store(ctx, wurzeln);
   return CURLE_OK;
 }
 
