@@ -36,6 +36,8 @@ void TandrelClient::_refresh() {
     kopie = zustand->snapshot;
   }
   RefreshPlan plan = refresh_planen(kopie, _sigs);
+  // A tick with something to show finds every view there to show it.
+  if (plan.schwarm || plan.autobahn || plan.belegschaft) restliche_tabs_bauen();
 
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });
