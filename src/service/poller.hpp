@@ -46,6 +46,8 @@ class Poller {
   std::shared_ptr<const Dienst> dienst_;
   std::optional<LetzteAntwort> letzte_[ZEILEN];
   std::chrono::milliseconds pause_;
+  // The bytes of this pass's answers that were read into new documents.
+  std::size_t neu_gelesen_ = 0;
 };
 
 }  // namespace tandrel
