@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -28,6 +29,8 @@ struct Empfang {
   std::optional<std::string> location;
   bool http1 = false;       // HTTP/1.x, where a body may run up to the close
   bool hat_laenge = false;  // Content-Length or chunked: the body's end is known
+  // The Content-Length of the head, 0 without one or beyond max_bytes.
+  std::size_t angekuendigt = 0;
   curl_off_t kopf_bytes = 0;
   bool zu_gross = false;
   bool close_notify = false;  // the server ended TLS properly
@@ -70,6 +73,20 @@ long status_aus(std::string_view zeile) {
   return status;
 }
 
+// The digits of a Content-Length as a size, 0 when it is none or exceeds the
+// cap: then the body grows as it arrives (and curl refuses what is too large).
+std::size_t angekuendigte_laenge(std::string_view wert, std::size_t hoechstens) {
+  if (wert.empty()) return 0;
+  std::size_t laenge = 0;
+  for (char c : wert) {
+    if (c < '0' || c > '9') return 0;
+    const auto ziffer = static_cast<std::size_t>(c - '0');
+    if (laenge > (hoechstens - std::min(hoechstens, ziffer)) / 10) return 0;
+    laenge = laenge * 10 + ziffer;
+  }
+  return laenge;
+}
+
 // Notes status and Location of each head. Once the head of a final answer outside
 // 200..299 is complete the transfer ends: its body is never read, and a redirect
 // needs nothing beyond its Location.
@@ -84,6 +101,7 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->http1 = zeile.starts_with("HTTP/1.");
     e->location.reset();
     e->hat_laenge = false;
+    e->angekuendigt = 0;
     e->kopf_fertig = false;
   } else if (kopfwert_ohne_rand(zeile).empty()) {
     if (e->status >= 200) {
@@ -92,8 +110,10 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     }
   } else if (std::size_t doppelpunkt = zeile.find(':'); doppelpunkt == std::string_view::npos) {
     // not a header line
-  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Content-Length") ||
-             (gleicher_name(zeile.substr(0, doppelpunkt), "Transfer-Encoding") &&
+  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Content-Length")) {
+    e->hat_laenge = true;
+    e->angekuendigt = angekuendigte_laenge(kopfwert_ohne_rand(zeile.substr(doppelpunkt + 1)), e->max_bytes);
+  } else if ((gleicher_name(zeile.substr(0, doppelpunkt), "Transfer-Encoding") &&
               enthaelt_ohne_gross(zeile.substr(doppelpunkt + 1), "chunked"))) {
     e->hat_laenge = true;
   } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Location") && !e->location) {
@@ -113,6 +133,9 @@ std::size_t schreiben(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->zu_gross = true;
     return 0;
   }
+  // The announced size at once: a body of megabytes is neither copied as the
+  // string grows nor left holding up to twice its size.
+  if (e->body.empty() && e->angekuendigt > laenge) e->body.reserve(e->angekuendigt);
   e->body.append(daten, laenge);
   return laenge;
 }
@@ -438,7 +461,8 @@ TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& um
   for (int sprung = 0;; ++sprung) {
     Schritt s = ein_schritt(a, url, kopfzeilen, umgebung, frist);
     bool folgen = a.methode == "GET" && a.weiterleitungen_folgen && s.weiter_zu;
-    if (!folgen) return s.antwort;
+    // A member is not moved out by itself: the body of megabytes would be copied.
+    if (!folgen) return std::move(s.antwort);
     if (sprung >= MAX_WEITERLEITUNGEN) return fehler("zu viele Weiterleitungen");
     std::string ziel_url = aufloesen(url, *s.weiter_zu);
     if (ziel_url.empty()) return fehler("Weiterleitung mit ungültiger Adresse");
