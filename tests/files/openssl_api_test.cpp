@@ -12,6 +12,8 @@
 namespace tandrel {
 namespace {
 
+// Windows links OpenSSL into the executable: there is no library to miss.
+#ifndef _WIN32
 TEST(OpensslApiTest, FehlendeBibliothekWirdGemeldet) {
   struct Fall {
     const char* crypto;
@@ -31,6 +33,7 @@ TEST(OpensslApiTest, FehlendeBibliothekWirdGemeldet) {
     }
   }
 }
+#endif
 
 TEST(OpensslApiTest, GeladenRechnetDieFunktionDenBekanntenHash) {
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
