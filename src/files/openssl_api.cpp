@@ -37,11 +37,16 @@ void openssl_symbol(void* bibliothek, const char* name, Zeiger& ziel) {
 OpensslApi openssl_laden([[maybe_unused]] const char* crypto_datei, [[maybe_unused]] const char* ssl_datei) {
 #ifdef _WIN32
   // Windows links OpenSSL into the executable: there is nothing to load.
-  return {&EVP_MD_CTX_new,      &EVP_MD_CTX_free,       &EVP_DigestInit_ex,       &EVP_DigestUpdate,
-          &EVP_DigestFinal_ex,  &EVP_sha256,            &BIO_new_mem_buf,         &BIO_free,
-          &PEM_read_bio_X509,   &X509_free,             &ERR_clear_error,         &X509_STORE_new,
-          &X509_STORE_free,     &X509_STORE_set_flags,  &X509_STORE_add_cert,     &X509_STORE_load_file,
-          &X509_STORE_load_path, &SSL_CTX_set_msg_callback, &SSL_CTX_ctrl,        &SSL_CTX_set1_cert_store};
+  return {&EVP_MD_CTX_new,       &EVP_MD_CTX_free,
+          &EVP_DigestInit_ex,    &EVP_DigestUpdate,
+          &EVP_DigestFinal_ex,   &EVP_sha256,
+          &BIO_new_mem_buf,      &BIO_free,
+          &PEM_read_bio_X509,    &X509_free,
+          &ERR_clear_error,      &X509_STORE_new,
+          &X509_STORE_free,      &X509_STORE_set_flags,
+          &X509_STORE_add_cert,  &X509_STORE_load_file,
+          &X509_STORE_load_path, &SSL_CTX_set_msg_callback,
+          &SSL_CTX_ctrl,         &SSL_CTX_set1_cert_store};
 #else
   void* c = openssl_bibliothek(crypto_datei);
   void* s = openssl_bibliothek(ssl_datei);

@@ -66,9 +66,7 @@ TEST(SignaturTest, IstDerDigestDerGanzenTextform) {
   }
 }
 
-TEST(SignaturTest, DieLeereListeStehtAusgeschriebenDa) {
-  EXPECT_EQ(signatur_von(Json::array()), LEERE_LISTE_SIGNATUR);
-}
+TEST(SignaturTest, DieLeereListeStehtAusgeschriebenDa) { EXPECT_EQ(signatur_von(Json::array()), LEERE_LISTE_SIGNATUR); }
 
 TEST_F(RefreshPlanTest, SignaturErkenntJedeAenderung) {
   struct Fall {
