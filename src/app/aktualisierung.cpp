@@ -72,6 +72,8 @@ void TandrelClient::_refresh() {
   // updaters take them instead of making them here.
   if (plan.schwarm || plan.autobahn || plan.belegschaft) {
     arbeit->modelle = std::make_shared<LiveModelle>(passende_modelle(arbeit->kopie));
+    // A tick with something to show finds every view there to show it.
+    restliche_tabs_bauen();
   }
   if (plan.offline_text) {
     aktualisieren("Status", [&] { tk_.konfiguriere(fenster_.status, {"-text", *plan.offline_text, "-foreground", ALARM}); });

@@ -1,5 +1,6 @@
 // The main window's widget tree, built once at start, in the order of its
-// table: the sidebar first, then the content side, then one frame per tab.
+// table: the sidebar first, then the content side, then one frame per tab;
+// the first tab's content before the window is shown, the others right after.
 
 #include <exception>
 #include <functional>
@@ -65,24 +66,41 @@ void TandrelClient::_build() {
     fenster_._tab_frames[name] = tk_.widget("frame", fenster_._content_body, {"-background", INK});
   }
   _build_schwarm(fenster_._tab_frames.at("SCHWARM"));
-  _build_autobahn(fenster_._tab_frames.at("AUTOBAHN"));
-  _build_belegschaft(fenster_._tab_frames.at("BELEGSCHAFT"));
-  _build_chat(fenster_._tab_frames.at("CHAT"));
-  _build_verlauf(fenster_._tab_frames.at("VERLAUF"));
-
-  _plugin_tabs_bauen();
+  if (_aktiver_tab != "SCHWARM") restliche_tabs_bauen();
 
   tk_.pack(fenster_._tab_frames.at(_aktiver_tab), {"-fill", "both", "-expand", 1});
   _tab_stil();
 
-  // Every view and plug-in has made its controls by now.
   fokus_rand_ueberall(tk_, root);
   _tasten_binden();
+
+  // Tk maps the window in the first idle round (and waits there for the map),
+  // before this runs; the timer set from here comes after the display has been
+  // flushed, so the window is on screen before the hidden tabs cost anything.
+  std::weak_ptr<const void> lebt = lebenszeichen();
+  tk_.rufe({"after", "idle", tk_.befehl(root, [this, lebt] {
+              if (lebt.expired()) return;
+              tk_.rufe({"after", 0, tk_.befehl(root, [this, lebt] {
+                          if (!lebt.expired()) restliche_tabs_bauen();
+                        })});
+            })});
 
   // A first start: the key is the one thing to do, so the cursor waits there.
   std::string token = zustand->token.lesen();
   _status_nach_token(token);
   if (token.empty()) tk_.rufe({"focus", fenster_.tok_entry});
+}
+
+void TandrelClient::restliche_tabs_bauen() {
+  if (tabs_gebaut_) return;
+  tabs_gebaut_ = true;
+  _build_autobahn(fenster_._tab_frames.at("AUTOBAHN"));
+  _build_belegschaft(fenster_._tab_frames.at("BELEGSCHAFT"));
+  _build_chat(fenster_._tab_frames.at("CHAT"));
+  _build_verlauf(fenster_._tab_frames.at("VERLAUF"));
+  _plugin_tabs_bauen();
+  // Every view and plug-in has made its controls by now.
+  fokus_rand_ueberall(tk_, root);
 }
 
 void TandrelClient::sidebar_bauen(const std::string& body) {

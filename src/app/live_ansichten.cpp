@@ -36,11 +36,14 @@ void TandrelClient::_build_schwarm(const std::string& frame) {
 void TandrelClient::_build_autobahn(const std::string& frame) {
   autobahn_ = std::make_unique<AutobahnAnsicht>(tk_, schrift);
   autobahn_->_build_autobahn(frame);
+  // Built after the window was shown, it may come after a tick found the data stale.
+  if (veraltet_) autobahn_->veraltet_zeigen(true);
 }
 
 void TandrelClient::_build_belegschaft(const std::string& frame) {
   belegschaft_ = std::make_unique<BelegschaftAnsicht>(tk_, schrift);
   belegschaft_->_build_belegschaft(frame);
+  if (veraltet_) belegschaft_->veraltet_zeigen(true);
 }
 
 void TandrelClient::_update_schwarm(const Json& d) {

@@ -95,6 +95,7 @@ void TandrelClient::_tab_stil() {
 
 void TandrelClient::_tab_wechsel(const std::string& name) {
   if (name == _aktiver_tab) return;
+  restliche_tabs_bauen();
   auto ziel = fenster_._tab_frames.find(name);
   if (ziel == fenster_._tab_frames.end()) return;
   const std::string& alt = fenster_._tab_frames.at(_aktiver_tab);

@@ -6,6 +6,7 @@
 
 #include "app/befehlszeile.hpp"
 #include "app/tandrel_client.hpp"
+#include "service/freispeicher.hpp"
 #include "text/pfad.hpp"
 #include "tk/tk_layer.hpp"
 
@@ -13,6 +14,8 @@ namespace tandrel {
 
 void programm_laufen(Konfiguration konfiguration, const std::string& name,
                      const std::function<void(TandrelClient&)>& nach_start) {
+  // Before Tk's notifier or any other thread exists.
+  arenen_begrenzen();
   try {
     auto tk = tk::TkLayer::starten(name);
     // Never destroyed: the poller or a worker may still be inside a request

@@ -47,8 +47,12 @@ void TandrelClient::stand_zeigen(const StandHinweis& h) {
   }
   tk_.konfiguriere(fenster_.stand, {"-text", h.stand});
   schwarm_->veraltet_zeigen(h.veraltet);
-  autobahn_->veraltet_zeigen(h.veraltet);
-  belegschaft_->veraltet_zeigen(h.veraltet);
+  // Hidden views not built yet take the mark when they are.
+  veraltet_ = h.veraltet;
+  if (tabs_gebaut_) {
+    autobahn_->veraltet_zeigen(h.veraltet);
+    belegschaft_->veraltet_zeigen(h.veraltet);
+  }
 
   if (h.schluessel_abgelehnt) {
     schluessel_abgelehnt_zeigen();

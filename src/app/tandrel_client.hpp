@@ -131,8 +131,14 @@ class TandrelClient {
   // The run history: the tab, and each new state of the run for the writer.
   void _build_verlauf(const std::string& frame);
   void verlauf_aufnehmen(const DokumentPtr& dokument);
-  VerlaufAnsicht& verlauf_ansicht() { return *verlauf_; }
-  VerlaufSchreiber* verlauf_schreiber() { return verlauf_schreiber_.get(); }
+  VerlaufAnsicht& verlauf_ansicht() {
+    restliche_tabs_bauen();
+    return *verlauf_;
+  }
+  VerlaufSchreiber* verlauf_schreiber() {
+    restliche_tabs_bauen();
+    return verlauf_schreiber_.get();
+  }
   // At the process's end, once the window is gone: gives the history's writer
   // up to Konfiguration::verlauf_schlussfrist (VERLAUF_SCHLUSSFRIST) for the
   // runs still waiting, no time when none waits.
@@ -146,12 +152,21 @@ class TandrelClient {
   void _build_belegschaft(const std::string& frame);
   void _werk_kopieren();
   SchwarmAnsicht& schwarm_ansicht() { return *schwarm_; }
-  AutobahnAnsicht& autobahn_ansicht() { return *autobahn_; }
-  BelegschaftAnsicht& belegschaft_ansicht() { return *belegschaft_; }
+  AutobahnAnsicht& autobahn_ansicht() {
+    restliche_tabs_bauen();
+    return *autobahn_;
+  }
+  BelegschaftAnsicht& belegschaft_ansicht() {
+    restliche_tabs_bauen();
+    return *belegschaft_;
+  }
 
   // The direct chat; forwards to its own view object.
   void _build_chat(const std::string& frame);
-  ChatAnsicht& chat_ansicht() { return *chat_; }
+  ChatAnsicht& chat_ansicht() {
+    restliche_tabs_bauen();
+    return *chat_;
+  }
 
   // Order row: forwards to its own object, made with the row's widgets.
   void _senden();
@@ -164,7 +179,15 @@ class TandrelClient {
   std::filesystem::path CFG() const;
   tk::TkLayer& tk() { return tk_; }
   // The context handed to every plug-in, with its services.
-  PluginKontext& plugin_kontext() { return *plugin_kontext_; }
+  PluginKontext& plugin_kontext() {
+    restliche_tabs_bauen();
+    return *plugin_kontext_;
+  }
+  // The window shows its first tab when it appears; the other tabs, the
+  // plug-ins' among them, are built right after it has been mapped. Whatever
+  // needs one of them sooner builds them here first; once built, this does nothing.
+  void restliche_tabs_bauen();
+  bool tabs_gebaut() const { return tabs_gebaut_; }
   // Owner token for im_hintergrund: expires with this object.
   std::weak_ptr<const void> lebenszeichen() const { return lebenszeichen_; }
 
@@ -240,6 +263,9 @@ class TandrelClient {
   std::unique_ptr<AuftragZeile> auftrag_zeile_;
   std::unique_ptr<PluginKontext> plugin_kontext_;
   bool plugins_geschlossen_ = false;
+  bool tabs_gebaut_ = false;
+  // The last tick's verdict on the age of the data, for views built after it.
+  bool veraltet_ = false;
   std::unique_ptr<Einstellungen> einstellungen_;
   std::unique_ptr<SchwarmAnsicht> schwarm_;
   std::unique_ptr<AutobahnAnsicht> autobahn_;

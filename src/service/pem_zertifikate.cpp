@@ -1,11 +1,8 @@
 #include "service/pem_zertifikate.hpp"
 
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <climits>
+
+#include "files/openssl_api.hpp"
 
 namespace tandrel {
 namespace {
@@ -18,6 +15,7 @@ int pem_kein_kennwort(char*, int, int, void*) { return 0; }
 std::size_t pem_zertifikate_lesen(std::string_view pem, const std::function<void(X509*)>& je_zertifikat) {
   static constexpr std::string_view ANFANG = "-----BEGIN ";
   static constexpr std::string_view ENDE = "-----END ";
+  const OpensslApi& o = openssl();
   std::size_t anzahl = 0;
   std::size_t pos = 0;
   // Each block runs from the last begin line before an end line to that end
@@ -31,18 +29,18 @@ std::size_t pem_zertifikate_lesen(std::string_view pem, const std::function<void
     const std::size_t anfang = pem.substr(pos, ende - pos).rfind(ANFANG);
     if (anfang != std::string_view::npos && weiter - (pos + anfang) <= static_cast<std::size_t>(INT_MAX)) {
       const std::string_view block = pem.substr(pos + anfang, weiter - (pos + anfang));
-      if (BIO* bio = BIO_new_mem_buf(block.data(), static_cast<int>(block.size()))) {
-        if (X509* zertifikat = PEM_read_bio_X509(bio, nullptr, &pem_kein_kennwort, nullptr)) {
+      if (BIO* bio = o.bio_new_mem_buf(block.data(), static_cast<int>(block.size()))) {
+        if (X509* zertifikat = o.pem_read_bio_x509(bio, nullptr, &pem_kein_kennwort, nullptr)) {
           ++anzahl;
           je_zertifikat(zertifikat);
-          X509_free(zertifikat);
+          o.x509_free(zertifikat);
         }
-        BIO_free(bio);
+        o.bio_free(bio);
       }
     }
     pos = weiter;
   }
-  ERR_clear_error();
+  o.err_clear_error();
   return anzahl;
 }
 

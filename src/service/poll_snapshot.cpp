@@ -1,10 +1,9 @@
 #include "service/poll_snapshot.hpp"
 
-#include <openssl/evp.h>
-
 #include <cstring>
 #include <new>
 
+#include "files/openssl_api.hpp"
 #include "files/pruefsumme.hpp"
 
 namespace tandrel {
@@ -23,7 +22,7 @@ class DigestAusgabe final : public nlohmann::detail::output_adapter_protocol<cha
     if (n_ + laenge > sizeof puffer_) {
       leeren();
       if (laenge >= sizeof puffer_) {
-        EVP_DigestUpdate(ctx_, s, laenge);
+        openssl().digest_update(ctx_, s, laenge);
         return;
       }
     }
@@ -31,7 +30,7 @@ class DigestAusgabe final : public nlohmann::detail::output_adapter_protocol<cha
     n_ += laenge;
   }
   void leeren() {
-    if (n_ > 0) EVP_DigestUpdate(ctx_, puffer_, n_);
+    if (n_ > 0) openssl().digest_update(ctx_, puffer_, n_);
     n_ = 0;
   }
 
@@ -44,7 +43,7 @@ class DigestAusgabe final : public nlohmann::detail::output_adapter_protocol<cha
 std::string als_hex(EVP_MD_CTX* ctx) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int laenge = 0;
-  EVP_DigestFinal_ex(ctx, digest, &laenge);
+  openssl().digest_final(ctx, digest, &laenge);
   static const char* HEX = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * laenge);
@@ -55,11 +54,12 @@ std::string als_hex(EVP_MD_CTX* ctx) {
   return hex;
 }
 
-using DigestKontext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+using DigestKontext = std::unique_ptr<EVP_MD_CTX, decltype(OpensslApi::md_ctx_free)>;
 
 DigestKontext sha256_beginnen() {
-  DigestKontext ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  const OpensslApi& o = openssl();
+  DigestKontext ctx(o.md_ctx_new(), o.md_ctx_free);
+  if (!ctx || o.digest_init(ctx.get(), o.sha256(), nullptr) != 1) throw std::bad_alloc();
   return ctx;
 }
 

@@ -27,6 +27,10 @@ struct PollDokument {
 
 using DokumentPtr = std::shared_ptr<const PollDokument>;
 
+// signatur_von(Json::array()), written out: the first tick, before the window
+// is shown and before any document, then needs no digest and so no OpenSSL.
+inline constexpr const char* LEERE_LISTE_SIGNATUR = "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945";
+
 // Prepares a fetched value for storing; runs on the poller thread.
 DokumentPtr dokument_vorbereiten(Json wert);
 // The same for a value read from these bytes: the signature is the digest of

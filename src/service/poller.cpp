@@ -6,6 +6,8 @@
 
 #include "text/faden_name.hpp"
 
+#include "service/freispeicher.hpp"
+
 namespace tandrel {
 namespace {
 
@@ -29,7 +31,11 @@ Poller::Poller(std::shared_ptr<GeteilterZustand> zustand, std::shared_ptr<const 
 void Poller::_poll() {
   faden_benennen("tandrel-poller");
   while (!zustand_->_stop.ist_gesetzt()) {
+    neu_gelesen_ = 0;
     _fetch_alle();
+    // The documents this pass replaced are freed by now, the ones the UI
+    // thread let go of after the last pass as well.
+    if (neu_gelesen_ >= GROSSE_DOKUMENTE_BYTES) freien_speicher_zurueckgeben();
     zustand_->durchlaeufe.fetch_add(1);
     if (zustand_->_stop.warten(pause_)) break;
   }
@@ -118,6 +124,7 @@ DokumentPtr Poller::dokument_aus(std::size_t zeile, const std::string& bytes, st
   // Prepared here, off the UI thread.
   DokumentPtr dokument = dokument_vorbereiten(std::move(gelesen.wert), bytes);
   letzte = LetzteAntwort{hash, bytes.size(), dokument};
+  neu_gelesen_ += bytes.size();
   return dokument;
 }
 

@@ -56,6 +56,8 @@ class Poller {
   std::optional<LetzteAntwort> letzte_[ZEILEN];
   std::chrono::milliseconds pause_;
   Aufbereiter aufbereiter_;
+  // The bytes of this pass's answers that were read into new documents.
+  std::size_t neu_gelesen_ = 0;
 };
 
 }  // namespace tandrel

@@ -12,7 +12,7 @@ std::string err_signatur(const std::optional<std::string>& err) { return err ? "
 bool vorhanden(const DokumentPtr& d) { return d && d->vorhanden; }
 
 const std::string& leere_liste_signatur() {
-  static const std::string sig = signatur_von(Json::array());
+  static const std::string sig = LEERE_LISTE_SIGNATUR;
   return sig;
 }
 

@@ -1,5 +1,6 @@
 #include "service/system_wurzeln.hpp"
 
+#include "files/openssl_api.hpp"
 #include "service/curl_api.hpp"
 
 #include <curl/curl.h>
@@ -11,9 +12,9 @@ void system_wurzeln_laden(X509_STORE* wurzeln) {
   // The bundle file is read whole; a directory is only read for want of one,
   // as its lookup adds certificates while connections verify against the store.
   if (version->cainfo) {
-    X509_STORE_load_file(wurzeln, version->cainfo);
+    openssl().store_load_file(wurzeln, version->cainfo);
   } else if (version->capath) {
-    X509_STORE_load_path(wurzeln, version->capath);
+    openssl().store_load_path(wurzeln, version->capath);
   }
 }
 

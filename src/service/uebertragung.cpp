@@ -1,15 +1,14 @@
 #include "service/uebertragung.hpp"
 
+#include "files/openssl_api.hpp"
 #include "service/curl_api.hpp"
 #include "service/pem_zertifikate.hpp"
 #include "service/system_wurzeln.hpp"
 #include "service/weiterleitung.hpp"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -30,6 +29,8 @@ struct Empfang {
   std::optional<std::string> location;
   bool http1 = false;       // HTTP/1.x, where a body may run up to the close
   bool hat_laenge = false;  // Content-Length or chunked: the body's end is known
+  // The Content-Length of the head, 0 without one or beyond max_bytes.
+  std::size_t angekuendigt = 0;
   curl_off_t kopf_bytes = 0;
   bool zu_gross = false;
   bool close_notify = false;  // the server ended TLS properly
@@ -72,6 +73,20 @@ long status_aus(std::string_view zeile) {
   return status;
 }
 
+// The digits of a Content-Length as a size, 0 when it is none or exceeds the
+// cap: then the body grows as it arrives (and curl refuses what is too large).
+std::size_t angekuendigte_laenge(std::string_view wert, std::size_t hoechstens) {
+  if (wert.empty()) return 0;
+  std::size_t laenge = 0;
+  for (char c : wert) {
+    if (c < '0' || c > '9') return 0;
+    const auto ziffer = static_cast<std::size_t>(c - '0');
+    if (laenge > (hoechstens - std::min(hoechstens, ziffer)) / 10) return 0;
+    laenge = laenge * 10 + ziffer;
+  }
+  return laenge;
+}
+
 // Notes status and Location of each head. Once the head of a final answer outside
 // 200..299 is complete the transfer ends: its body is never read, and a redirect
 // needs nothing beyond its Location.
@@ -86,6 +101,7 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->http1 = zeile.starts_with("HTTP/1.");
     e->location.reset();
     e->hat_laenge = false;
+    e->angekuendigt = 0;
     e->kopf_fertig = false;
   } else if (kopfwert_ohne_rand(zeile).empty()) {
     if (e->status >= 200) {
@@ -94,8 +110,10 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     }
   } else if (std::size_t doppelpunkt = zeile.find(':'); doppelpunkt == std::string_view::npos) {
     // not a header line
-  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Content-Length") ||
-             (gleicher_name(zeile.substr(0, doppelpunkt), "Transfer-Encoding") &&
+  } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Content-Length")) {
+    e->hat_laenge = true;
+    e->angekuendigt = angekuendigte_laenge(kopfwert_ohne_rand(zeile.substr(doppelpunkt + 1)), e->max_bytes);
+  } else if ((gleicher_name(zeile.substr(0, doppelpunkt), "Transfer-Encoding") &&
               enthaelt_ohne_gross(zeile.substr(doppelpunkt + 1), "chunked"))) {
     e->hat_laenge = true;
   } else if (gleicher_name(zeile.substr(0, doppelpunkt), "Location") && !e->location) {
@@ -115,6 +133,9 @@ std::size_t schreiben(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->zu_gross = true;
     return 0;
   }
+  // The announced size at once: a body of megabytes is neither copied as the
+  // string grows nor left holding up to twice its size.
+  if (e->body.empty() && e->angekuendigt > laenge) e->body.reserve(e->angekuendigt);
   e->body.append(daten, laenge);
   return laenge;
 }
@@ -142,7 +163,7 @@ struct WurzelSpeicher {
   std::map<std::string, X509_STORE*> je_extra_ca;
   // A context still using a store holds a reference of its own.
   ~WurzelSpeicher() {
-    for (auto& [pem, wurzeln] : je_extra_ca) X509_STORE_free(wurzeln);
+    for (auto& [pem, wurzeln] : je_extra_ca) openssl().store_free(wurzeln);
   }
 };
 
@@ -150,12 +171,13 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
   thread_local WurzelSpeicher speicher;
   auto it = speicher.je_extra_ca.find(extra_ca_pem);
   if (it != speicher.je_extra_ca.end()) return it->second;
-  X509_STORE* wurzeln = X509_STORE_new();
+  const OpensslApi& o = openssl();
+  X509_STORE* wurzeln = o.store_new();
   if (!wurzeln) return nullptr;
   system_wurzeln_laden(wurzeln);
-  X509_STORE_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-  pem_zertifikate_lesen(extra_ca_pem, [wurzeln](X509* zertifikat) { X509_STORE_add_cert(wurzeln, zertifikat); });
-  ERR_clear_error();
+  o.store_set_flags(wurzeln, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+  pem_zertifikate_lesen(extra_ca_pem, [&o, wurzeln](X509* zertifikat) { o.store_add_cert(wurzeln, zertifikat); });
+  o.err_clear_error();
   speicher.je_extra_ca.emplace(extra_ca_pem, wurzeln);
   return wurzeln;
 }
@@ -168,11 +190,13 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
 CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   const auto* tls = static_cast<const TlsDaten*>(nutzer);
-  SSL_CTX_set_msg_callback(ctx, &tls_nachricht);
-  SSL_CTX_set_msg_callback_arg(ctx, tls->empfang);
+  const OpensslApi& o = openssl();
+  o.ctx_set_msg_callback(ctx, &tls_nachricht);
+  // What SSL_CTX_set_msg_callback_arg stands for.
+  o.ctx_ctrl(ctx, SSL_CTRL_SET_MSG_CALLBACK_ARG, 0, tls->empfang);
   X509_STORE* wurzeln = vertraute_wurzeln(*tls->extra_ca_pem);
   if (!wurzeln) return CURLE_OUT_OF_MEMORY;
-  SSL_CTX_set1_cert_store(ctx, wurzeln);
+  o.ctx_set1_cert_store(ctx, wurzeln);
   return CURLE_OK;
 }
 
@@ -437,7 +461,8 @@ TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& um
   for (int sprung = 0;; ++sprung) {
     Schritt s = ein_schritt(a, url, kopfzeilen, umgebung, frist);
     bool folgen = a.methode == "GET" && a.weiterleitungen_folgen && s.weiter_zu;
-    if (!folgen) return s.antwort;
+    // A member is not moved out by itself: the body of megabytes would be copied.
+    if (!folgen) return std::move(s.antwort);
     if (sprung >= MAX_WEITERLEITUNGEN) return fehler("zu viele Weiterleitungen");
     std::string ziel_url = aufloesen(url, *s.weiter_zu);
     if (ziel_url.empty()) return fehler("Weiterleitung mit ungültiger Adresse");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "text/faden_name.hpp"
@@ -22,18 +23,11 @@ PoolGroessen mindestens_eins(PoolGroessen g) {
 
 ArbeitsPool::ArbeitsPool(PoolGroessen groessen) : groessen_(mindestens_eins(groessen)) {
   threads_.reserve(groessen_.threads);
-  try {
-    for (std::size_t i = 0; i < groessen_.threads; ++i) threads_.emplace_back([this] { arbeiter(); });
-  } catch (...) {
-    // The workers already started must end before the pool's parts go.
-    {
-      std::lock_guard<std::mutex> sperre(mutex_);
-      ende_ = true;
-    }
-    bereit_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    throw;
-  }
+}
+
+std::size_t ArbeitsPool::gestartet() {
+  std::lock_guard<std::mutex> sperre(mutex_);
+  return threads_.size();
 }
 
 ArbeitsPool::~ArbeitsPool() {
@@ -60,6 +54,19 @@ bool ArbeitsPool::einreihen(Auftraggeber von, std::function<void()> arbeit) {
     } else {
       nutzer_.push_back(std::move(arbeit));
     }
+    // More work waiting than free workers: one more, while the bound allows.
+    // The threads_ vector only grows under the lock, and not once the pool ends.
+    if (nutzer_.size() + plugin_.size() > frei_ && threads_.size() < groessen_.threads) {
+      try {
+        threads_.emplace_back([this] { arbeiter(); });
+      } catch (const std::system_error&) {
+        // Without any worker the work would never run: it is refused instead.
+        if (threads_.empty()) {
+          (von == Auftraggeber::plugin ? plugin_ : nutzer_).pop_back();
+          return false;
+        }
+      }
+    }
   }
   // A plug-in's call may be waiting for its share while the user's work is
   // taken, so every waiting worker checks again.
@@ -78,7 +85,9 @@ void ArbeitsPool::arbeiter() {
     bool vom_plugin = false;
     {
       std::unique_lock<std::mutex> sperre(mutex_);
+      ++frei_;
       bereit_.wait(sperre, [this] { return ende_ || etwas_zu_tun(); });
+      --frei_;
       if (ende_) return;
       // The user's work goes first: a plug-in keeping its share busy with
       // slow calls never holds up an order or a chat message.

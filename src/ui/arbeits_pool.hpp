@@ -1,8 +1,9 @@
 #pragma once
-// The console's background workers: a small fixed set of threads fed by one
+// The console's background workers: a small bounded set of threads fed by one
 // queue. Every network operation that the user or a plug-in starts runs here,
-// so the number of threads and of their descriptors stays the same whatever a
-// plug-in asks for.
+// so the number of threads and of their descriptors stays bounded whatever a
+// plug-in asks for. A worker is started when work finds none free, so the
+// start of the program, which queues none, starts none.
 //
 // Plug-in calls share the workers under two bounds: at most
 // plugin_gleichzeitig of them run at once, which leaves the other workers to
@@ -43,6 +44,8 @@ class ArbeitsPool {
   bool einreihen(Auftraggeber von, std::function<void()> arbeit);
 
   const PoolGroessen& groessen() const { return groessen_; }
+  // How many workers have been started so far (at most groessen().threads).
+  std::size_t gestartet();
 
  private:
   void arbeiter();
@@ -55,6 +58,8 @@ class ArbeitsPool {
   std::deque<std::function<void()>> nutzer_;
   std::deque<std::function<void()>> plugin_;
   std::size_t plugin_laufend_ = 0;
+  // Workers waiting for work.
+  std::size_t frei_ = 0;
   bool ende_ = false;
   std::vector<std::thread> threads_;
 };

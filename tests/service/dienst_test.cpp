@@ -174,6 +174,17 @@ TEST_F(DienstTest, MitgliederBehaltenIhreReihenfolge) {
   EXPECT_EQ(json_schreiben(e.wert), R"({"z": 1, "a": {"y": 2, "b": 3}})");
 }
 
+TEST_F(DienstTest, GrosseAntwortBelegtNurIhreAngekuendigteLaenge) {
+  // Megabytes arrive in many pieces; with the announced length the body holds
+  // exactly its size instead of what growing piece by piece left over.
+  std::string body = "{\"text\": \"" + std::string(3'000'000, 'x') + "\"}";
+  server.setze_json("GET", "/tandrel-api/status", body);
+  Ergebnis e = dienst.get_roh(dienst_pfade::STATUS, "tok");
+  ASSERT_TRUE(e.ok()) << e.meldung;
+  EXPECT_EQ(e.bytes, body);
+  EXPECT_EQ(e.bytes.capacity(), body.size());
+}
+
 TEST_F(DienstTest, Status401LiestDenBodyNicht) {
   // The body stalls halfway, for 30 s and beyond a time-out of a minute:
   // reading it would take at least that long, the status alone takes a

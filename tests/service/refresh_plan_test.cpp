@@ -66,6 +66,8 @@ TEST(SignaturTest, IstDerDigestDerGanzenTextform) {
   }
 }
 
+TEST(SignaturTest, DieLeereListeStehtAusgeschriebenDa) { EXPECT_EQ(signatur_von(Json::array()), LEERE_LISTE_SIGNATUR); }
+
 TEST_F(RefreshPlanTest, SignaturErkenntJedeAenderung) {
   struct Fall {
     const char* a;

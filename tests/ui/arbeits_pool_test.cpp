@@ -111,6 +111,31 @@ TEST(ArbeitsPoolTest, TausendeAuftraegeLaufenAufWenigenThreads) {
   EXPECT_LE(thread_anzahl(), vorher + 3);
 }
 
+TEST(ArbeitsPoolTest, ArbeiterEntstehenErstMitDerArbeit) {
+  std::thread([] {}).join();
+  const std::size_t vorher = thread_anzahl();
+  ArbeitsPool pool({.threads = 4, .plugin_gleichzeitig = 2, .plugin_hoechstens = 10});
+  // A pool that was given no work holds no thread.
+  EXPECT_EQ(thread_anzahl(), vorher);
+  EXPECT_EQ(pool.gestartet(), 0u);
+  Tor tor;
+  Zaehler fertig;
+  // Work that finds every worker busy gets one more, up to the bound: all
+  // four run at once, the fifth waits for one of them.
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(pool.einreihen(Auftraggeber::nutzer, [&] {
+      tor.warten();
+      fertig.plus_eins();
+    }));
+  }
+  ASSERT_TRUE(tor.warte_auf_wartende(4));
+  EXPECT_EQ(pool.gestartet(), 4u);
+  tor.oeffnen();
+  ASSERT_TRUE(fertig.warte_auf(5));
+  EXPECT_EQ(pool.gestartet(), 4u);
+  EXPECT_LE(thread_anzahl(), vorher + 4);
+}
+
 TEST(ArbeitsPoolTest, PluginsUeberDerGrenzeWerdenAbgewiesen) {
   ArbeitsPool pool({.threads = 2, .plugin_gleichzeitig = 1, .plugin_hoechstens = 5});
   Tor tor;
