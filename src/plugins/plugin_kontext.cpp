@@ -8,6 +8,22 @@
 #include "ui/hintergrund.hpp"
 
 namespace tandrel {
+
+// A plug-in call's outcome in plain values, so that a worker can prepare it
+// whole: the answer read (and for fetch_async also prepared for Tcl and
+// written as JSON text), or the failure's message and error code. Outside the
+// anonymous namespace, as an answer on its way to its callback holds one.
+struct PluginAntwort {
+  std::optional<JsonRoh> wert;
+  TclVorlage tcl;
+  TclVorlage json_text;  // one text, already in Tcl's form
+  AntwortMarke marke;
+  bool wie_zuvor = false;  // the same bytes as the answer kept for the call
+  std::string meldung;
+  std::vector<std::string> code;  // empty on success
+  bool ok() const { return code.empty(); }
+};
+
 namespace {
 
 using tk::Argumente;
@@ -39,20 +55,6 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
   }
   return a;
 }
-
-// A plug-in call's outcome in plain values, so that a worker can prepare it
-// whole: the answer read (and for fetch_async also prepared for Tcl and
-// written as JSON text), or the failure's message and error code.
-struct PluginAntwort {
-  std::optional<JsonRoh> wert;
-  TclVorlage tcl;
-  TclVorlage json_text;  // one text, already in Tcl's form
-  AntwortMarke marke;
-  bool wie_zuvor = false;  // the same bytes as the answer kept for the call
-  std::string meldung;
-  std::vector<std::string> code;  // empty on success
-  bool ok() const { return code.empty(); }
-};
 
 PluginAntwort fehlschlag(std::string meldung, std::vector<std::string> code) {
   PluginAntwort a;
