@@ -46,14 +46,14 @@ trap zusammenfassung EXIT
 # that hold them, which are all that build compiles. The two-process store
 # test checks a lock between processes, which have no threads to race; its 400
 # stores take minutes in this build, so it runs in the two other runs only.
-tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalterTest|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginRueckrufTest|PluginSpeicherTest|EinstellungenTest|UpdateTest|VerlaufSchreiberTest|LogFilterAnsichtTest|LiveModelleTickTest)\.'
+tsan_suiten='^(ArbeitsPoolTest|PollerTest|DienstTest|ZeitlimitTest|TokenHalterTest|RefreshTest|ProgrammTest|TkTest|AuftragTest|ChatTest|PluginFetchTest|PluginRueckrufTest|PluginZustellungTest|PluginSpeicherTest|EinstellungenTest|UpdateTest|VerlaufSchreiberTest|LogFilterAnsichtTest|LiveModelleTickTest)\.'
 tsan_ausnahmen='^PluginSpeicherTest\.ZweiProzesseZugleichVerlierenKeinenSchluessel$'
 tsan_dateien="ui/arbeits_pool_test.cpp;service/poller_test.cpp;service/dienst_test.cpp;files/token_datei_test.cpp"
 tsan_dateien+=";app/aktualisierung_gui_test.cpp;app/live_modelle_gui_test.cpp;app/programm_gui_test.cpp;tk/tk_layer_gui_test.cpp;app/branding_gui_test.cpp"
 tsan_dateien+=";commands/auftrag_gui_test.cpp;commands/chat_gui_test.cpp;plugins/plugin_fetch_gui_test.cpp"
 tsan_dateien+=";plugins/plugin_speicher_test.cpp;settings/einstellungen_gui_test.cpp;settings/update_gui_test.cpp"
 tsan_dateien+=";history/verlauf_schreiber_test.cpp;views/log_filter_gui_test.cpp"
-tsan_dateien+=";plugins/plugin_rueckruf_gui_test.cpp"
+tsan_dateien+=";plugins/plugin_rueckruf_gui_test.cpp;plugins/plugin_zustellung_gui_test.cpp"
 
 # A suite named above but missing from the file list would pass by not running.
 tsan_suiten_vorhanden() {

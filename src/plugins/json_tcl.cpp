@@ -1,12 +1,28 @@
 #include "plugins/json_tcl.hpp"
 
+#include "text/utf8.hpp"
+
 namespace tandrel {
 namespace {
+
+// Whether the members' names stay apart in Tcl's form: the reader has merged
+// repeated names already, and only a broken one, which becomes U+FFFD, could
+// meet another. Such an object stays a list of pairs, as it reads in Tcl.
+bool namen_bleiben_verschieden(const JsonRoh& objekt) {
+  for (const auto& glied : objekt.glieder) {
+    if (!ist_gueltiges_utf8(glied.first)) return false;
+  }
+  return true;
+}
 
 void vorbereiten(TclVorlage& v, const JsonRoh& wert) {
   switch (wert.art) {
     case JsonRoh::Art::objekt:
-      v.liste(wert.glieder.size() * 2);
+      if (namen_bleiben_verschieden(wert)) {
+        v.dict(wert.glieder.size());
+      } else {
+        v.liste(wert.glieder.size() * 2);
+      }
       for (const auto& [schluessel, glied] : wert.glieder) {
         v.blatt(schluessel);
         vorbereiten(v, glied);

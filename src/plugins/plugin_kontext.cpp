@@ -8,6 +8,22 @@
 #include "ui/hintergrund.hpp"
 
 namespace tandrel {
+
+// A plug-in call's outcome in plain values, so that a worker can prepare it
+// whole: the answer read (and for fetch_async also prepared for Tcl and
+// written as JSON text), or the failure's message and error code. Outside the
+// anonymous namespace, as an answer on its way to its callback holds one.
+struct PluginAntwort {
+  std::optional<JsonRoh> wert;
+  TclVorlage tcl;
+  TclVorlage json_text;  // one text, already in Tcl's form
+  AntwortMarke marke;
+  bool wie_zuvor = false;  // the same bytes as the answer kept for the call
+  std::string meldung;
+  std::vector<std::string> code;  // empty on success
+  bool ok() const { return code.empty(); }
+};
+
 namespace {
 
 using tk::Argumente;
@@ -39,20 +55,6 @@ Anfrage anfrage_pruefen(const std::string& endpunkt, const std::optional<std::st
   }
   return a;
 }
-
-// A plug-in call's outcome in plain values, so that a worker can prepare it
-// whole: the answer read (and for fetch_async also prepared for Tcl and
-// written as JSON text), or the failure's message and error code.
-struct PluginAntwort {
-  std::optional<JsonRoh> wert;
-  TclVorlage tcl;
-  TclVorlage json_text;  // one text, already in Tcl's form
-  AntwortMarke marke;
-  bool wie_zuvor = false;  // the same bytes as the answer kept for the call
-  std::string meldung;
-  std::vector<std::string> code;  // empty on success
-  bool ok() const { return code.empty(); }
-};
 
 PluginAntwort fehlschlag(std::string meldung, std::vector<std::string> code) {
   PluginAntwort a;
@@ -140,13 +142,37 @@ PluginKontext::PluginKontext(tk::TkLayer& tk, KontextWerte werte, std::shared_pt
     farben.emplace_back(name);
     farben.emplace_back(farbe);
   }
-  ctx_ = Wort::liste({"root", werte.root, "API", werte.api, "BASIS", werte.basis, "farben", Wort::liste(farben),
-                      "MONO", Wort::liste({werte.mono_familie, werte.mono_groesse}), "fetch", fetch_cmd, "store",
-                      store_cmd, "load", load_cmd, "fetch_json", fetch_json_cmd, "fetch_async", fetch_async_cmd,
-                      "json_text", json_text_cmd});
+  ctx_ = Wort::liste({"root",        werte.root,
+                      "API",         werte.api,
+                      "BASIS",       werte.basis,
+                      "farben",      Wort::liste(farben),
+                      "MONO",        Wort::liste({werte.mono_familie, werte.mono_groesse}),
+                      "fetch",       fetch_cmd,
+                      "store",       store_cmd,
+                      "load",        load_cmd,
+                      "fetch_json",  fetch_json_cmd,
+                      "fetch_async", fetch_async_cmd,
+                      "json_text",   json_text_cmd});
 }
 
+// An answer on its way to its callback.
+struct PluginKontext::Zustellung {
+  std::string callback;
+  std::string plugin;
+  std::string schluessel;
+  PluginAntwort antwort;
+  // The kept answer the call was sent with, for one that came in the same bytes.
+  std::optional<GehalteneAntwort> zuvor;
+  // A new answer's Tcl values, being built.
+  std::unique_ptr<tk::VorlageBau> wert;
+  std::unique_ptr<tk::VorlageBau> json;
+};
+
 PluginKontext::~PluginKontext() {
+  // Answers still on their way never reach a callback, and the Tcl objects
+  // built of them go now.
+  if (naechste_scheibe_) tk_.abbrechen(*naechste_scheibe_);
+  zustellungen_.clear();
   for (const std::string& name : befehle_) tk_.befehl_loeschen(name);
 }
 
@@ -200,30 +226,18 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
   // touch a Tcl object.
   auto fertig = [this, callback = text(callback), plugin = std::move(plugin), schluessel = std::move(schluessel),
                  nummer](PluginAntwort antwort) {
-    auto zuvor = erwartet_.extract(nummer);
-    std::vector<Wort> aufruf = tk_.als_liste(Wort(callback));
-    std::vector<GehalteneAntwort> frei;
-    if (antwort.wie_zuvor) {
-      // Kept again as the newest, also when newer calls pushed it out meanwhile.
-      GehalteneAntwort g = zuvor.mapped();
-      aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
-      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
-    } else if (antwort.ok()) {
-      GehalteneAntwort g{antwort.marke, json_als_tcl(antwort.tcl), json_als_tcl(antwort.json_text)};
-      aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
-      frei = gehalten_.behalten(plugin, schluessel, std::move(g));
-    } else {
-      BefehlsFehler f = als_fehler(antwort);
-      aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});
+    auto z = std::make_unique<Zustellung>();
+    if (auto zuvor = erwartet_.extract(nummer)) z->zuvor = std::move(zuvor.mapped());
+    if (antwort.ok() && !antwort.wie_zuvor) {
+      z->wert = std::make_unique<tk::VorlageBau>(std::move(antwort.tcl));
+      z->json = std::make_unique<tk::VorlageBau>(std::move(antwort.json_text));
     }
-    tk_.rufe_im_hintergrund(aufruf);
-    // Freeing a replaced answer of megabytes takes about as long as making
-    // it: a turn of the event loop of its own, so that the window gets its
-    // turn between the two.
-    if (!frei.empty()) {
-      tk_.nach(std::chrono::milliseconds(0),
-               [frei = std::make_shared<std::vector<GehalteneAntwort>>(std::move(frei))] {});
-    }
+    z->callback = callback;
+    z->plugin = plugin;
+    z->schluessel = schluessel;
+    z->antwort = std::move(antwort);
+    zustellungen_.push_back(std::move(z));
+    zustellen_weiter();
   };
   // Without a key nothing is sent: the callback hears so from the event loop,
   // like any other failure, without waiting for a worker.
@@ -239,6 +253,60 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     throw BefehlsFehler(ueberlast_meldung(pool_->groessen().plugin_hoechstens), {"TANDREL", "UEBERLAST"});
   }
   return Wort("");
+}
+
+void PluginKontext::zustellen_weiter() {
+  // Once the window is gone no callback runs any more.
+  if (!tk_.ui()->offen()) {
+    zustellungen_.clear();
+    return;
+  }
+  std::size_t schritte = SCHEIBE;
+  while (!zustellungen_.empty() && schritte > 0) {
+    Zustellung& z = *zustellungen_.front();
+    if (z.wert && !(z.wert->weiter(schritte) && z.json->weiter(schritte))) break;
+    // Taken out before its callback runs, which may turn the event loop.
+    std::unique_ptr<Zustellung> ganz = std::move(zustellungen_.front());
+    zustellungen_.pop_front();
+    zustellen(*ganz);
+    if (!tk_.ui()->offen()) return;
+  }
+  abbau_.weiter(schritte);
+  if ((!zustellungen_.empty() || !abbau_.leer()) && !naechste_scheibe_) {
+    naechste_scheibe_ = tk_.bald([this] {
+      naechste_scheibe_.reset();
+      zustellen_weiter();
+    });
+  }
+}
+
+void PluginKontext::zustellen(Zustellung& z) {
+  std::vector<Wort> aufruf = tk_.als_liste(Wort(z.callback));
+  std::vector<GehalteneAntwort> frei;
+  const PluginAntwort& antwort = z.antwort;
+  if (antwort.wie_zuvor) {
+    // Kept again as the newest, also when newer calls pushed it out meanwhile.
+    GehalteneAntwort g = *z.zuvor;
+    aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
+    frei = gehalten_.behalten(z.plugin, z.schluessel, std::move(g));
+  } else if (antwort.ok()) {
+    GehalteneAntwort g{antwort.marke, z.wert->wert(), z.json->wert()};
+    z.wert.reset();
+    z.json.reset();
+    aufruf.insert(aufruf.end(), {Wort("ok"), g.wert, g.json});
+    frei = gehalten_.behalten(z.plugin, z.schluessel, std::move(g));
+  } else {
+    BefehlsFehler f = als_fehler(antwort);
+    aufruf.insert(aufruf.end(), {Wort("fehler"), Wort(f.what()), Wort::liste(f.code)});
+  }
+  z.zuvor.reset();
+  tk_.rufe_im_hintergrund(aufruf);
+  // Freeing a replaced answer of megabytes takes about as long as making it:
+  // it is taken apart a slice at a time, once the callback let go of it too.
+  for (const GehalteneAntwort& g : frei) {
+    abbau_.hinzu(g.wert);
+    abbau_.hinzu(g.json);
+  }
 }
 
 void PluginKontext::_plugin_store(const std::string& schluessel, const std::string& text) const {

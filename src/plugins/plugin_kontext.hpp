@@ -4,6 +4,7 @@
 // ::tandrel and are removed with this object.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "plugins/plugin_antworten.hpp"
 #include "service/dienst.hpp"
 #include "service/geteilter_zustand.hpp"
+#include "tk/tcl_abbau.hpp"
 #include "tk/tk_layer.hpp"
 #include "ui/arbeits_pool.hpp"
 
@@ -58,8 +60,21 @@ class PluginKontext {
   void _plugin_store(const std::string& schluessel, const std::string& text) const;
   std::optional<JsonRoh> _plugin_load(const std::string& schluessel) const;
 
+  // Answers of fetch_async that arrived and wait for their callback: the
+  // first being built into Tcl values, the others behind it.
+  std::size_t zustellungen_offen() const { return zustellungen_.size(); }
+
+  // What one turn of the event loop builds of answers and takes apart of
+  // replaced ones, in the steps of tk::VorlageBau and tk::TclAbbau: about
+  // 1 to 4 ms of the UI thread.
+  static constexpr std::size_t SCHEIBE = 8192;
+
  private:
+  struct Zustellung;
   tk::Wort fetch_async(const tk::Argumente& argumente);
+  // Builds, calls back and takes apart for a turn's slice, and plans the next turn if work is left.
+  void zustellen_weiter();
+  void zustellen(Zustellung& z);
 
   tk::TkLayer& tk_;
   std::shared_ptr<Dienst> dienst_;
@@ -74,6 +89,11 @@ class PluginKontext {
   // back. Held here, not in the call's closure, which may end on a worker.
   std::map<std::uint64_t, GehalteneAntwort> erwartet_;
   std::uint64_t naechster_aufruf_ = 0;
+  // Callbacks run in the order their answers arrived, each once its value is whole.
+  std::deque<std::unique_ptr<Zustellung>> zustellungen_;
+  // Replaced answers, let go of a slice at a time.
+  tk::TclAbbau abbau_;
+  std::optional<tk::TimerId> naechste_scheibe_;
   // Answers of fetch_async are handed over only while this lives.
   std::shared_ptr<const int> lebenszeichen_ = std::make_shared<const int>(0);
 };

@@ -1,28 +1,14 @@
 #include "tk/tcl_vorlage.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 #include <tcl.h>
 
 #include "tk/tcl_text.hpp"
 
 namespace tandrel::tk {
-namespace {
-
-// The node at stelle and all below it; stelle moves past them. The elements
-// of the open lists wait in puffer, each list's behind its parent's.
-Tcl_Obj* vorlage_bauen(const TclVorlage& v, std::size_t& stelle, std::vector<Tcl_Obj*>& puffer) {
-  const TclVorlage::Knoten& k = v.knoten[stelle++];
-  if (k.kinder < 0) return nach_tcl_aus_tcl_form(std::string_view(v.texte).substr(k.anfang, k.laenge));
-  const std::size_t basis = puffer.size();
-  for (std::int32_t i = 0; i < k.kinder; ++i) {
-    Tcl_Obj* element = vorlage_bauen(v, stelle, puffer);
-    puffer.push_back(element);
-  }
-  Tcl_Obj* l = Tcl_NewListObj(k.kinder, puffer.data() + basis);
-  puffer.resize(basis);
-  return l;
-}
-
-}  // namespace
 
 void TclVorlage::blatt(std::string_view text) {
   Knoten k;
@@ -38,11 +24,88 @@ void TclVorlage::liste(std::size_t kinder) {
   knoten.push_back(k);
 }
 
+void TclVorlage::dict(std::size_t paare) {
+  Knoten k;
+  k.kinder = static_cast<std::int32_t>(2 * paare);
+  k.paare = true;
+  knoten.push_back(k);
+}
+
+VorlageBau::VorlageBau(TclVorlage vorlage) : eigene_(std::move(vorlage)), vorlage_(eigene_) { anfangen(); }
+
+VorlageBau::VorlageBau(const TclVorlage* vorlage) : vorlage_(*vorlage) { anfangen(); }
+
+void VorlageBau::anfangen() {
+  if (vorlage_.knoten.empty()) {
+    ergebnis_ = Tcl_NewObj();
+    Tcl_IncrRefCount(ergebnis_);
+    fertig_ = true;
+  }
+}
+
+VorlageBau::~VorlageBau() {
+  for (const Offen& o : offen_) {
+    if (o.schluessel) Tcl_DecrRefCount(o.schluessel);
+    Tcl_DecrRefCount(o.obj);
+  }
+  if (ergebnis_) Tcl_DecrRefCount(ergebnis_);
+}
+
+void VorlageBau::einfuegen(Tcl_Obj* obj) {
+  // A container that has just become whole, still held by our reference
+  // until its parent holds it.
+  Tcl_Obj* voll = nullptr;
+  while (!offen_.empty()) {
+    Offen& o = offen_.back();
+    if (o.paare && o.schluessel == nullptr) {
+      o.schluessel = obj;
+      Tcl_IncrRefCount(obj);
+    } else if (o.paare) {
+      Tcl_DictObjPut(nullptr, o.obj, o.schluessel, obj);
+      Tcl_DecrRefCount(o.schluessel);
+      o.schluessel = nullptr;
+    } else {
+      Tcl_ListObjAppendElement(nullptr, o.obj, obj);
+    }
+    if (voll) Tcl_DecrRefCount(voll);
+    if (--o.uebrig > 0) return;
+    voll = obj = o.obj;
+    offen_.pop_back();
+  }
+  ergebnis_ = obj;
+  Tcl_IncrRefCount(ergebnis_);
+  if (voll) Tcl_DecrRefCount(voll);
+  fertig_ = true;
+}
+
+bool VorlageBau::weiter(std::size_t& schritte) {
+  std::size_t getan = 0;
+  while (!fertig_ && getan < schritte) {
+    const TclVorlage::Knoten& k = vorlage_.knoten[stelle_++];
+    ++getan;
+    if (k.kinder < 0) {
+      getan += k.laenge / TEXT_JE_SCHRITT;
+      einfuegen(nach_tcl_aus_tcl_form(std::string_view(vorlage_.texte).substr(k.anfang, k.laenge)));
+    } else if (k.kinder == 0) {
+      einfuegen(k.paare ? Tcl_NewDictObj() : Tcl_NewObj());
+    } else {
+      // A list gets the room for all its elements at once, as Tcl_NewListObj did.
+      Tcl_Obj* obj = k.paare ? Tcl_NewDictObj() : Tcl_NewListObj(k.kinder, nullptr);
+      Tcl_IncrRefCount(obj);
+      offen_.push_back(Offen{obj, k.kinder, k.paare, nullptr});
+    }
+  }
+  schritte -= std::min(getan, schritte);
+  return fertig_;
+}
+
+Wort VorlageBau::wert() const { return Wort::von_obj(ergebnis_); }
+
 Wort vorlage_als_wort(const TclVorlage& vorlage) {
-  if (vorlage.knoten.empty()) return Wort("");
-  std::size_t stelle = 0;
-  std::vector<Tcl_Obj*> puffer;
-  return Wort::von_obj(vorlage_bauen(vorlage, stelle, puffer));
+  VorlageBau bau(&vorlage);
+  std::size_t alle = std::numeric_limits<std::size_t>::max();
+  bau.weiter(alle);
+  return bau.wert();
 }
 
 }  // namespace tandrel::tk

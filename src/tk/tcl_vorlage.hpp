@@ -1,7 +1,8 @@
 #pragma once
-// A nested Tcl value (lists of lists of texts) prepared without Tcl, so on any
-// thread, and built into Tcl objects on the UI thread in one pass. What the
-// value holds (a JSON document for the plug-ins) is the caller's business.
+// A nested Tcl value (lists and dicts of texts) prepared without Tcl, so on
+// any thread, and built into Tcl objects on the UI thread, at once or a slice
+// at a time. What the value holds (a JSON document for the plug-ins) is the
+// caller's business.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "tk/wort.hpp"
+
+struct Tcl_Obj;
 
 namespace tandrel::tk {
 
@@ -20,7 +23,8 @@ struct TclVorlage {
   struct Knoten {
     std::uint32_t anfang = 0;  // leaf: its text in texte
     std::uint32_t laenge = 0;
-    std::int32_t kinder = -1;  // list: the number of its elements; leaf: -1
+    std::int32_t kinder = -1;  // list or dict: the number of its elements (keys and values); leaf: -1
+    bool paare = false;        // a dict
   };
   std::string texte;
   std::vector<Knoten> knoten;
@@ -29,9 +33,55 @@ struct TclVorlage {
   void blatt(std::string_view text);
   // A list whose elements are the next `kinder` values appended after it.
   void liste(std::size_t kinder);
+  // A dict of the next 2 × paare values, each key before its value. The keys
+  // must differ as Tcl texts: it reads the same as the list of them then, in
+  // every form, and `dict get` finds a member without converting anything.
+  void dict(std::size_t paare);
 };
 
-// The Tcl value of a prepared vorlage (an empty one gives ""); UI thread only.
+// Builds the Tcl value of a vorlage a slice at a time, so that a large one
+// holds the UI thread only for a bounded step in each turn of the event loop.
+// UI thread only; dropped unfinished, it frees what it built.
+class VorlageBau {
+ public:
+  explicit VorlageBau(TclVorlage vorlage);
+  ~VorlageBau();
+  VorlageBau(const VorlageBau&) = delete;
+  VorlageBau& operator=(const VorlageBau&) = delete;
+
+  // Goes on for at most about `schritte` steps (one per value made, one
+  // more per TEXT_JE_SCHRITT bytes of text copied) and takes the steps done
+  // off them; true once the value is whole.
+  bool weiter(std::size_t& schritte);
+  bool fertig() const { return fertig_; }
+  // The whole value (an empty vorlage gives ""); only once fertig.
+  Wort wert() const;
+
+  static constexpr std::size_t TEXT_JE_SCHRITT = 256;
+
+ private:
+  // A list or dict still taking elements; each holds a reference of ours.
+  struct Offen {
+    Tcl_Obj* obj;
+    std::int32_t uebrig;
+    bool paare;
+    Tcl_Obj* schluessel;  // a dict's key that waits for its value
+  };
+  friend Wort vorlage_als_wort(const TclVorlage& vorlage);
+  // Builds from the caller's vorlage, which outlives this.
+  explicit VorlageBau(const TclVorlage* vorlage);
+  void anfangen();
+  void einfuegen(Tcl_Obj* obj);
+
+  TclVorlage eigene_;
+  const TclVorlage& vorlage_;
+  std::size_t stelle_ = 0;
+  std::vector<Offen> offen_;
+  Tcl_Obj* ergebnis_ = nullptr;
+  bool fertig_ = false;
+};
+
+// The Tcl value of a prepared vorlage (an empty one gives ""), in one pass; UI thread only.
 Wort vorlage_als_wort(const TclVorlage& vorlage);
 
 }  // namespace tandrel::tk

@@ -24,7 +24,9 @@ struct TkLayer::Timer {
   TkLayer* layer = nullptr;
   TimerId id = 0;
   Tcl_TimerToken token = nullptr;  // null while the clock stands still
-  std::int64_t faellig = 0;         // on the stopped clock
+  std::int64_t faellig = 0;        // on the stopped clock
+  bool bald = false;               // from bald(): no time of its own
+  bool im_leerlauf = false;        // bald(): waiting for Tcl to be idle
   std::function<void()> fn;
 };
 
@@ -132,10 +134,7 @@ TkLayer::~TkLayer() {
   // Deleting a timer's function may run destructors that reach back into the layer.
   std::map<TimerId, Timer*> offen;
   offen.swap(timer_);
-  for (auto& [id, timer] : offen) {
-    Tcl_DeleteTimerHandler(timer->token);
-    delete timer;
-  }
+  for (auto& [id, timer] : offen) timer_loeschen(timer);
   Tcl_DeleteInterp(interp_);
 }
 
@@ -327,7 +326,8 @@ void TkLayer::vorspulen(std::chrono::milliseconds dauer) {
     // Ids grow with each start, so the first of equal due times is the oldest.
     Timer* naechster = nullptr;
     for (auto& [id, t] : timer_) {
-      if (t->token == nullptr && t->faellig <= ziel && (naechster == nullptr || t->faellig < naechster->faellig)) {
+      if (t->token == nullptr && !t->bald && t->faellig <= ziel &&
+          (naechster == nullptr || t->faellig < naechster->faellig)) {
         naechster = t;
       }
     }
@@ -341,10 +341,40 @@ void TkLayer::vorspulen(std::chrono::milliseconds dauer) {
 bool TkLayer::abbrechen(TimerId id) {
   auto it = timer_.find(id);
   if (it == timer_.end()) return false;
-  Tcl_DeleteTimerHandler(it->second->token);
-  delete it->second;
+  Timer* t = it->second;
   timer_.erase(it);
+  timer_loeschen(t);
   return true;
+}
+
+TimerId TkLayer::bald(std::function<void()> fn) {
+  const TimerId id = ++naechste_nummer_;
+  if (schliesst_) return id;
+  auto* t = new Timer;
+  t->layer = this;
+  t->id = id;
+  t->fn = std::move(fn);
+  t->bald = true;
+  t->im_leerlauf = true;
+  Tcl_DoWhenIdle(&TkLayer::leerlauf_ausloesen, t);
+  timer_[t->id] = t;
+  return t->id;
+}
+
+void TkLayer::leerlauf_ausloesen(ClientData daten) {
+  // A timer of 0 ms lets input and the timers due meanwhile go first.
+  auto* t = static_cast<Timer*>(daten);
+  t->im_leerlauf = false;
+  t->token = Tcl_CreateTimerHandler(0, &TkLayer::timer_ausloesen, t);
+}
+
+void TkLayer::timer_loeschen(Timer* t) {
+  if (t->im_leerlauf) {
+    Tcl_CancelIdleCall(&TkLayer::leerlauf_ausloesen, t);
+  } else {
+    Tcl_DeleteTimerHandler(t->token);
+  }
+  delete t;
 }
 
 void TkLayer::timer_ausloesen(ClientData daten) {

@@ -105,6 +105,11 @@ class TkLayer {
   TimerId nach(std::chrono::milliseconds verzoegerung, std::function<void()> fn);
   // Returns false when the timer had already run or was unknown.
   bool abbrechen(TimerId id);
+  // Runs fn once on the UI thread at a later turn of the event loop, after
+  // the window has had its own: once Tcl is idle (pending redraws done), then
+  // behind the input and timers waiting by then. For work done a slice at a
+  // time; no delay, so a stopped clock does not hold it. abbrechen cancels it.
+  TimerId bald(std::function<void()> fn);
 
   // For tests: from now on the layer's timers keep time by a clock of their
   // own that stands still until vorspulen moves it, so a test decides when a
@@ -143,6 +148,8 @@ class TkLayer {
   static int rueckruf_ausfuehren(void* daten, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
   static void rueckruf_loeschen(void* daten);
   static void timer_ausloesen(void* daten);
+  static void leerlauf_ausloesen(void* daten);
+  static void timer_loeschen(Timer* t);
   [[noreturn]] static void tcl_exit(void* status);
   std::string neuer_befehl(const std::string& besitzer, std::shared_ptr<Rueckruf> rueckruf);
   void widget_weg(const std::string& widget);
