@@ -93,8 +93,11 @@ std::string timing_zeile(const Json* timing) {
 // The line "[{ts}] {text}" of an entry that is an object.
 std::string log_zeile(const Json& eintrag) {
   std::string puffer;
-  return "[" + einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN) + "] " +
-         fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
+  std::string zeile = "[";
+  zeile += einzeilig_wenn_fehlend(feld(eintrag, "ts"), "", ZEIT_ZEICHEN);
+  zeile += "] ";
+  zeile += fuer_textfeld(sicht_wenn_fehlend(feld(eintrag, "text"), "", puffer), LOG_TEXT_ZEICHEN, LOG_TEXT_ZEILEN);
+  return zeile;
 }
 
 // One line per entry that is an object, for the newest LOG_ZEILEN_HOECHSTENS
