@@ -12,6 +12,16 @@ const GehalteneAntwort* GehalteneAntworten::finden(const std::string& plugin, co
   return nullptr;
 }
 
+std::optional<GehalteneAntwort> GehalteneAntworten::loslassen(const std::string& plugin, const std::string& aufruf) {
+  for (auto it = eintraege_.begin(); it != eintraege_.end(); ++it) {
+    if (it->plugin != plugin || it->aufruf != aufruf) continue;
+    GehalteneAntwort antwort = std::move(it->antwort);
+    eintraege_.erase(it);
+    return antwort;
+  }
+  return std::nullopt;
+}
+
 std::vector<GehalteneAntwort> GehalteneAntworten::behalten(const std::string& plugin, const std::string& aufruf,
                                                            GehalteneAntwort antwort) {
   std::vector<GehalteneAntwort> frei;

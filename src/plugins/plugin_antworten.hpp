@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class GehalteneAntworten {
   // with them their Tcl objects.
   std::vector<GehalteneAntwort> behalten(const std::string& plugin, const std::string& aufruf,
                                          GehalteneAntwort antwort);
+  // Takes the kept answer of the call out, once it is known to be outdated.
+  std::optional<GehalteneAntwort> loslassen(const std::string& plugin, const std::string& aufruf);
 
  private:
   struct Eintrag {

@@ -1,5 +1,7 @@
 #include "plugins/plugin_kontext.hpp"
 
+#include <utility>
+
 #include "plugins/endpunkt.hpp"
 #include "plugins/json_tcl.hpp"
 #include "plugins/plugin_speicher.hpp"
@@ -229,6 +231,12 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
     auto z = std::make_unique<Zustellung>();
     if (auto zuvor = erwartet_.extract(nummer)) z->zuvor = std::move(zuvor.mapped());
     if (antwort.ok() && !antwort.wie_zuvor) {
+      // In other bytes than the kept answer: that one is of no more use. It
+      // is taken apart before the new one is built, whose Tcl objects then
+      // reuse its memory; Tcl's caches never give memory back, and would
+      // otherwise keep room for both.
+      if (z->zuvor) ausgedient(*std::exchange(z->zuvor, std::nullopt));
+      if (auto alt = gehalten_.loslassen(plugin, schluessel)) ausgedient(*alt);
       z->wert = std::make_unique<tk::VorlageBau>(std::move(antwort.tcl));
       z->json = std::make_unique<tk::VorlageBau>(std::move(antwort.json_text));
     }
@@ -262,6 +270,8 @@ void PluginKontext::zustellen_weiter() {
     return;
   }
   std::size_t schritte = SCHEIBE;
+  // What is let go of first, so that what is built next reuses its memory.
+  abbau_.weiter(schritte);
   while (!zustellungen_.empty() && schritte > 0) {
     Zustellung& z = *zustellungen_.front();
     if (z.wert && !(z.wert->weiter(schritte) && z.json->weiter(schritte))) break;
@@ -271,7 +281,6 @@ void PluginKontext::zustellen_weiter() {
     zustellen(*ganz);
     if (!tk_.ui()->offen()) return;
   }
-  abbau_.weiter(schritte);
   if ((!zustellungen_.empty() || !abbau_.leer()) && !naechste_scheibe_) {
     naechste_scheibe_ = tk_.bald([this] {
       naechste_scheibe_.reset();
@@ -303,10 +312,12 @@ void PluginKontext::zustellen(Zustellung& z) {
   tk_.rufe_im_hintergrund(aufruf);
   // Freeing a replaced answer of megabytes takes about as long as making it:
   // it is taken apart a slice at a time, once the callback let go of it too.
-  for (const GehalteneAntwort& g : frei) {
-    abbau_.hinzu(g.wert);
-    abbau_.hinzu(g.json);
-  }
+  for (const GehalteneAntwort& g : frei) ausgedient(g);
+}
+
+void PluginKontext::ausgedient(const GehalteneAntwort& g) {
+  abbau_.hinzu(g.wert);
+  abbau_.hinzu(g.json);
 }
 
 void PluginKontext::_plugin_store(const std::string& schluessel, const std::string& text) const {

@@ -75,6 +75,8 @@ class PluginKontext {
   // Builds, calls back and takes apart for a turn's slice, and plans the next turn if work is left.
   void zustellen_weiter();
   void zustellen(Zustellung& z);
+  // Hands a kept answer that is no longer kept to the slice-wise freeing.
+  void ausgedient(const GehalteneAntwort& g);
 
   tk::TkLayer& tk_;
   std::shared_ptr<Dienst> dienst_;

@@ -10,8 +10,10 @@
 namespace tandrel {
 
 // At start, before the first thread: at most two arenas, one for the UI
-// thread and one that the others share.
+// thread and one that the others share, and blocks from this size on in
+// mappings of their own.
 void arenen_begrenzen();
+inline constexpr std::size_t EIGENE_ABBILDUNG_AB = 256u << 10;
 
 // Hands the free memory at the arenas' ends and their free pages back to the
 // system. Walks every arena, a few milliseconds for the heaps of large

@@ -2,7 +2,9 @@
 // of the event loop: its callback runs once, with the whole value; answers
 // arriving meanwhile wait behind it, so callbacks keep the order their
 // answers arrived in; and once the console is gone or the window closed, no
-// callback runs for an answer still being built.
+// callback runs for an answer still being built. A changed answer lets go of
+// the one kept before it while it is being built, so that Tcl makes the new
+// one of the old one's memory instead of holding both.
 
 #include <thread>
 
@@ -85,6 +87,28 @@ TEST_F(PluginZustellungTest, KeinRueckrufWennDasFensterZugehtWaehrendGebautWird)
   tk->verarbeite_ereignisse();
   EXPECT_EQ(rufe({"set", "::reihe"}), "");
   EXPECT_EQ(app->plugin_kontext().zustellungen_offen(), 0u);
+}
+
+TEST_F(PluginZustellungTest, GeaenderteAntwortLaesstDieGehalteneVorIhremRueckrufLos) {
+  rufe({"::tandrel::fetch_async", "p/gross", "::fertig gross"});
+  server.oeffne("gross");
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"set", "::reihe"}) == "gross"; }));
+  // The test holds the first answer's value, the plug-in lets go of it.
+  Tcl_Obj* alt = Tcl_GetVar2Ex(tk->interp(), "::werte", "gross", TCL_GLOBAL_ONLY);
+  ASSERT_NE(alt, nullptr);
+  const tk::Wort gehalten = tk::Wort::von_obj(alt);
+  rufe({"unset", "::werte"});
+  int halter_im_rueckruf = -1;
+  tk->befehl_anlegen("::halter", [&](const tk::Argumente&) {
+    halter_im_rueckruf = gehalten.obj()->refCount;
+    return tk::Wort("");
+  });
+  server.setze("GET", "/tandrel-api/p/gross",
+               Antwort{.body = grosses_objekt(2), .headers = {{"Content-Type", "application/json"}}});
+  rufe({"proc", "::zweite", "status wert json", "::halter; lappend ::reihe zweite"});
+  rufe({"::tandrel::fetch_async", "p/gross", "::zweite"});
+  ASSERT_TRUE(warte_bis(*tk, [&] { return rufe({"set", "::reihe"}) == "gross zweite"; }));
+  EXPECT_EQ(halter_im_rueckruf, 1);
 }
 
 }  // namespace
