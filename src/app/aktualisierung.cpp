@@ -14,7 +14,6 @@
 #include "service/geteilter_zustand.hpp"
 #include "service/refresh_plan.hpp"
 #include "tk/tk_layer.hpp"
-#include "ui/arbeits_pool.hpp"
 #include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {
@@ -118,7 +117,6 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
     if (mit_dokument) schritt_dauer_[schritt] = std::chrono::steady_clock::now() - vor_schritt;
   }
   tick_modelle_.reset();
-  if (arbeit->schritt >= TICK_SCHRITTE) tick_abschliessen(*arbeit);
   if (ganz || zustand->_stop.ist_gesetzt()) return;
   if (arbeit->schritt < TICK_SCHRITTE) {
     // The rest of this tick first; the next tick is armed when it is done.
@@ -127,25 +125,6 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
     return;
   }
   _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
-}
-
-void TandrelClient::im_pool_freigeben(std::shared_ptr<const void> rest) {
-  // A reference held elsewhere as well costs nothing to drop here.
-  if (!rest || rest.use_count() != 1 || !arbeitspool) return;
-  // Refused only by a pool that is ending; then it is freed here.
-  arbeitspool->einreihen(Auftraggeber::nutzer, [rest = std::move(rest)] {});
-}
-
-void TandrelClient::tick_abschliessen(TickArbeit& arbeit) {
-  // The views now show this tick's documents and let go of the last tick's,
-  // which this holds: now their last reference, it goes to the pool.
-  std::vector<std::shared_ptr<const void>> vorige = std::move(vorige_dokumente_);
-  vorige_dokumente_ = {std::move(arbeit.kopie.schwarm_data), std::move(arbeit.kopie.ab_data),
-                       std::move(arbeit.kopie.bel_data)};
-  arbeit.plan = RefreshPlan{};
-  im_pool_freigeben(std::move(arbeit.modelle));
-  im_pool_freigeben(std::move(arbeit.kopie.aufbereitung));
-  for (std::shared_ptr<const void>& dokument : vorige) im_pool_freigeben(std::move(dokument));
 }
 
 }  // namespace tandrel

@@ -43,7 +43,6 @@ void TandrelClient::_build_autobahn(const std::string& frame) {
 void TandrelClient::_build_belegschaft(const std::string& frame) {
   belegschaft_ = std::make_unique<BelegschaftAnsicht>(tk_, schrift);
   belegschaft_->_build_belegschaft(frame);
-  belegschaft_->loslassen = [this](std::shared_ptr<const void> rest) { im_pool_freigeben(std::move(rest)); };
   if (veraltet_) belegschaft_->veraltet_zeigen(true);
 }
 
@@ -59,8 +58,6 @@ void TandrelClient::_update_autobahn(const Json& d) {
   std::optional<AutobahnModell> fertig = vorbereitetes(tick_modelle_, &LiveModelle::autobahn, d);
   if (fertig) {
     autobahn_->anwenden(*fertig);
-    // Made on the poller's thread for this view alone, it is freed elsewhere too.
-    im_pool_freigeben(std::make_shared<const AutobahnModell>(std::move(*fertig)));
   } else {
     autobahn_->anwenden(autobahn_modell(d));
   }

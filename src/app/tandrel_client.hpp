@@ -298,18 +298,9 @@ class TandrelClient {
   std::shared_ptr<LiveModelle> tick_modelle_;
   // The rest of a tick that left its later views for a later turn.
   std::shared_ptr<TickArbeit> tick_rest_;
-  // The documents the last finished tick showed. Held until the next tick has
-  // replaced them in every view, so that this holds their last reference
-  // and the pool takes them apart (im_pool_freigeben), not this thread.
-  std::vector<std::shared_ptr<const void>> vorige_dokumente_;
   // How long each of the tick's view updates took when it last had a
   // document: its next one is taken to be as long.
   std::array<std::chrono::steady_clock::duration, 3> schritt_dauer_{};
-  // What this thread lets go of and holds the last reference to goes to the
-  // pool to be freed: taking apart a document or model of megabytes would
-  // hold the window for milliseconds.
-  void im_pool_freigeben(std::shared_ptr<const void> rest);
-  void tick_abschliessen(TickArbeit& arbeit);
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

@@ -1,7 +1,5 @@
 #include "views/belegschaft_ansicht.hpp"
 
-#include <utility>
-
 #include "tk/bausteine.hpp"
 
 namespace tandrel {
@@ -169,10 +167,8 @@ void BelegschaftAnsicht::anwenden(BelegschaftModell m) {
   leer_.zeigen(m.leer_text);
   zaehler_anwenden(m);
   chips_anwenden(m.chips);
-  // The canvas points into the cells until it has drawn the new ones.
-  auto alt = std::make_shared<const std::vector<PoolSektion>>(std::exchange(sektionen_, std::move(m.sektionen)));
+  sektionen_ = std::move(m.sektionen);
   leinwand_->zeichnen(sektionen_, leinwand_breite());
-  if (loslassen) loslassen(std::move(alt));
 }
 
 void BelegschaftAnsicht::zaehler_anwenden(const BelegschaftModell& m) {
