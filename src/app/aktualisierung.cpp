@@ -90,7 +90,12 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
   tick_modelle_ = arbeit->modelle;
   // Each turn takes at least one step, so the tick always comes to its end.
   for (bool erster = true; arbeit->schritt < TICK_SCHRITTE; erster = false) {
-    if (!ganz && !erster && std::chrono::steady_clock::now() - beginn >= konfig_->tick_anteil) break;
+    // A step that would end past the share starts a turn of its own; a
+    // short first step then does not take a long one with it.
+    const auto schritt = static_cast<std::size_t>(arbeit->schritt);
+    const auto vor_schritt = std::chrono::steady_clock::now();
+    if (!ganz && !erster && vor_schritt - beginn + schritt_dauer_[schritt] >= konfig_->tick_anteil) break;
+    const bool mit_dokument = schritt == 0 ? !!plan.schwarm : schritt == 1 ? !!plan.autobahn : !!plan.belegschaft;
     switch (arbeit->schritt++) {
       case 0:
         if (plan.schwarm) {
@@ -109,6 +114,7 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
         }
         break;
     }
+    if (mit_dokument) schritt_dauer_[schritt] = std::chrono::steady_clock::now() - vor_schritt;
   }
   tick_modelle_.reset();
   if (ganz || zustand->_stop.ist_gesetzt()) return;

@@ -2,6 +2,8 @@
 // The application object: owns the main window, the token, the poll snapshot
 // and every view. One instance per process, from start to exit.
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -296,6 +298,9 @@ class TandrelClient {
   std::shared_ptr<LiveModelle> tick_modelle_;
   // The rest of a tick that left its later views for a later turn.
   std::shared_ptr<TickArbeit> tick_rest_;
+  // How long each of the tick's view updates took when it last had a
+  // document: its next one is taken to be as long.
+  std::array<std::chrono::steady_clock::duration, 3> schritt_dauer_{};
 };
 
 // Every descendant of a widget, depth first, each child followed by its own

@@ -164,6 +164,28 @@ TEST_F(RefreshTest, LangeAktualisierungenTeilenSichAufRundenDerEreignisschleifeA
   EXPECT_EQ(belegschaft[2].first["b"], 3);
 }
 
+// A view whose last update took longer than the tick's share gets a turn of
+// its own, even when the updates before it in the tick were short.
+TEST_F(RefreshTest, EineLangeAktualisierungBekommtEineEigeneRunde) {
+  konfig.tick_anteil = 5ms;
+  starten_und_beobachten();
+  app->aktualisiere_belegschaft = [this](const Json& d, const Json& m) {
+    // The first update is the long one that the tick remembers.
+    if (belegschaft.empty()) std::this_thread::sleep_for(20ms);
+    belegschaft.push_back({d, m});
+  };
+  setze(R"({"phase": "a"})", R"({"lauf": 1})", R"({"b": 1})");
+  tick();
+  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 1u; }, 5s));
+
+  setze(R"({"phase": "b"})", R"({"lauf": 2})", R"({"b": 2})");
+  tick();
+  EXPECT_EQ(belegschaft.size(), 1u);
+  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 2u; }, 5s));
+  EXPECT_EQ(autobahn.size(), 2u);
+  EXPECT_EQ(belegschaft[1].first["b"], 2);
+}
+
 TEST_F(RefreshTest, SchliessenBeendetDenTakt) {
   tk->uhr_anhalten();
   starten_und_beobachten();
