@@ -125,6 +125,13 @@ std::string ohne_rand(std::string_view text) {
 std::string_view ohne_rand_gekuerzt(std::string_view text, std::size_t zeichen) {
   // Steps like ohne_rand: a byte that is no valid UTF-8 is one visible character.
   const auto schritt = [&](std::size_t i, bool& sichtbar) {
+    // Most of a turn's text is ASCII: such a byte is its own code point, and
+    // the walk over a thousand turns need not decode it.
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      sichtbar = !ist_leerraum(byte);
+      return std::size_t{1};
+    }
     const std::size_t laenge = utf8_sequenzlaenge(text, i);
     sichtbar = laenge == 0 || !ist_leerraum(utf8_dekodiere(text, i, laenge));
     return laenge == 0 ? 1 : laenge;

@@ -57,7 +57,7 @@ AutobahnModell autobahn_modell(const Json& d) {
     // One walk over the turn's members instead of a search per member.
     const Json *stage = nullptr, *city = nullptr, *ts = nullptr, *text = nullptr;
     for (auto it = turn.begin(); it != turn.end(); ++it) {
-      const std::string& name = it.key();
+      const std::string_view name = it.key();
       const Json** ziel = name == "stage" ? &stage : name == "city" ? &city : name == "ts" ? &ts
                           : name == "text"                           ? &text
                                                                      : nullptr;

@@ -78,7 +78,8 @@ ModellFelder modell_felder(const Json& modell) {
   ModellFelder f;
   if (!modell.is_object()) return f;
   for (auto it = modell.begin(); it != modell.end(); ++it) {
-    const std::string& name = it.key();
+    // As a view, a name is compared by its length first: most differ there.
+    const std::string_view name = it.key();
     const Json** ziel = nullptr;
     if (name == "id") {
       ziel = &f.id;
@@ -197,9 +198,9 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
     for (const Json& modell : *modelle) {
       const ModellFelder f = modell_felder(modell);
       if (!f.kategorie || !f.kategorie->is_string() || ist_leer(f.live)) continue;
-      const std::string& name = f.kategorie->get_ref<const Json::string_t&>();
+      const std::string_view name = f.kategorie->get_ref<const Json::string_t&>();
       for (std::size_t k = 0; k < std::size(CAT_COLOR); ++k) {
-        if (name == CAT_COLOR[k].name) gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
+        if (name == std::string_view(CAT_COLOR[k].name)) gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
       }
     }
     const EinsatzStaedte staedte(team_cities);
