@@ -34,7 +34,7 @@ void BlattTeiler::blatt(std::string_view text) {
     vorlage_.blatt(text);
     return;
   }
-  const auto gefunden = bekannt_.find(std::string(text));
+  const auto gefunden = bekannt_.find(text);
   if (gefunden != bekannt_.end()) {
     TclVorlage::Knoten& erstes = vorlage_.knoten[gefunden->second];
     if (erstes.kinder == -1) erstes.kinder = -2 - static_cast<std::int32_t>(vorlage_.geteilte++);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,9 +62,14 @@ class BlattTeiler {
   void blatt(std::string_view text);
 
  private:
+  // Looks texts up without making a string of each.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   TclVorlage& vorlage_;
   // Each text known with its first leaf.
-  std::unordered_map<std::string, std::uint32_t> bekannt_;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> bekannt_;
 };
 
 // Builds the Tcl value of a vorlage a slice at a time, so that a large one
