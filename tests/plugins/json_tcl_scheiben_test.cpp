@@ -199,7 +199,7 @@ TEST_F(JsonTclScheibenTest, GanzerTextInTclForm) {
                          {"Umlaute", "Größe", "5"},
                          {"NUL", std::string("a\0b", 3), "3"},
                          {"jenseits U+FFFF", "x\xF0\x9F\x98\x80", "3"},
-                         {"kaputt", "a\xFF" "b", "3"}};
+                         {"kaputt", "a\xFF\x62", "3"}};
   for (const Fall& f : faelle) {
     SCOPED_TRACE(f.name);
     tk::TclVorlage v;
