@@ -199,4 +199,6 @@ std::string json_schreiben(const JsonRoh& wert) {
   return aus;
 }
 
+void json_anhaengen(std::string& aus, const JsonRoh& wert) { schreibe_roh(aus, wert); }
+
 }  // namespace tandrel

@@ -87,6 +87,8 @@ JsonRohErgebnis json_lesen_roh(std::string_view bytes, std::size_t max_werte = J
 
 // The writer's form of json_schreiben, with every number copied as written.
 std::string json_schreiben(const JsonRoh& wert);
+// The same appended to aus, whose room the caller may have made already.
+void json_anhaengen(std::string& aus, const JsonRoh& wert);
 
 // The bounds check that json_lesen_mit_meldung runs first: one pass over the bytes that
 // follows strings and their escapes. Returns nullptr when the bytes stay within the

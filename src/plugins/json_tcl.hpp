@@ -15,10 +15,12 @@ namespace tandrel {
 // A JSON value prepared for Tcl without Tcl, so on any thread.
 using tk::TclVorlage;
 
-// object → dict (members in order), list → list, text → the text, number →
+// object → dict (members in order; a small one as the list of its pairs,
+// which reads the same and becomes a dict in place on the first `dict get`),
+// list → list, text → the text, number →
 // its JSON text as the sender wrote it, true/false → "true"/"false" (Tcl
-// booleans), null → "". Recursive; the reader bounds the depth of every
-// outside document.
+// booleans), null → "". Equal names and short values are one shared Tcl
+// object. Recursive; the reader bounds the depth of every outside document.
 TclVorlage tcl_vorlage(const JsonRoh& wert);
 
 // The Tcl value of a prepared vorlage; UI thread only.

@@ -215,8 +215,17 @@ Wort PluginKontext::fetch_async(const Argumente& a) {
       return gleich;
     }
     PluginAntwort antwort = antwort_lesen(e);
+    // Each form of a large answer lives only while the next is made: the
+    // bytes while they are read, the tree while its texts are written.
+    const std::size_t groesse = e.bytes.size();
+    std::string().swap(e.bytes);
     if (antwort.ok()) {
-      antwort.json_text.blatt(json_schreiben(*antwort.wert));
+      // The JSON text in its final room at once; it is in Tcl's form as
+      // written, unless it holds characters beyond U+FFFF.
+      std::string json;
+      json.reserve(groesse + groesse / 8 + 16);
+      json_anhaengen(json, *antwort.wert);
+      antwort.json_text.blatt(std::move(json));
       antwort.tcl = tcl_vorlage(*antwort.wert);
       antwort.wert.reset();
       antwort.marke = marke;

@@ -110,6 +110,14 @@ void tcl_form_anhaengen(std::string& aus, std::string_view utf8) {
   }
 }
 
+bool ist_schon_tcl_form(std::string_view utf8) {
+  for (const char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0 || b >= 0xF0) return false;
+  }
+  return ist_gueltiges_utf8(utf8);
+}
+
 Tcl_Obj* nach_tcl_aus_tcl_form(std::string_view tcl_form) {
   return Tcl_NewStringObj(tcl_form.data(), static_cast<int>(tcl_form.size()));
 }

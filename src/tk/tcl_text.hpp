@@ -22,6 +22,10 @@ Tcl_Obj* nach_tcl(std::string_view utf8);
 // of three bytes each, broken parts as U+FFFD. Appended to aus.
 void tcl_form_anhaengen(std::string& aus, std::string_view utf8);
 
+// Whether tcl_form_anhaengen would copy the text unchanged: valid UTF-8
+// without NUL and without characters beyond U+FFFF.
+bool ist_schon_tcl_form(std::string_view utf8);
+
 // A new Tcl object (reference count 0) of a text that tcl_form_anhaengen made:
 // only the copy is left for the UI thread.
 Tcl_Obj* nach_tcl_aus_tcl_form(std::string_view tcl_form);

@@ -18,6 +18,33 @@ void TclVorlage::blatt(std::string_view text) {
   knoten.push_back(k);
 }
 
+void TclVorlage::blatt(std::string&& text) {
+  if (!texte.empty() || !knoten.empty() || !ist_schon_tcl_form(text)) {
+    blatt(std::string_view(text));
+    return;
+  }
+  texte = std::move(text);
+  Knoten k;
+  k.laenge = static_cast<std::uint32_t>(texte.size());
+  knoten.push_back(k);
+}
+
+void BlattTeiler::blatt(std::string_view text) {
+  if (text.size() > LAENGE) {
+    vorlage_.blatt(text);
+    return;
+  }
+  const auto gefunden = bekannt_.find(text);
+  if (gefunden != bekannt_.end()) {
+    TclVorlage::Knoten& erstes = vorlage_.knoten[gefunden->second];
+    if (erstes.kinder == -1) erstes.kinder = -2 - static_cast<std::int32_t>(vorlage_.geteilte++);
+    vorlage_.knoten.push_back(erstes);
+    return;
+  }
+  if (bekannt_.size() < HOECHSTENS) bekannt_.emplace(text, static_cast<std::uint32_t>(vorlage_.knoten.size()));
+  vorlage_.blatt(text);
+}
+
 void TclVorlage::liste(std::size_t kinder) {
   Knoten k;
   k.kinder = static_cast<std::int32_t>(kinder);
@@ -44,6 +71,9 @@ void VorlageBau::anfangen() {
 }
 
 VorlageBau::~VorlageBau() {
+  for (Tcl_Obj* obj : geteilt_) {
+    if (obj) Tcl_DecrRefCount(obj);
+  }
   for (const Offen& o : offen_) {
     if (o.schluessel) Tcl_DecrRefCount(o.schluessel);
     Tcl_DecrRefCount(o.obj);
@@ -78,6 +108,20 @@ void VorlageBau::einfuegen(Tcl_Obj* obj) {
   fertig_ = true;
 }
 
+Tcl_Obj* VorlageBau::blatt_machen(const TclVorlage::Knoten& k) {
+  const auto text = [&] { return nach_tcl_aus_tcl_form(std::string_view(vorlage_.texte).substr(k.anfang, k.laenge)); };
+  if (k.kinder == -1) return text();
+  // A shared text: made at its first leaf, the same object at the others.
+  const auto n = static_cast<std::size_t>(-2 - k.kinder);
+  if (geteilt_.empty()) geteilt_.assign(vorlage_.geteilte, nullptr);
+  if (n >= geteilt_.size()) return text();
+  if (!geteilt_[n]) {
+    geteilt_[n] = text();
+    Tcl_IncrRefCount(geteilt_[n]);
+  }
+  return geteilt_[n];
+}
+
 bool VorlageBau::weiter(std::size_t& schritte) {
   std::size_t getan = 0;
   while (!fertig_ && getan < schritte) {
@@ -85,7 +129,7 @@ bool VorlageBau::weiter(std::size_t& schritte) {
     ++getan;
     if (k.kinder < 0) {
       getan += k.laenge / TEXT_JE_SCHRITT;
-      einfuegen(nach_tcl_aus_tcl_form(std::string_view(vorlage_.texte).substr(k.anfang, k.laenge)));
+      einfuegen(blatt_machen(k));
     } else if (k.kinder == 0) {
       einfuegen(k.paare ? Tcl_NewDictObj() : Tcl_NewObj());
     } else {
@@ -96,7 +140,17 @@ bool VorlageBau::weiter(std::size_t& schritte) {
     }
   }
   schritte -= std::min(getan, schritte);
+  if (fertig_) loslassen();
   return fertig_;
+}
+
+void VorlageBau::loslassen() {
+  // The value holds what it needs now; the vorlage's texts, as large as the
+  // answer, go before the callback runs, not when the answer is dropped.
+  for (Tcl_Obj* obj : std::exchange(geteilt_, {})) {
+    if (obj) Tcl_DecrRefCount(obj);
+  }
+  eigene_ = TclVorlage{};
 }
 
 Wort VorlageBau::wert() const { return Wort::von_obj(ergebnis_); }

@@ -1,6 +1,7 @@
 // A JSON answer built into Tcl values a slice at a time reads the same as one
-// built at once, in every form a plug-in reads it; objects come as dicts, so
-// that `dict get` converts nothing. Values taken apart a slice at a time leave
+// built at once, in every form a plug-in reads it; large objects come as
+// dicts, so that `dict get` converts nothing, small ones as lists of their
+// pairs, with equal names shared. Values taken apart a slice at a time leave
 // alone what others still hold.
 
 #include <gtest/gtest.h>
@@ -92,13 +93,13 @@ TEST_F(JsonTclScheibenTest, InScheibenGebautLiestSichWieAufEinmal) {
        {{"llength $w", "5000"}, {"lindex $w end", "4999"}, {"string range $w 0 6", "0 1 2 3"}}},
       {"verschachtelt",
        R"({"a": [1, {"b": [], "c": {}}, [[]]], "d": {"e": null, "f": true}, "g": "x y", "h": 1.50})",
-       "dict",
+       "list",
        {{"set w", "a {1 {b {} c {}} {{}}} d {e {} f true} g {x y} h 1.50"},
         {"dict get $w d f", "true"},
         {"dict get [lindex [dict get $w a] 1] b", ""},
         {"set ks {}; foreach {k v} $w {lappend ks $k}; set ks", "a d g h"},
         {"llength [lindex [dict get $w a] 2]", "1"}}},
-      {"leeres Objekt", "{}", "dict", {{"set w", ""}, {"dict size $w", "0"}, {"llength $w", "0"}}},
+      {"leeres Objekt", "{}", "", {{"set w", ""}, {"dict size $w", "0"}, {"llength $w", "0"}}},
       {"leere Liste", "[]", "", {{"set w", ""}, {"llength $w", "0"}}},
       {"Text", R"("a {b} \"c\" $d [e]")", "", {{"set w", R"(a {b} "c" $d [e])"}}},
       {"Zahl", "-12.50e3", "", {{"set w", "-12.50e3"}}},
@@ -135,6 +136,78 @@ TEST_F(JsonTclScheibenTest, InScheibenGebautLiestSichWieAufEinmal) {
   }
 }
 
+std::string protokoll(int n) {
+  std::string t = "[";
+  for (int i = 0; i < n; ++i) {
+    t += (i ? ", " : "") + std::string(R"({"ts": "12:00:00", "text": "Zwischenergebnis Nr. )") + std::to_string(i) +
+         R"(", "n": )" + std::to_string(i % 2) + "}";
+  }
+  return t + "]";
+}
+
+// Many like records hold each name and each short value once: small objects
+// are lists of their pairs whose equal texts are one Tcl object, and still
+// read as dicts. Past the table's bound texts are leaves of their own.
+TEST_F(JsonTclScheibenTest, KleineObjekteTeilenGleicheTexte) {
+  const tk::Wort w = json_als_tcl(gelesen(protokoll(3)));
+  const auto element = [&](int eintrag, int stelle) {
+    Tcl_Obj* objekt = nullptr;
+    Tcl_Obj* teil = nullptr;
+    Tcl_ListObjIndex(nullptr, w.obj(), eintrag, &objekt);
+    EXPECT_EQ(std::string(objekt->typePtr ? objekt->typePtr->name : ""), "list");
+    Tcl_ListObjIndex(nullptr, objekt, stelle, &teil);
+    return teil;
+  };
+  struct Fall {
+    const char* name;
+    int stelle;  // in each record: name, value, name, ...
+    bool geteilt;
+  };
+  const Fall faelle[] = {
+      {"Name", 0, true}, {"kurzer Wert", 1, true}, {"Name des langen Werts", 2, true}, {"langer Wert", 3, false}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(element(0, f.stelle) == element(1, f.stelle), f.geteilt);
+  }
+  EXPECT_EQ(element(0, 5), element(2, 5));  // n is 0 in both
+  EXPECT_NE(element(0, 5), element(1, 5));
+  EXPECT_EQ(lesen(w, "lindex $w 1"), "ts 12:00:00 text {Zwischenergebnis Nr. 1} n 1");
+  EXPECT_EQ(lesen(w, "dict get [lindex $w 2] text"), "Zwischenergebnis Nr. 2");
+  // A record read as a dict and changed leaves the others as they were.
+  EXPECT_EQ(lesen(w, "set e [lindex $w 0]; dict set e ts x; list $e [lindex $w 1]"),
+            "{ts x text {Zwischenergebnis Nr. 0} n 0} {ts 12:00:00 text {Zwischenergebnis Nr. 1} n 1}");
+
+  // Beyond the bound of shared texts, every name still reads right.
+  const int viele = static_cast<int>(tk::BlattTeiler::HOECHSTENS) + 100;
+  std::string t = "[";
+  for (int i = 0; i < viele; ++i) t += (i ? ", {\"k" : "{\"k") + std::to_string(i) + "\": " + std::to_string(i) + "}";
+  const tk::Wort gross = json_als_tcl(gelesen(t + "]"));
+  EXPECT_EQ(lesen(gross, "dict get [lindex $w end] k" + std::to_string(viele - 1)), std::to_string(viele - 1));
+  EXPECT_EQ(lesen(gross, "lindex $w " + std::to_string(viele - 50)),
+            "k" + std::to_string(viele - 50) + " " + std::to_string(viele - 50));
+}
+
+// The JSON text of an answer is taken over whole where it is in Tcl's form
+// already, and converted where it is not.
+TEST_F(JsonTclScheibenTest, GanzerTextInTclForm) {
+  struct Fall {
+    const char* name;
+    std::string text;
+    const char* laenge;  // in Tcl's characters
+  };
+  const Fall faelle[] = {{"ASCII", "abc", "3"},
+                         {"Umlaute", "Größe", "5"},
+                         {"NUL", std::string("a\0b", 3), "3"},
+                         {"jenseits U+FFFF", "x\xF0\x9F\x98\x80", "3"},
+                         {"kaputt", "a\xFF\x62", "3"}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    tk::TclVorlage v;
+    v.blatt(std::string(f.text));
+    EXPECT_EQ(lesen(tk::vorlage_als_wort(v), "string length $w"), f.laenge);
+  }
+}
+
 // Names that differ only in a broken part would meet in Tcl as U+FFFD: such an
 // object stays a list of its pairs, both of them.
 TEST_F(JsonTclScheibenTest, ObjektMitKaputtenNamenBleibtListeDerPaare) {
@@ -164,6 +237,7 @@ TEST_F(JsonTclScheibenTest, AbbauInScheibenLaesstGehaltenesStehen) {
       {"große Liste", grosse_liste(5000), "lindex $w 4000", "4000", true},
       {"verschachtelt", R"({"a": [1, {"b": [2, 3]}], "c": {"d": {"e": [4]}}})", "dict get $w c", "d {e 4}", true},
       {"ganz gehalten", R"({"a": [1, 2]})", "set w", "a {1 2}", false},
+      {"geteilte Namen", protokoll(200), "lindex $w 150", "ts 12:00:00 text {Zwischenergebnis Nr. 150} n 0", true},
       {"leer", "{}", "return -level 0 {}", "", false},
   };
   for (const Fall& f : faelle) {
