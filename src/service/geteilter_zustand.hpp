@@ -32,7 +32,8 @@ struct GeteilterZustand {
   // next documents. Should the poller not come round (it ended, or a
   // transfer holds it), the caller frees what would pile up past the bound.
   void zurueckgeben(std::shared_ptr<const void> rest) {
-    if (!rest) return;
+    // A reference that others hold as well costs nothing to drop here.
+    if (!rest || rest.use_count() > 1) return;
     std::vector<std::shared_ptr<const void>> zu_viele;
     {
       std::lock_guard<std::mutex> sperre(rueckgabe_lock_);
@@ -40,7 +41,7 @@ struct GeteilterZustand {
       rueckgabe_.push_back(std::move(rest));
     }
   }
-  static constexpr std::size_t RUECKGABE_GRENZE = 16;
+  static constexpr std::size_t RUECKGABE_GRENZE = 64;
   // The poller's part: frees what was given back, outside the lock.
   void zurueckgegebenes_freigeben() {
     std::vector<std::shared_ptr<const void>> reste;
