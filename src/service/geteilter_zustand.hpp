@@ -32,7 +32,7 @@ struct GeteilterZustand {
   // next documents. Should the poller not come round (it ended, or a
   // transfer holds it), the caller frees what would pile up past the bound.
   void zurueckgeben(std::shared_ptr<const void> rest) {
-    // A reference that others hold as well costs nothing to drop here.
+    // A reference that others hold as well is dropped here: one of them frees it.
     if (!rest || rest.use_count() > 1) return;
     std::vector<std::shared_ptr<const void>> zu_viele;
     {
