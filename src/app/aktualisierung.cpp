@@ -117,6 +117,7 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
     if (mit_dokument) schritt_dauer_[schritt] = std::chrono::steady_clock::now() - vor_schritt;
   }
   tick_modelle_.reset();
+  if (arbeit->schritt >= TICK_SCHRITTE) tick_abschliessen(*arbeit);
   if (ganz || zustand->_stop.ist_gesetzt()) return;
   if (arbeit->schritt < TICK_SCHRITTE) {
     // The rest of this tick first; the next tick is armed when it is done.
@@ -125,6 +126,19 @@ void TandrelClient::_refresh_weiter(const std::shared_ptr<TickArbeit>& arbeit, b
     return;
   }
   _after_id = tk_.nach(konfig_->refresh_takt, [this] { _refresh(); });
+}
+
+void TandrelClient::tick_abschliessen(TickArbeit& arbeit) {
+  // The views now show this tick's documents and have let go of the last
+  // tick's, which this holds: often their last reference here, they go back
+  // to the poller together with the models made for them.
+  std::vector<std::shared_ptr<const void>> vorige = std::move(vorige_dokumente_);
+  vorige_dokumente_ = {std::move(arbeit.kopie.schwarm_data), std::move(arbeit.kopie.ab_data),
+                       std::move(arbeit.kopie.bel_data)};
+  arbeit.plan = RefreshPlan{};
+  zustand->zurueckgeben(std::move(arbeit.modelle));
+  zustand->zurueckgeben(std::move(arbeit.kopie.aufbereitung));
+  for (std::shared_ptr<const void>& dokument : vorige) zustand->zurueckgeben(std::move(dokument));
 }
 
 }  // namespace tandrel

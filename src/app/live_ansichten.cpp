@@ -43,6 +43,7 @@ void TandrelClient::_build_autobahn(const std::string& frame) {
 void TandrelClient::_build_belegschaft(const std::string& frame) {
   belegschaft_ = std::make_unique<BelegschaftAnsicht>(tk_, schrift);
   belegschaft_->_build_belegschaft(frame);
+  belegschaft_->loslassen = [z = zustand](std::shared_ptr<const void> rest) { z->zurueckgeben(std::move(rest)); };
   if (veraltet_) belegschaft_->veraltet_zeigen(true);
 }
 
@@ -58,6 +59,8 @@ void TandrelClient::_update_autobahn(const Json& d) {
   std::optional<AutobahnModell> fertig = vorbereitetes(tick_modelle_, &LiveModelle::autobahn, d);
   if (fertig) {
     autobahn_->anwenden(*fertig);
+    // Made on the poller's thread for this view alone, it is freed there too.
+    zustand->zurueckgeben(std::make_shared<const AutobahnModell>(std::move(*fertig)));
   } else {
     autobahn_->anwenden(autobahn_modell(d));
   }

@@ -298,6 +298,11 @@ class TandrelClient {
   std::shared_ptr<LiveModelle> tick_modelle_;
   // The rest of a tick that left its later views for a later turn.
   std::shared_ptr<TickArbeit> tick_rest_;
+  // The documents the last finished tick showed. Held until the next tick has
+  // replaced them in every view, so that the UI thread's last reference is
+  // here and goes back to the poller to be freed (tick_abschliessen).
+  std::vector<std::shared_ptr<const void>> vorige_dokumente_;
+  void tick_abschliessen(TickArbeit& arbeit);
   // How long each of the tick's view updates took when it last had a
   // document: its next one is taken to be as long.
   std::array<std::chrono::steady_clock::duration, 3> schritt_dauer_{};

@@ -49,6 +49,10 @@ void TandrelClient::_build_verlauf(const std::string& frame) {
           if (lebenszeichen.lock()) fn();
         });
       });
+  // A replaced state may hold the last reference to a document of megabytes.
+  verlauf_takt_->abgeben = [z = zustand](std::function<VerlaufLauf()> bauen) {
+    z->zurueckgeben(std::make_shared<const std::function<VerlaufLauf()>>(std::move(bauen)));
+  };
 }
 
 void TandrelClient::verlauf_abschliessen() {

@@ -14,10 +14,11 @@ void VerlaufTakt::melden(std::string dienst, std::string lauf, std::string entsc
   if (wartend_ && !derselbe) loslassen();
   if (derselbe && im_takt_ && entscheidung == entscheidung_) {
     // Only the newest state waits; the one it replaces lets go of its document.
+    wartendes_abgeben();
     wartend_ = Wartend{std::move(dienst), std::move(lauf), std::move(bauen)};
     return;
   }
-  wartend_.reset();
+  wartendes_abgeben();
   entscheidung_ = std::move(entscheidung);
   schreiben(std::move(dienst), std::move(lauf), std::move(bauen));
   takt_beginnen();
@@ -28,6 +29,13 @@ void VerlaufTakt::loslassen() {
   Wartend w = std::move(*wartend_);
   wartend_.reset();
   schreiben(std::move(w.dienst), std::move(w.lauf), std::move(w.bauen));
+}
+
+void VerlaufTakt::wartendes_abgeben() {
+  if (!wartend_) return;
+  std::function<VerlaufLauf()> bauen = std::move(wartend_->bauen);
+  wartend_.reset();
+  if (abgeben) abgeben(std::move(bauen));
 }
 
 void VerlaufTakt::schreiben(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen) {

@@ -42,6 +42,12 @@ class VerlaufTakt {
   // The console closes: the same, before the writer's last writes.
   void abschliessen() { loslassen(); }
 
+  // Where a waiting state that a newer one replaced goes instead of being
+  // destroyed here: it may hold the last reference to a document of
+  // megabytes, which another thread frees more cheaply. Unset, it is
+  // destroyed on the spot.
+  std::function<void(std::function<VerlaufLauf()> ersetzt)> abgeben;
+
  private:
   struct Wartend {
     std::string dienst;
@@ -50,6 +56,7 @@ class VerlaufTakt {
   };
 
   void schreiben(std::string dienst, std::string lauf, std::function<VerlaufLauf()> bauen);
+  void wartendes_abgeben();
   void takt_beginnen();
   void takt_zu_ende(std::uint64_t nummer);
 

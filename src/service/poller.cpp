@@ -32,6 +32,7 @@ void Poller::_poll() {
   faden_benennen("tandrel-poller");
   while (!zustand_->_stop.ist_gesetzt()) {
     neu_gelesen_ = 0;
+    zustand_->zurueckgegebenes_freigeben();
     _fetch_alle();
     // The documents this pass replaced are freed by now, the ones the UI
     // thread let go of after the last pass as well.

@@ -1,5 +1,7 @@
 #include "views/belegschaft_ansicht.hpp"
 
+#include <utility>
+
 #include "tk/bausteine.hpp"
 
 namespace tandrel {
@@ -167,8 +169,10 @@ void BelegschaftAnsicht::anwenden(BelegschaftModell m) {
   leer_.zeigen(m.leer_text);
   zaehler_anwenden(m);
   chips_anwenden(m.chips);
-  sektionen_ = std::move(m.sektionen);
+  // The canvas points into the old cells until it has drawn the new ones.
+  std::vector<PoolSektion> alt = std::exchange(sektionen_, std::move(m.sektionen));
   leinwand_->zeichnen(sektionen_, leinwand_breite());
+  if (loslassen && !alt.empty()) loslassen(std::make_shared<const std::vector<PoolSektion>>(std::move(alt)));
 }
 
 void BelegschaftAnsicht::zaehler_anwenden(const BelegschaftModell& m) {

@@ -5,6 +5,7 @@
 // items (see PoolLeinwand), so an update costs what changed, not the size
 // of the pool.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class BelegschaftAnsicht {
 
   void _build_belegschaft(const std::string& p);
   void anwenden(BelegschaftModell m);
+  // Takes the cells a new model replaced, to free them off this thread;
+  // unset, they are freed here.
+  std::function<void(std::shared_ptr<const void>)> loslassen;
   // Marks the counters as no longer current, or current again.
   void veraltet_zeigen(bool an);
   // The line that says the pool has no model yet.

@@ -18,9 +18,6 @@ constexpr const char* RAND_ZELLE = "#2a2a30";
 // measurements start again.
 constexpr std::size_t MESS_GRENZE = 20000;
 constexpr std::size_t MESS_ZEICHEN_GRENZE = 4u << 20;
-// The names of a pool of tens of thousands of models, twice over.
-constexpr std::size_t NAMEN_GRENZE = 50000;
-constexpr std::size_t NAMEN_ZEICHEN_GRENZE = 8u << 20;
 // Cells within this many canvas heights above and below the visible part have
 // items; a canvas not yet shown counts as this tall.
 constexpr int SICHT_RAND = 1;
@@ -118,7 +115,30 @@ int PoolLeinwand::zeilen_messen(Schrift& schrift, const std::string& text, int f
   return zeilen;
 }
 
+std::optional<int> PoolLeinwand::zeilen_gerechnet(const Schrift& schrift, const std::string& text, int flaeche) const {
+  if (schrift.zeichenbreite <= 0) return std::nullopt;
+  const std::size_t je_zeile = static_cast<std::size_t>(std::max(0, flaeche / schrift.zeichenbreite));
+  int zeilen = 1;
+  std::size_t laenge = 0;  // of the current line
+  for (char c : text) {
+    if (c == '\n') {
+      // An empty line is left to Tk.
+      if (laenge == 0) return std::nullopt;
+      ++zeilen;
+      laenge = 0;
+    } else if (c < 0x20 || c >= 0x7f || ++laenge > je_zeile) {
+      return std::nullopt;
+    }
+  }
+  if (laenge == 0) return std::nullopt;
+  return zeilen;
+}
+
 TextMass PoolLeinwand::mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen) {
+  if (const std::optional<int> zeilen = zeilen_gerechnet(schrift, text, flaeche)) {
+    if (*zeilen > 1 || immer_umbrechen) return {*zeilen, flaeche};
+    return {1, 0};
+  }
   if (!hat_steuerzeichen(text) && textbreite(schrift, text) <= flaeche) return {1, immer_umbrechen ? flaeche : 0};
   return {zeilen_messen(schrift, text, flaeche), flaeche};
 }
@@ -197,18 +217,10 @@ void PoolLeinwand::zeichnen(const std::vector<PoolSektion>& sektionen, int breit
     }
   }
 
-  lage_ = pool_lage(breite, metrik_, groessen, [&](std::size_t i, ZellenZeile zeile, int flaeche) -> TextMass {
-    const PoolZelle& z = *quelle_[i];
-    switch (zeile) {
-      case PROVIDER_ZEILE:
-        return mass(c7_, z.provider_zeile, flaeche, false);
-      case NAME_ZEILE:
-        return name_lage(z.name_zeile, flaeche).mass;
-      case LATENZ_ZEILE:
-        break;
-    }
-    return mass(c7_, z.latenz_zeile, flaeche, false);
-  });
+  masse_.resize(quelle_.size());
+  lage_ = pool_lage(breite, metrik_, groessen,
+                    [&](std::size_t i, ZellenZeile zeile, int flaeche) { return zellen_mass(i, zeile, flaeche); });
+  vorige_quelle_ = quelle_;
 
   std::vector<long> weg;
   for (std::size_t i = sektionen.size(); i < koepfe_.size(); ++i) weg.push_back(koepfe_[i].id);
@@ -259,24 +271,36 @@ void PoolLeinwand::zellen_abgleichen(int oben, int unten) {
   loeschen(weg);
 }
 
-const PoolLeinwand::NamenLage& PoolLeinwand::name_lage(const std::string& name, int flaeche) {
-  auto it = namen_.find(name);
-  if (it == namen_.end()) {
-    if (namen_.size() >= NAMEN_GRENZE || namen_zeichen_ + 2 * name.size() > NAMEN_ZEICHEN_GRENZE) {
-      namen_.clear();
-      namen_zeichen_ = 0;
-    }
-    it = namen_.emplace(name, NamenLage{}).first;
+TextMass PoolLeinwand::zellen_mass(std::size_t i, ZellenZeile zeile, int flaeche) {
+  const PoolZelle& z = *quelle_[i];
+  ZellenMasse& m = masse_[i];
+  // The cell that stood here last time, if its line reads the same.
+  const PoolZelle* vorige = i < vorige_quelle_.size() ? vorige_quelle_[i] : nullptr;
+  if (vorige && m.flaeche[zeile] == flaeche) {
+    const bool gleich = zeile == PROVIDER_ZEILE ? vorige->provider_zeile == z.provider_zeile
+                        : zeile == NAME_ZEILE   ? vorige->name_zeile == z.name_zeile
+                                                : vorige->latenz_zeile == z.latenz_zeile;
+    if (gleich) return m.mass[zeile];
   }
-  NamenLage& lage = it->second;
-  if (lage.flaeche != flaeche) {
-    namen_zeichen_ -= std::min(namen_zeichen_, name.size() + lage.text.size());
-    lage.text = name_text(name, flaeche);
-    lage.mass = mass(c8_, lage.text, flaeche, true);
-    lage.flaeche = flaeche;
-    namen_zeichen_ += name.size() + lage.text.size();
+  switch (zeile) {
+    case PROVIDER_ZEILE:
+      m.mass[zeile] = mass(c7_, z.provider_zeile, flaeche, false);
+      break;
+    case NAME_ZEILE:
+      m.mass[zeile] = name_mass(z.name_zeile, flaeche);
+      break;
+    case LATENZ_ZEILE:
+      m.mass[zeile] = mass(c7_, z.latenz_zeile, flaeche, false);
+      break;
   }
-  return lage;
+  m.flaeche[zeile] = flaeche;
+  return m.mass[zeile];
+}
+
+TextMass PoolLeinwand::name_mass(const std::string& name, int flaeche) {
+  // A name that fits its line is shown as it is: nothing to break.
+  if (flaeche > 0 && name.find('\n') == std::string::npos && zeilen_gerechnet(c8_, name, flaeche)) return {1, flaeche};
+  return mass(c8_, name_text(name, flaeche), flaeche, true);
 }
 
 std::string PoolLeinwand::name_text(const std::string& name, int flaeche) const {
@@ -293,7 +317,7 @@ void PoolLeinwand::zelle_setzen(std::size_t i) {
   kasten_setzen(items.kasten, z.in_einsatz ? SIGNAL : RAND_ZELLE, l);
   text_setzen(items.zeilen[PROVIDER_ZEILE], z.provider_zeile, *quelle_farben_[i], c7_.wort, l.umbruch[PROVIDER_ZEILE],
               l.text_x, l.text_y[PROVIDER_ZEILE]);
-  text_setzen(items.zeilen[NAME_ZEILE], name_lage(z.name_zeile, l.umbruch[NAME_ZEILE]).text, BONE, c8_.wort,
+  text_setzen(items.zeilen[NAME_ZEILE], name_text(z.name_zeile, l.umbruch[NAME_ZEILE]), BONE, c8_.wort,
               l.umbruch[NAME_ZEILE], l.text_x, l.text_y[NAME_ZEILE]);
   text_setzen(items.zeilen[LATENZ_ZEILE], z.latenz_zeile, z.in_einsatz ? SIGNAL : FAINT, c7_.wort,
               l.umbruch[LATENZ_ZEILE], l.text_x, l.text_y[LATENZ_ZEILE]);

@@ -13,6 +13,7 @@
 // scrolling draws the cells that come into view.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,8 +49,9 @@ class PoolLeinwand {
 
   // Draws the sections for a canvas of the given width and sets the scroll
   // region to the drawn height.
-  // The sections must stay unchanged until the next drawing: scrolling draws
-  // newly visible cells from them.
+  // The sections must stay unchanged until the next drawing has returned:
+  // scrolling draws newly visible cells from them, and the next drawing
+  // takes the measurements of a cell at the same place with the same texts.
   void zeichnen(const std::vector<PoolSektion>& sektionen, int breite);
   // Gives items to the cells that have come near the visible part (after a
   // scroll or a change of the canvas's height) and takes them from those far
@@ -76,16 +78,19 @@ class PoolLeinwand {
     std::size_t zeichen = 0;                         // bytes of text held by both maps
   };
 
-  // A name as its cell shows it: broken into lines, and how it lays out.
-  struct NamenLage {
-    int flaeche = -1;
-    std::string text;
-    TextMass mass;
+  // How a cell's lines laid out at the last drawing, and in what widths.
+  struct ZellenMasse {
+    std::array<TextMass, 3> mass{};
+    std::array<int, 3> flaeche{-1, -1, -1};
   };
 
   TextMass mass(Schrift& schrift, const std::string& text, int flaeche, bool immer_umbrechen);
-  // The name's lines and layout for a cell whose name line is `flaeche` pixels wide, remembered.
-  const NamenLage& name_lage(const std::string& name, int flaeche);
+  // How a name laid out for a cell whose name line is `flaeche` pixels wide.
+  TextMass name_mass(const std::string& name, int flaeche);
+  // In a font of fixed width, a text of lines of printable ASCII that each fit
+  // lays out in as many lines, as Tk wraps none of them further.
+  std::optional<int> zeilen_gerechnet(const Schrift& schrift, const std::string& text, int flaeche) const;
+  TextMass zellen_mass(std::size_t i, ZellenZeile zeile, int flaeche);
   int textbreite(Schrift& schrift, const std::string& text);
   int zeilen_messen(Schrift& schrift, const std::string& text, int flaeche);
   static void merken(Schrift& schrift, std::unordered_map<std::string, int>& karte, std::string text, int wert);
@@ -112,10 +117,6 @@ class PoolLeinwand {
   tk::Wort schrift_kopf_;
   Schrift c7_, c8_;
   std::unordered_map<std::string, tk::Wort> farben_;
-  // Names stay from poll to poll while their latencies change: each is
-  // broken and measured once, not at every drawing.
-  std::unordered_map<std::string, NamenLage> namen_;
-  std::size_t namen_zeichen_ = 0;  // bytes of text held by namen_
   PoolMetrik metrik_;
   long messitem_ = 0;  // an invisible text item outside the scroll region, for wrapped line counts
   int breite_ = 0;
@@ -125,6 +126,10 @@ class PoolLeinwand {
   // The last drawing's cells (pointing into the caller's sections), their
   // section colours and their places.
   std::vector<const PoolZelle*> quelle_;
+  // Per cell of the last drawing: a cell of the next one at the same place
+  // with the same texts lays out as it did, with no measuring.
+  std::vector<const PoolZelle*> vorige_quelle_;
+  std::vector<ZellenMasse> masse_;
   std::vector<const std::string*> quelle_farben_;
   PoolLage lage_;
 };

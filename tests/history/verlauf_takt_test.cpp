@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <variant>
+#include <vector>
 
 #include "support/temp_home.hpp"
 
@@ -176,6 +177,43 @@ TEST(VerlaufTaktTest, SpaeterWeckerNachDemEndeTutNichts) {
   uhr.vorspulen(60s);
   schreiber.abwarten();
   EXPECT_EQ(takt_gespeichert(home.pfad() / "verlauf.sqlite3"), "1:a");
+}
+
+// A waiting state that a newer one replaces goes to abgeben, whole, instead
+// of being destroyed where it was replaced; a state that is written is not
+// handed over.
+TEST(VerlaufTaktTest, ErsetzterWartenderStandWirdAbgegeben) {
+  struct Fall {
+    const char* name;
+    std::vector<TaktStand> staende;
+    std::vector<std::string> abgegeben;  // the handed-over states' names
+  };
+  const std::vector<Fall> faelle = {
+      {"ein neuerer Stand", {{"1", "a"}, {"1", "b"}, {"1", "c"}}, {"b"}},
+      {"zwei neuere", {{"1", "a"}, {"1", "b"}, {"1", "c"}, {"1", "d"}}, {"b", "c"}},
+      {"ein entschiedener Stand", {{"1", "a"}, {"1", "b"}, {"1", "c", "done"}}, {"b"}},
+      {"ein anderer Lauf", {{"1", "a"}, {"1", "b"}, {"2", "x"}}, {}},
+      {"nichts wartet", {{"1", "a"}, {"1", "b", "done"}}, {}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TempHome home;
+    VerlaufSchreiber schreiber(home.pfad() / "verlauf.sqlite3", {});
+    TaktUhr uhr;
+    VerlaufTakt takt(schreiber, uhr.wecker());
+    std::vector<std::string> abgegeben;
+    takt.abgeben = [&](std::function<VerlaufLauf()> bauen) {
+      ASSERT_TRUE(bauen);
+      abgegeben.push_back(bauen().mission);
+    };
+    for (const TaktStand& s : f.staende) {
+      takt.melden("https://schwarm.example", s.lauf, s.entscheidung,
+                  [lauf = s.lauf, name = s.name] { return takt_lauf(lauf, name); });
+    }
+    EXPECT_EQ(abgegeben, f.abgegeben);
+    takt.abschliessen();
+    schreiber.abwarten();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -166,6 +167,53 @@ TEST_F(PollerTest, NeuerTokenGiltAbDemNaechstenDurchgang) {
   ASSERT_EQ(a.size(), 6u);
   EXPECT_EQ(a[2].headers.find("x-token")->second, "tok");
   EXPECT_EQ(a[3].headers.find("x-token")->second, "neu");
+}
+
+// What the UI thread gives back is freed by the poller's thread at the start
+// of a pass, before its requests, with and without a token.
+TEST_F(PollerTest, ZurueckgegebenesGibtDerPollerVorSeinenAnfragenFrei) {
+  for (const char* token : {"tok", ""}) {
+    SCOPED_TRACE(*token ? "mit Token" : "ohne Token");
+    zustand = std::make_shared<GeteilterZustand>();
+    zustand->token.setzen(token);
+    poller = std::make_unique<Poller>(zustand, dienst);
+    server.leeren();
+    antworten("/status", {.body = "{}"});
+    antworten("/autobahn", {.body = "{}"});
+    antworten("/belegschaft", {.body = "{}"});
+    struct Freigabe {
+      std::thread::id faden;
+      std::size_t anfragen_davor = 0;
+    };
+    std::promise<Freigabe> freigegeben;
+    zustand->zurueckgeben(std::shared_ptr<const int>(new int(7), [&](const int* p) {
+      freigegeben.set_value({std::this_thread::get_id(), server.anfragen().size()});
+      delete p;
+    }));
+    std::thread faden([this] { poller->_poll(); });
+    std::future<Freigabe> ergebnis = freigegeben.get_future();
+    const bool frei = ergebnis.wait_for(20s) == std::future_status::ready;
+    zustand->_stop.setzen();
+    const std::thread::id poller_faden = faden.get_id();
+    faden.join();
+    ASSERT_TRUE(frei);
+    const Freigabe f = ergebnis.get();
+    EXPECT_EQ(f.faden, poller_faden);
+    EXPECT_EQ(f.anfragen_davor, 0u);
+  }
+}
+
+// While no pass comes to free it, what is given back stays bounded: past the
+// bound, the caller frees what has piled up.
+TEST_F(PollerTest, ZurueckgegebenesBleibtOhnePollerBegrenzt) {
+  int frei = 0;
+  const auto rest = [&] { return std::shared_ptr<const int>(new int(0), [&](const int* p) { ++frei, delete p; }); };
+  for (std::size_t i = 0; i < GeteilterZustand::RUECKGABE_GRENZE; ++i) zustand->zurueckgeben(rest());
+  EXPECT_EQ(frei, 0);
+  zustand->zurueckgeben(rest());
+  EXPECT_EQ(frei, static_cast<int>(GeteilterZustand::RUECKGABE_GRENZE));
+  zustand->zurueckgegebenes_freigeben();
+  EXPECT_EQ(frei, static_cast<int>(GeteilterZustand::RUECKGABE_GRENZE) + 1);
 }
 
 TEST_F(PollerTest, FeindlicheAntwortenEndenAlsKurzerFehlertext) {

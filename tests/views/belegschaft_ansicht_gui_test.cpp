@@ -374,6 +374,35 @@ TEST_F(BelegschaftAnsichtTest, LangeNamenBrechenUmUndMachenIhreReiheHoeher) {
   EXPECT_LE(std::stoi(text[3]), coords(zelle(0).zeilen[LATENZ_ZEILE].id)[1]);
 }
 
+// A name that breaks into lines gets its number of lines without asking Tk
+// where the font has a fixed width: Tk lays each line out as the cell
+// reckons, so the latency line begins right below the name's last line.
+TEST_F(BelegschaftAnsichtTest, UmgebrocheneNamenSoHochWieTkSieSetzt) {
+  starten();
+  zeigen();
+  const std::vector<std::string> namen = {
+      "ein-sehr-langer-modellname-der-umbricht",
+      "ein-sehr-langer-modellname-der-in-einer-schmalen-zelle-umbricht-und-noch-weiter-und-weiter",
+      "worte mit    vielen     blanks dazwischen und am ende   ",
+      "   blanks-davor-und-ein-stueck-laenger-als-jede-zeile:abcdefghijklmnopqrstuvwxyzabcdefghij",
+      "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z@host.beispiel-mit-teilen",
+      "zeile\nmit-umbruch-im-namen-der-auch-noch-zu-lang-fuer-eine-zeile-ist",
+  };
+  std::vector<Json> modelle;
+  for (std::size_t i = 0; i < namen.size(); ++i) modelle.push_back(modell(namen[i], "general", static_cast<int>(i)));
+  anwenden(pool(modelle));
+  const int linie = linespace(app->schrift.c8);
+  for (std::size_t i = 0; i < namen.size(); ++i) {
+    SCOPED_TRACE(namen[i]);
+    const std::vector<std::string> box = tk->rufe_liste({v().bel_canvas, "bbox", zelle(i).zeilen[NAME_ZEILE].id});
+    ASSERT_EQ(box.size(), 4u);
+    // Below the name: the label's padding, as under a line of one.
+    const int darunter = coords(zelle(i).zeilen[LATENZ_ZEILE].id)[1] - std::stoi(box[3]);
+    EXPECT_LT(std::abs(darunter - 4), linie / 2) << zeile(i, NAME_ZEILE);
+    EXPECT_GT(std::stoi(box[3]) - std::stoi(box[1]), linie);
+  }
+}
+
 // Names of printable ASCII get their width without asking Tk when the font
 // has a fixed width: a name that Tk measures as exactly the wrap width stays
 // on one line, one character more wraps, as does any wider text Tk measures.
@@ -441,9 +470,18 @@ TEST_F(BelegschaftAnsichtTest, NeuzeichnenZeigtWasEinErstesZeichnenZeigt) {
   struct Fall {
     const char* name;
     std::function<void(std::vector<Json>&)> aendern;
+    const char* in_einsatz = "m7";  // the maker's city afterwards
   };
   const std::vector<Fall> faelle = {
       {"eine Latenz", [](auto& m) { m[5]["latenz_s"] = 7.5; }},
+      {"nichts", [](auto&) {}},
+      {"nur wer im Einsatz ist", [](auto&) {}, "m12"},
+      // The long name moves to another place, a short one takes its place.
+      {"Latenzen tauschen die Plaetze", [](auto& m) { std::swap(m[2]["latenz_s"], m[13]["latenz_s"]); }},
+      {"alle Latenzen kehren sich um",
+       [](auto& m) {
+         for (std::size_t i = 0; i < m.size(); ++i) m[i]["latenz_s"] = static_cast<double>(m.size() - i);
+       }},
       {"ein Name bricht um", [&](auto& m) { m[9]["id"] = "p/" + lang + "-2"; }},
       {"ein Name wird kurz", [](auto& m) { m[2]["id"] = "p/kurz"; }},
       {"Sektion mit zwei Zellen", [](auto& m) {
@@ -458,12 +496,12 @@ TEST_F(BelegschaftAnsichtTest, NeuzeichnenZeigtWasEinErstesZeichnenZeigt) {
     anwenden(pool(basis), macher({"m7"}));
     std::vector<Json> neu = basis;
     f.aendern(neu);
-    anwenden(pool(neu), macher({"m7"}));
+    anwenden(pool(neu), macher({f.in_einsatz}));
 
     rufe({"destroy", ref});
     rufe({"canvas", ref});
     PoolLeinwand frisch(*tk, app->schrift, ref);
-    const BelegschaftModell m = belegschaft_modell(pool(neu), macher({"m7"}));
+    const BelegschaftModell m = belegschaft_modell(pool(neu), macher({f.in_einsatz}));
     frisch.zeichnen(m.sektionen, v().leinwand().breite());
     const std::vector<std::string> gezeigt = zellen_bild(*tk, v().bel_canvas, v().leinwand());
     const std::vector<std::string> erwartet = zellen_bild(*tk, ref, frisch);
