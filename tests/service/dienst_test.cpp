@@ -250,6 +250,33 @@ TEST_F(DienstTest, WeiterleitungZuAndererHerkunftSendetKeinenToken) {
   EXPECT_EQ(kopf(a[1], "user-agent"), "Tandrel-Client");
 }
 
+// A kept connection serves only what it was made for: a service trusting other
+// roots checks the certificate itself, and a redirect to another origin goes
+// over a connection of its own, without the token.
+TEST_F(DienstTest, EigeneVerbindungDientNurIhrerHerkunftUndIhrenWurzeln) {
+  server.setze_json("GET", "/tandrel-api/status", R"({"da": 1})");
+  server.setze("GET", "/tandrel-api/autobahn", {.weiterleitung = server.basis_url_ip() + "/fremd"});
+  server.setze_json("GET", "/fremd", R"({"da": 2})");
+  EigeneVerbindung verbindung;
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+
+  Dienst fremd = dienst_fuer(server.basis_url(), test_zertifikate().fremd_ca_pem);
+  Ergebnis e = fremd.get_roh(dienst_pfade::STATUS, "geheim", &verbindung);
+  EXPECT_FALSE(e.ok());
+  EXPECT_EQ(e.meldung, "Zertifikat nicht vertrauenswürdig");
+
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::AUTOBAHN, "geheim", &verbindung).ok());
+  std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 5u);  // the other roots' request never got through
+  EXPECT_EQ(a[1].fern_port, a[0].fern_port);
+  EXPECT_EQ(a[3].fern_port, a[2].fern_port);
+  EXPECT_EQ(a[4].pfad, "/fremd");
+  EXPECT_NE(a[4].fern_port, a[3].fern_port);
+  EXPECT_EQ(kopf(a[4], "x-token"), "<fehlt>");
+}
+
 TEST_F(DienstTest, WeiterleitungAufHttpUndEndloseKettenWerdenAbgelehnt) {
   TestServerHttp klartext;
   klartext.setze_json("GET", "/x", "{}");
