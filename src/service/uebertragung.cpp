@@ -391,6 +391,16 @@ std::string bewacht_laufen(CURLM* m, CURL* h, const TransferAuftrag& a, const Tr
     if (!verbunden && tls > 0) {
       verbunden = true;
       letzte_bewegung = jetzt;
+    } else if (!verbunden) {
+      // A kept connection has no handshake of its own: it is ready once the
+      // request has gone out over it without curl making a new connection.
+      long neue_verbindungen = 0, anfrage_bytes = 0;
+      curl().easy_getinfo(h, CURLINFO_NUM_CONNECTS, &neue_verbindungen);
+      curl().easy_getinfo(h, CURLINFO_REQUEST_SIZE, &anfrage_bytes);
+      if (neue_verbindungen == 0 && anfrage_bytes > 0) {
+        verbunden = true;
+        letzte_bewegung = jetzt;
+      }
     }
     const curl_off_t empfangen = empfang.kopf_bytes + runter;
     if (empfangen + hoch != bewegt) {
