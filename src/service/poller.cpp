@@ -60,6 +60,7 @@ void Poller::_fetch_alle() {
       Ergebnis e = dienst_->get_roh(*POLL_TABELLE[i].pfad, token, &verbindung_);
       if (e.ok()) {
         ergebnisse[i] = dokument_aus(i, e.bytes, fehler);
+        verbindung_.puffer_zurueckgeben(std::move(e.bytes));
       } else if (e.ist_status() && e.status == 401) {
         fehler = TEXT_SCHLUESSEL_FALSCH;
         break;

@@ -299,8 +299,12 @@ struct Schrittdaten {
   Schrittdaten& operator=(const Schrittdaten&) = delete;
 
   // Nothing of an earlier step on the same handle is left.
-  void beginnen(const TransferAuftrag& a, CURL* h, const std::vector<std::pair<std::string, std::string>>& kopfzeilen) {
+  // vorrat: memory for the body, its content dropped.
+  void beginnen(const TransferAuftrag& a, CURL* h, const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
+                std::string vorrat) {
     empfang = Empfang{};
+    empfang.body = std::move(vorrat);
+    empfang.body.clear();
     empfang.max_bytes = a.max_bytes;
     empfang.handle = h;
     puffer[0] = '\0';
@@ -479,8 +483,8 @@ using Kopfzeilen = std::vector<std::pair<std::string, std::string>>;
 
 Schritt schritt_laufen(CURLM* m, CURL* h, Schrittdaten& daten, bool behalten, const TransferAuftrag& a,
                        const std::string& url, const Kopfzeilen& kopfzeilen, const TransferUmgebung& umgebung,
-                       std::optional<Uhr::time_point> frist) {
-  daten.beginnen(a, h, kopfzeilen);
+                       std::optional<Uhr::time_point> frist, std::string vorrat = {}) {
+  daten.beginnen(a, h, kopfzeilen, std::move(vorrat));
   optionen_setzen(h, a, url, daten, behalten);
   // Removed again before this returns: a transfer this loop stops leaves the
   // multi handle unfinished, and curl closes its connection then.
@@ -514,6 +518,7 @@ struct EigeneVerbindung::Stand {
   // What the kept connection was made for.
   std::string extra_ca_pem;
   std::optional<Herkunft> herkunft;
+  std::string vorrat;  // see puffer_zurueckgeben
   uebertragung_teile::Schrittdaten daten{extra_ca_pem};
   CurlMulti m;
   CurlEasy h;
@@ -527,6 +532,12 @@ struct EigeneVerbindung::Stand {
 
 EigeneVerbindung::EigeneVerbindung() : stand_(std::make_unique<Stand>()) {}
 EigeneVerbindung::~EigeneVerbindung() = default;
+
+void EigeneVerbindung::puffer_zurueckgeben(std::string puffer) {
+  if (puffer.capacity() > MAX_VORRAT_BYTES) return;
+  std::lock_guard<std::mutex> sperre(stand_->sperre);
+  stand_->vorrat = std::move(puffer);
+}
 
 namespace {
 
@@ -557,7 +568,9 @@ Schritt ein_schritt(const TransferAuftrag& a, const std::string& url, const Kopf
     }
     eigen->herkunft = ziel;
   }
-  Schritt s = schritt_laufen(eigen->m.get(), eigen->h.get(), eigen->daten, true, a, url, kopfzeilen, umgebung, frist);
+  Schritt s = schritt_laufen(eigen->m.get(), eigen->h.get(), eigen->daten, true, a, url, kopfzeilen, umgebung, frist,
+                             std::move(eigen->vorrat));
+  eigen->vorrat = std::string();
   // Whatever did not end in a complete answer (a cut, a time-out, a refusal, a
   // status) may have left the connection in any state: the next one is fresh.
   if (s.antwort.art != TransferAntwort::Art::erfolg) eigen->schliessen();

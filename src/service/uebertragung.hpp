@@ -69,6 +69,13 @@ class EigeneVerbindung {
   EigeneVerbindung(const EigeneVerbindung&) = delete;
   EigeneVerbindung& operator=(const EigeneVerbindung&) = delete;
 
+  // The bytes of an answer its caller is done with: the next answer is received
+  // into their memory instead of memory of its own, which for answers of
+  // megabytes saves mapping and touching every page anew. The last one is kept,
+  // up to MAX_VORRAT_BYTES.
+  void puffer_zurueckgeben(std::string puffer);
+  static constexpr std::size_t MAX_VORRAT_BYTES = 16u << 20;
+
   struct Stand;
 
  private:

@@ -301,7 +301,9 @@ TEST_F(DienstTest, GestoerteEigeneVerbindungWirdGeschlossen) {
     server.setze("GET", "/tandrel-api/autobahn", f.antwort);
     ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
     Ergebnis e = dienst.get_roh(dienst_pfade::AUTOBAHN, "geheim", &verbindung);
-    if (!f.meldung.empty()) EXPECT_EQ(e.meldung, f.meldung);
+    if (!f.meldung.empty()) {
+      EXPECT_EQ(e.meldung, f.meldung);
+    }
     ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
     const std::vector<Anfrage> a = server.anfragen();
     ASSERT_GE(a.size(), 3u);

@@ -401,5 +401,34 @@ TEST_F(PollerTest, BodyOhneLaengeBrauchtAufDerBehaltenenVerbindungDasCloseNotify
   }
 }
 
+// Each answer is received into the memory of the one before it: whatever their
+// sizes, and with or without a length, each document is exactly its own bytes.
+TEST_F(PollerTest, AntwortenInWechselnderGroesseKommenUnverfaelschtAn) {
+  const auto dokument = [](char c, std::size_t n) { return R"({"t": ")" + std::string(n, c) + R"("})"; };
+  struct Fall {
+    std::string body;
+    bool mit_laenge;
+  };
+  const Fall faelle[] = {
+      {dokument('a', 300000), true}, {dokument('b', 10), true},     {dokument('c', 200000), false},
+      {dokument('d', 5), false},     {dokument('e', 400000), true}, {dokument('f', 1), true},
+  };
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = "[]"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.body.substr(0, 10));
+    if (f.mit_laenge) {
+      antworten("/status", {.body = f.body});
+    } else {
+      antworten("/status", {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\n\r\n", f.body}}});
+    }
+    poller->_fetch_alle();
+    PollSnapshot s = schnappschuss();
+    EXPECT_FALSE(s.err);
+    ASSERT_TRUE(s.schwarm_data);
+    EXPECT_EQ(s.schwarm_data->wert, Json::parse(f.body));
+  }
+}
+
 }  // namespace
 }  // namespace tandrel::test
