@@ -45,11 +45,11 @@ Ergebnis json_antwort_lesen(std::string_view bytes) {
   return Ergebnis::json(std::move(*gelesen.wert));
 }
 
-Ergebnis Dienst::senden_roh(TransferAuftrag auftrag) const {
+Ergebnis Dienst::senden_roh(TransferAuftrag auftrag, EigeneVerbindung* verbindung) const {
   auftrag.max_bytes = MAX_JSON_BYTES;
   auftrag.gesamtlimit = JSON_GESAMTLIMIT_FAKTOR * auftrag.zeitlimit;
   if (beobachter) beobachter(auftrag);
-  return aus_transfer(uebertragen(auftrag, umgebung_));
+  return aus_transfer(uebertragen(auftrag, umgebung_, verbindung));
 }
 
 Ergebnis Dienst::senden_json(TransferAuftrag auftrag) const {
@@ -71,8 +71,8 @@ Ergebnis Dienst::get_json(const DienstPfad& e, const std::string& token) const {
   return senden_json(get_auftrag(api_, e, token));
 }
 
-Ergebnis Dienst::get_roh(const DienstPfad& e, const std::string& token) const {
-  return senden_roh(get_auftrag(api_, e, token));
+Ergebnis Dienst::get_roh(const DienstPfad& e, const std::string& token, EigeneVerbindung* verbindung) const {
+  return senden_roh(get_auftrag(api_, e, token), verbindung);
 }
 
 Ergebnis Dienst::post_json(const DienstPfad& e, const std::string& token, const Json& body) const {

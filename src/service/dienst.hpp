@@ -1,7 +1,8 @@
 #pragma once
 // The service exchange: every request of the endpoint table, built with its
 // exact headers, body and time-out, and its answer read strictly as UTF-8
-// JSON. Safe to use from any thread; it holds no state between requests.
+// JSON. Safe to use from any thread; it holds no state between requests (a
+// caller may keep its own connection, see get_roh).
 
 #include <chrono>
 #include <functional>
@@ -77,7 +78,9 @@ class Dienst {
   // The same request with the same bounds, its answer left unread: success carries
   // the body's bytes, which json_antwort_lesen turns into what get_json returns. For
   // a caller that can tell an unchanged answer by its bytes and skip reading it.
-  Ergebnis get_roh(const DienstPfad& e, const std::string& token) const;
+  // verbindung: the caller's own kept connection to this service (see
+  // EigeneVerbindung), or null for a fresh one.
+  Ergebnis get_roh(const DienstPfad& e, const std::string& token, EigeneVerbindung* verbindung = nullptr) const;
   // POST API + path with Content-Type, X-Token, User-Agent and a JSON body.
   Ergebnis post_json(const DienstPfad& e, const std::string& token, const Json& body) const;
   // GET of the distributed executable: User-Agent only, no token, raw bytes;
@@ -99,7 +102,7 @@ class Dienst {
 
  private:
   Ergebnis senden_json(TransferAuftrag auftrag) const;
-  Ergebnis senden_roh(TransferAuftrag auftrag) const;
+  Ergebnis senden_roh(TransferAuftrag auftrag, EigeneVerbindung* verbindung = nullptr) const;
   static TransferAuftrag get_auftrag(const std::string& api, const DienstPfad& e, const std::string& token);
 
   std::string api_;

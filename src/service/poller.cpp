@@ -58,9 +58,10 @@ void Poller::_fetch_alle() {
     // Whatever a step throws (running out of memory, say) ends as this row's failure,
     // like any other, and not as the end of the poller thread.
     try {
-      Ergebnis e = dienst_->get_roh(*POLL_TABELLE[i].pfad, token);
+      Ergebnis e = dienst_->get_roh(*POLL_TABELLE[i].pfad, token, &verbindung_);
       if (e.ok()) {
         ergebnisse[i] = dokument_aus(i, e.bytes, fehler);
+        verbindung_.puffer_zurueckgeben(std::move(e.bytes));
       } else if (e.ist_status() && e.status == 401) {
         fehler = TEXT_SCHLUESSEL_FALSCH;
         break;

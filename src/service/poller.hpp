@@ -54,6 +54,8 @@ class Poller {
   std::shared_ptr<GeteilterZustand> zustand_;
   std::shared_ptr<const Dienst> dienst_;
   std::optional<LetzteAntwort> letzte_[ZEILEN];
+  // The poller's own connection to its service, kept between its requests and passes.
+  EigeneVerbindung verbindung_;
   std::chrono::milliseconds pause_;
   Aufbereiter aufbereiter_;
   // The bytes of this pass's answers that were read into new documents.

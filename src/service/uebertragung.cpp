@@ -20,6 +20,11 @@ namespace {
 using Uhr = std::chrono::steady_clock;
 constexpr int MAX_WEITERLEITUNGEN = 5;
 
+}  // namespace
+
+// Named, as a kept connection's state outside this file's own namespace holds them.
+namespace uebertragung_teile {
+
 struct Empfang {
   std::size_t max_bytes = 0;
   std::string body;
@@ -33,8 +38,24 @@ struct Empfang {
   std::size_t angekuendigt = 0;
   curl_off_t kopf_bytes = 0;
   bool zu_gross = false;
-  bool close_notify = false;  // the server ended TLS properly
+  bool close_notify = false;  // the server ended TLS properly after this answer's head
+  CURL* handle = nullptr;     // the transfer this answer belongs to
+  // The TLS connection this answer's head came over: only its close_notify counts.
+  const void* ssl_der_antwort = nullptr;
 };
+
+}  // namespace uebertragung_teile
+
+namespace {
+
+using uebertragung_teile::Empfang;
+
+// The OpenSSL connection the transfer is on at the moment; null without one.
+const void* aktuelle_tls_verbindung(CURL* h) {
+  curl_tlssessioninfo* info = nullptr;
+  if (!h || curl().easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info) return nullptr;
+  return info->backend == CURLSSLBACKEND_OPENSSL ? info->internals : nullptr;
+}
 
 bool ist_2xx(long status) { return status >= 200 && status <= 299; }
 
@@ -103,6 +124,10 @@ std::size_t kopfzeile(char* daten, std::size_t groesse, std::size_t anzahl, void
     e->hat_laenge = false;
     e->angekuendigt = 0;
     e->kopf_fertig = false;
+    // A close_notify seen before this head (on a kept connection, or on one that
+    // curl dropped and replaced) says nothing about this answer's body.
+    e->close_notify = false;
+    e->ssl_der_antwort = aktuelle_tls_verbindung(e->handle);
   } else if (kopfwert_ohne_rand(zeile).empty()) {
     if (e->status >= 200) {
       e->kopf_fertig = true;
@@ -140,15 +165,30 @@ std::size_t schreiben(char* daten, std::size_t groesse, std::size_t anzahl, void
   return laenge;
 }
 
+}  // namespace
+
+namespace uebertragung_teile {
+
 struct TlsDaten {
   const std::string* extra_ca_pem;
   Empfang* empfang;
 };
 
-void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t laenge, SSL*, void* nutzer) {
+}  // namespace uebertragung_teile
+
+namespace {
+
+using uebertragung_teile::TlsDaten;
+
+// Every connection of a kept set points at the same Empfang, which each of its
+// transfers starts afresh; curl may close another connection of the set (and
+// read its close_notify) during a transfer, so the alert counts only when it
+// comes over the connection that carries the answer.
+void tls_nachricht(int geschrieben, int, int art, const void* daten, std::size_t laenge, SSL* ssl, void* nutzer) {
   const auto* bytes = static_cast<const unsigned char*>(daten);
   if (!geschrieben && art == SSL3_RT_ALERT && laenge >= 2 && bytes[1] == SSL_AD_CLOSE_NOTIFY) {
-    static_cast<Empfang*>(nutzer)->close_notify = true;
+    auto* e = static_cast<Empfang*>(nutzer);
+    if (ssl && ssl == e->ssl_der_antwort) e->close_notify = true;
   }
 }
 
@@ -185,7 +225,8 @@ X509_STORE* vertraute_wurzeln(const std::string& extra_ca_pem) {
 // libcurl 7.88 takes a TLS connection that ends without close_notify as a clean
 // end, though for a body without length the close_notify is the only proof that
 // nothing was cut off; so its arrival is watched here. curl makes a fresh
-// SSL_CTX for every connection, so the watch belongs to this transfer alone.
+// SSL_CTX for every connection, so the watch belongs to this transfer alone,
+// or, on a kept connection, to the Empfang its owner starts afresh for each.
 // Also gives the context its thread's trusted roots; curl itself reads none.
 CURLcode tls_einrichten(CURL*, void* ssl_ctx, void* nutzer) {
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
@@ -243,21 +284,44 @@ struct Schritt {
   std::optional<std::string> weiter_zu;  // Location of a redirect answer, as sent
 };
 
-// What curl's options and callbacks point at during one step: it is made
-// before the handles and outlives them, and it never moves.
+CurlListe kopfliste_bauen(const TransferAuftrag& a,
+                          const std::vector<std::pair<std::string, std::string>>& kopfzeilen);
+
+}  // namespace
+
+namespace uebertragung_teile {
+
+// What curl's options and callbacks point at during a step: it is made
+// before the handles and outlives them (and their connections), and it never moves.
 struct Schrittdaten {
-  Schrittdaten(const TransferAuftrag& a, const TransferUmgebung& umgebung)
-      : tls_daten{&umgebung.extra_ca_pem, &empfang} {
-    empfang.max_bytes = a.max_bytes;
-  }
+  explicit Schrittdaten(const std::string& extra_ca_pem) : tls_daten{&extra_ca_pem, &empfang} {}
   Schrittdaten(const Schrittdaten&) = delete;
   Schrittdaten& operator=(const Schrittdaten&) = delete;
+
+  // Nothing of an earlier step on the same handle is left.
+  // vorrat: memory for the body, its content dropped.
+  void beginnen(const TransferAuftrag& a, CURL* h, const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
+                std::string vorrat) {
+    empfang = Empfang{};
+    empfang.body = std::move(vorrat);
+    empfang.body.clear();
+    empfang.max_bytes = a.max_bytes;
+    empfang.handle = h;
+    puffer[0] = '\0';
+    kopfliste = kopfliste_bauen(a, kopfzeilen);
+  }
 
   char puffer[CURL_ERROR_SIZE] = {0};
   Empfang empfang;
   TlsDaten tls_daten;
   CurlListe kopfliste;
 };
+
+}  // namespace uebertragung_teile
+
+namespace {
+
+using uebertragung_teile::Schrittdaten;
 
 CurlListe kopfliste_bauen(const TransferAuftrag& a,
                           const std::vector<std::pair<std::string, std::string>>& kopfzeilen) {
@@ -272,14 +336,15 @@ CurlListe kopfliste_bauen(const TransferAuftrag& a,
   return CurlListe(liste);
 }
 
-void optionen_setzen(CURL* h, const TransferAuftrag& a, const std::string& url, Schrittdaten& d) {
+// behalten: the connection may serve the handle's next transfers.
+void optionen_setzen(CURL* h, const TransferAuftrag& a, const std::string& url, Schrittdaten& d, bool behalten) {
   long zeitlimit_ms = static_cast<long>(a.zeitlimit.count());
   curl().easy_setopt(h, CURLOPT_URL, url.c_str());
   curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl().easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-  curl().easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  curl().easy_setopt(h, CURLOPT_FORBID_REUSE, behalten ? 0L : 1L);
+  curl().easy_setopt(h, CURLOPT_FRESH_CONNECT, behalten ? 0L : 1L);
   curl().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, zeitlimit_ms);
   curl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -330,6 +395,16 @@ std::string bewacht_laufen(CURLM* m, CURL* h, const TransferAuftrag& a, const Tr
     if (!verbunden && tls > 0) {
       verbunden = true;
       letzte_bewegung = jetzt;
+    } else if (!verbunden) {
+      // A kept connection has no handshake of its own: it is ready once the
+      // request has gone out over it without curl making a new connection.
+      long neue_verbindungen = 0, anfrage_bytes = 0;
+      curl().easy_getinfo(h, CURLINFO_NUM_CONNECTS, &neue_verbindungen);
+      curl().easy_getinfo(h, CURLINFO_REQUEST_SIZE, &anfrage_bytes);
+      if (neue_verbindungen == 0 && anfrage_bytes > 0) {
+        verbunden = true;
+        letzte_bewegung = jetzt;
+      }
     }
     const curl_off_t empfangen = empfang.kopf_bytes + runter;
     if (empfangen + hoch != bewegt) {
@@ -404,31 +479,102 @@ Schritt auswerten(CURLcode code, Schrittdaten& d) {
   return s;
 }
 
-Schritt ein_schritt(const TransferAuftrag& a, const std::string& url,
-                    const std::vector<std::pair<std::string, std::string>>& kopfzeilen,
-                    const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist) {
-  if (umgebung.beendet->load()) {
-    Schritt s;
-    s.antwort.meldung = "abgebrochen";
-    return s;
-  }
-  // Declared in the order curl needs them freed in reverse: the handle leaves
-  // the multi handle before either is cleaned up, and the header list and the
-  // buffers go last.
-  Schrittdaten daten(a, umgebung);
-  daten.kopfliste = kopfliste_bauen(a, kopfzeilen);
-  CurlMulti m(curl().multi_init());
-  CurlEasy h(curl().easy_init());
-  optionen_setzen(h.get(), a, url, daten);
-  CurlAnmeldung anmeldung(m.get(), h.get());
+using Kopfzeilen = std::vector<std::pair<std::string, std::string>>;
 
-  std::string eigene_meldung = bewacht_laufen(m.get(), h.get(), a, umgebung, daten.empfang, frist);
+Schritt schritt_laufen(CURLM* m, CURL* h, Schrittdaten& daten, bool behalten, const TransferAuftrag& a,
+                       const std::string& url, const Kopfzeilen& kopfzeilen, const TransferUmgebung& umgebung,
+                       std::optional<Uhr::time_point> frist, std::string vorrat = {}) {
+  daten.beginnen(a, h, kopfzeilen, std::move(vorrat));
+  optionen_setzen(h, a, url, daten, behalten);
+  // Removed again before this returns: a transfer this loop stops leaves the
+  // multi handle unfinished, and curl closes its connection then.
+  CurlAnmeldung anmeldung(m, h);
+  std::string eigene_meldung = bewacht_laufen(m, h, a, umgebung, daten.empfang, frist);
   if (!eigene_meldung.empty()) {
     Schritt s;
     s.antwort.meldung = std::move(eigene_meldung);
     return s;
   }
-  return auswerten(curl_ergebnis(m.get()), daten);
+  return auswerten(curl_ergebnis(m), daten);
+}
+
+Schritt frischer_schritt(const TransferAuftrag& a, const std::string& url, const Kopfzeilen& kopfzeilen,
+                         const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist) {
+  // Declared in the order curl needs them freed in reverse: the handle leaves
+  // the multi handle before either is cleaned up, and the header list and the
+  // buffers go last.
+  Schrittdaten daten(umgebung.extra_ca_pem);
+  CurlMulti m(curl().multi_init());
+  CurlEasy h(curl().easy_init());
+  return schritt_laufen(m.get(), h.get(), daten, false, a, url, kopfzeilen, umgebung, frist);
+}
+
+}  // namespace
+
+// The multi handle holds the kept connection. The Empfang its TLS watch points
+// at outlives both handles, since closing a connection still reads its close_notify.
+struct EigeneVerbindung::Stand {
+  std::mutex sperre;
+  // What the kept connection was made for.
+  std::string extra_ca_pem;
+  std::optional<Herkunft> herkunft;
+  std::string vorrat;  // see puffer_zurueckgeben
+  uebertragung_teile::Schrittdaten daten{extra_ca_pem};
+  CurlMulti m;
+  CurlEasy h;
+
+  void schliessen() {
+    h.reset();
+    m.reset();
+    herkunft.reset();
+  }
+};
+
+EigeneVerbindung::EigeneVerbindung() : stand_(std::make_unique<Stand>()) {}
+EigeneVerbindung::~EigeneVerbindung() = default;
+
+void EigeneVerbindung::puffer_zurueckgeben(std::string puffer) {
+  if (puffer.capacity() > MAX_VORRAT_BYTES) return;
+  std::lock_guard<std::mutex> sperre(stand_->sperre);
+  stand_->vorrat = std::move(puffer);
+}
+
+namespace {
+
+// erster: the first step of a transfer, which may bind the kept connection to
+// its origin; a redirect to another origin goes over a fresh one.
+Schritt ein_schritt(const TransferAuftrag& a, const std::string& url, const Kopfzeilen& kopfzeilen,
+                    const TransferUmgebung& umgebung, std::optional<Uhr::time_point> frist,
+                    EigeneVerbindung::Stand* eigen, bool erster) {
+  if (umgebung.beendet->load()) {
+    Schritt s;
+    s.antwort.meldung = "abgebrochen";
+    return s;
+  }
+  // Only a GET: curl sends it again over a fresh connection when a kept one
+  // turns out to be closed, which it would not do for a POST.
+  const std::optional<Herkunft> ziel = herkunft(url);
+  if (!eigen || a.methode != "GET" || !ziel) return frischer_schritt(a, url, kopfzeilen, umgebung, frist);
+  const bool passt = eigen->m && eigen->h && eigen->herkunft == ziel && eigen->extra_ca_pem == umgebung.extra_ca_pem;
+  if (!passt) {
+    if (!erster) return frischer_schritt(a, url, kopfzeilen, umgebung, frist);
+    eigen->schliessen();
+    eigen->extra_ca_pem = umgebung.extra_ca_pem;
+    eigen->m.reset(curl().multi_init());
+    eigen->h.reset(curl().easy_init());
+    if (!eigen->m || !eigen->h) {
+      eigen->schliessen();
+      return frischer_schritt(a, url, kopfzeilen, umgebung, frist);
+    }
+    eigen->herkunft = ziel;
+  }
+  Schritt s = schritt_laufen(eigen->m.get(), eigen->h.get(), eigen->daten, true, a, url, kopfzeilen, umgebung, frist,
+                             std::move(eigen->vorrat));
+  eigen->vorrat = std::string();
+  // Whatever did not end in a complete answer (a cut, a time-out, a refusal, a
+  // status) may have left the connection in any state: the next one is fresh.
+  if (s.antwort.art != TransferAntwort::Art::erfolg) eigen->schliessen();
+  return s;
 }
 
 TransferAntwort fehler(std::string meldung) {
@@ -439,7 +585,7 @@ TransferAntwort fehler(std::string meldung) {
 
 }  // namespace
 
-TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& umgebung) {
+TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& umgebung, EigeneVerbindung* verbindung) {
   try {
     curl();
   } catch (const std::exception& e) {
@@ -453,13 +599,17 @@ TransferAntwort uebertragen(const TransferAuftrag& a, const TransferUmgebung& um
     }
   }
 
+  EigeneVerbindung::Stand* eigen = verbindung ? verbindung->stand_.get() : nullptr;
+  std::unique_lock<std::mutex> sperre;
+  if (eigen) sperre = std::unique_lock<std::mutex>(eigen->sperre);
+
   std::optional<Uhr::time_point> frist;
   if (a.gesamtlimit > std::chrono::milliseconds::zero()) frist = Uhr::now() + a.gesamtlimit;
   std::string url = a.url;
   auto kopfzeilen = a.kopfzeilen;
   const std::optional<Herkunft> start = herkunft(url);
   for (int sprung = 0;; ++sprung) {
-    Schritt s = ein_schritt(a, url, kopfzeilen, umgebung, frist);
+    Schritt s = ein_schritt(a, url, kopfzeilen, umgebung, frist, eigen, sprung == 0);
     bool folgen = a.methode == "GET" && a.weiterleitungen_folgen && s.weiter_zu;
     // A member is not moved out by itself: the body of megabytes would be copied.
     if (!folgen) return std::move(s.antwort);

@@ -1,5 +1,6 @@
 #pragma once
-// One HTTPS transfer on libcurl: a fresh connection, the certificate checked
+// One HTTPS transfer on libcurl: a fresh connection (or the caller's own kept
+// one, see EigeneVerbindung), the certificate checked
 // against the system's roots plus an optional extra root, a time-out that
 // bounds the connection set-up and every single wait for data, optional bounds
 // on the whole exchange and on the least transfer rate, a cap on the answer's
@@ -53,6 +54,38 @@ struct TransferUmgebung {
   std::shared_ptr<std::atomic<bool>> beendet = std::make_shared<std::atomic<bool>>(false);
 };
 
-TransferAntwort uebertragen(const TransferAuftrag& auftrag, const TransferUmgebung& umgebung);
+// A connection of one caller's own, kept open between its transfers, for a
+// caller that asks one service the same requests again and again (the poller):
+// it saves a TLS handshake and a certificate check for every request. It serves
+// only the origin and the extra root of its first transfer; a transfer to
+// another origin (a redirect elsewhere) goes over a fresh connection of its
+// own, and another extra root or origin, or any transfer that does not end in
+// a complete 2xx answer, closes it, so the next one starts afresh. Used by one
+// thread at a time (a second one waits).
+class EigeneVerbindung {
+ public:
+  EigeneVerbindung();
+  ~EigeneVerbindung();
+  EigeneVerbindung(const EigeneVerbindung&) = delete;
+  EigeneVerbindung& operator=(const EigeneVerbindung&) = delete;
+
+  // The bytes of an answer its caller is done with: the next answer is received
+  // into their memory instead of memory of its own, which for answers of
+  // megabytes saves mapping and touching every page anew. The last one is kept,
+  // up to MAX_VORRAT_BYTES.
+  void puffer_zurueckgeben(std::string puffer);
+  static constexpr std::size_t MAX_VORRAT_BYTES = 16u << 20;
+
+  struct Stand;
+
+ private:
+  friend TransferAntwort uebertragen(const TransferAuftrag&, const TransferUmgebung&, EigeneVerbindung*);
+  std::unique_ptr<Stand> stand_;
+};
+
+// verbindung: the caller's own kept connection, or null for a fresh one that
+// is closed at the end.
+TransferAntwort uebertragen(const TransferAuftrag& auftrag, const TransferUmgebung& umgebung,
+                            EigeneVerbindung* verbindung = nullptr);
 
 }  // namespace tandrel

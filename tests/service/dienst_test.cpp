@@ -250,6 +250,68 @@ TEST_F(DienstTest, WeiterleitungZuAndererHerkunftSendetKeinenToken) {
   EXPECT_EQ(kopf(a[1], "user-agent"), "Tandrel-Client");
 }
 
+// A kept connection serves only what it was made for: a service trusting other
+// roots checks the certificate itself, and a redirect to another origin goes
+// over a connection of its own, without the token.
+TEST_F(DienstTest, EigeneVerbindungDientNurIhrerHerkunftUndIhrenWurzeln) {
+  server.setze_json("GET", "/tandrel-api/status", R"({"da": 1})");
+  server.setze("GET", "/tandrel-api/autobahn", {.weiterleitung = server.basis_url_ip() + "/fremd"});
+  server.setze_json("GET", "/fremd", R"({"da": 2})");
+  EigeneVerbindung verbindung;
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+
+  Dienst fremd = dienst_fuer(server.basis_url(), test_zertifikate().fremd_ca_pem);
+  Ergebnis e = fremd.get_roh(dienst_pfade::STATUS, "geheim", &verbindung);
+  EXPECT_FALSE(e.ok());
+  EXPECT_EQ(e.meldung, "Zertifikat nicht vertrauenswürdig");
+
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+  ASSERT_TRUE(dienst.get_roh(dienst_pfade::AUTOBAHN, "geheim", &verbindung).ok());
+  std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 5u);  // the other roots' request never got through
+  EXPECT_EQ(a[1].fern_port, a[0].fern_port);
+  EXPECT_EQ(a[3].fern_port, a[2].fern_port);
+  EXPECT_EQ(a[4].pfad, "/fremd");
+  EXPECT_NE(a[4].fern_port, a[3].fern_port);
+  EXPECT_EQ(kopf(a[4], "x-token"), "<fehlt>");
+}
+
+// A kept connection that fails in any way is closed: the server sees the client
+// hang up, and the next request goes over a fresh connection.
+TEST_F(DienstTest, GestoerteEigeneVerbindungWirdGeschlossen) {
+  struct Fall {
+    const char* name;
+    Antwort antwort;
+    std::string meldung;
+  };
+  const std::string body(64, ' ');
+  const Fall faelle[] = {
+      {"stockt", {.body = body, .stockt = true, .stock_dauer = 600s}, "Zeitüberschreitung: keine Daten seit 1 s"},
+      {"Reset", {.reset = true}, "Verbindung abgebrochen"},
+      {"Status 500", {.status = 500, .body = body}, ""},
+      {"Weiterleitung", {.weiterleitung = server.basis_url() + "/tandrel-api/status"}, ""},
+  };
+  server.setze_json("GET", "/tandrel-api/status", R"({"da": 1})");
+  dienst.beobachter = [](TransferAuftrag& a) { a.zeitlimit = 1000ms; };
+  EigeneVerbindung verbindung;
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    server.leeren();
+    server.setze("GET", "/tandrel-api/autobahn", f.antwort);
+    ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+    Ergebnis e = dienst.get_roh(dienst_pfade::AUTOBAHN, "geheim", &verbindung);
+    if (!f.meldung.empty()) {
+      EXPECT_EQ(e.meldung, f.meldung);
+    }
+    ASSERT_TRUE(dienst.get_roh(dienst_pfade::STATUS, "geheim", &verbindung).ok());
+    const std::vector<Anfrage> a = server.anfragen();
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ(a[1].fern_port, a[0].fern_port);  // the failing request came over the kept one
+    EXPECT_NE(a.back().fern_port, a[0].fern_port);
+  }
+}
+
 TEST_F(DienstTest, WeiterleitungAufHttpUndEndloseKettenWerdenAbgelehnt) {
   TestServerHttp klartext;
   klartext.setze_json("GET", "/x", "{}");

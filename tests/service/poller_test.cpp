@@ -364,5 +364,119 @@ TEST_F(PollerTest, GleicheBytesNachEinemFehlgeschlagenenDurchgang) {
   }
 }
 
+// The poller keeps its connection to the service: the three requests of a pass,
+// and the passes after it, need no TLS handshake of their own.
+TEST_F(PollerTest, ZweiDurchgaengeTeilenEineVerbindung) {
+  antworten("/status", {.body = R"({"phase": "p"})"});
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = "[]"});
+  poller->_fetch_alle();
+  poller->_fetch_alle();
+  const std::vector<Anfrage> a = server.anfragen();
+  ASSERT_EQ(a.size(), 6u);
+  for (const Anfrage& anfrage : a) {
+    EXPECT_EQ(anfrage.fern_port, a[0].fern_port) << anfrage.pfad;
+    EXPECT_EQ(anfrage.headers.find("x-token")->second, "tok");
+  }
+  EXPECT_FALSE(schnappschuss().err);
+}
+
+// However the server ends the connection after a complete answer, the next pass
+// finds it gone and opens a fresh one, which its three requests share again.
+TEST_F(PollerTest, VomServerBeendeteVerbindungWirdNeuAufgebaut) {
+  using Ende = RohAntwort::Ende;
+  const std::string body = R"({"b": 1})";
+  const RohAntwort::Ende enden[] = {Ende::sauber, Ende::tcp_ohne_tls_abschluss, Ende::zuruecksetzen};
+  antworten("/status", {.body = R"({"phase": "p"})"});
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  for (Ende ende : enden) {
+    SCOPED_TRACE(static_cast<int>(ende));
+    server.leeren();
+    antworten("/belegschaft",
+              {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                           "\r\n\r\n" + body},
+                                 .ende = ende}});
+    poller->_fetch_alle();
+    antworten("/belegschaft", {.body = "[]"});
+    poller->_fetch_alle();
+    const std::vector<Anfrage> a = server.anfragen();
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_FALSE(schnappschuss().err);
+    EXPECT_EQ(schnappschuss().bel_data->wert, Json::array());
+    for (std::size_t i = 4; i < 6; ++i) EXPECT_EQ(a[i].fern_port, a[3].fern_port);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(a[i].fern_port, a[3].fern_port);
+  }
+}
+
+// A body without length is complete only with the server's close_notify, also
+// when it comes over the kept connection, and a close_notify of an earlier
+// connection never stands in for it.
+TEST_F(PollerTest, BodyOhneLaengeBrauchtAufDerBehaltenenVerbindungDasCloseNotify) {
+  using Ende = RohAntwort::Ende;
+  struct Fall {
+    Ende ende;
+    const char* err;  // null: the pass succeeds
+  };
+  const Fall faelle[] = {
+      {Ende::sauber, nullptr},
+      {Ende::tcp_ohne_tls_abschluss, "Antwort unvollständig"},
+      // After a connection that the server ended properly.
+      {Ende::tcp_ohne_tls_abschluss, "Antwort unvollständig"},
+      {Ende::sauber, nullptr},
+  };
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = "[]"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(static_cast<int>(f.ende));
+    antworten("/status", {.body = R"({"phase": "alt"})"});
+    poller->_fetch_alle();
+    ASSERT_FALSE(schnappschuss().err);
+    const int behalten = server.anfragen().back().fern_port;
+    server.leeren();
+    antworten("/status", {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\n\r\n", R"({"phase": "neu"})"}, .ende = f.ende}});
+    poller->_fetch_alle();
+    const std::vector<Anfrage> a = server.anfragen();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].fern_port, behalten);
+    PollSnapshot s = schnappschuss();
+    if (f.err) {
+      EXPECT_EQ(s.err, f.err);
+      EXPECT_EQ(s.schwarm_data->wert["phase"], "alt");
+    } else {
+      EXPECT_FALSE(s.err);
+      EXPECT_EQ(s.schwarm_data->wert["phase"], "neu");
+    }
+  }
+}
+
+// Each answer is received into the memory of the one before it: whatever their
+// sizes, and with or without a length, each document is exactly its own bytes.
+TEST_F(PollerTest, AntwortenInWechselnderGroesseKommenUnverfaelschtAn) {
+  const auto dokument = [](char c, std::size_t n) { return R"({"t": ")" + std::string(n, c) + R"("})"; };
+  struct Fall {
+    std::string body;
+    bool mit_laenge;
+  };
+  const Fall faelle[] = {
+      {dokument('a', 300000), true}, {dokument('b', 10), true},     {dokument('c', 200000), false},
+      {dokument('d', 5), false},     {dokument('e', 400000), true}, {dokument('f', 1), true},
+  };
+  antworten("/autobahn", {.body = R"({"lauf": 1})"});
+  antworten("/belegschaft", {.body = "[]"});
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.body.substr(0, 10));
+    if (f.mit_laenge) {
+      antworten("/status", {.body = f.body});
+    } else {
+      antworten("/status", {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\n\r\n", f.body}}});
+    }
+    poller->_fetch_alle();
+    PollSnapshot s = schnappschuss();
+    EXPECT_FALSE(s.err);
+    ASSERT_TRUE(s.schwarm_data);
+    EXPECT_EQ(s.schwarm_data->wert, Json::parse(f.body));
+  }
+}
+
 }  // namespace
 }  // namespace tandrel::test

@@ -192,6 +192,9 @@ TestServer::TestServer(std::string bind_host, Protokoll protokoll, ServerZertifi
   // A worker holding an idle keep-alive connection notices the shutdown only when
   // the keep-alive wait ends, so that wait bounds how long destruction can take.
   server_->set_keep_alive_timeout(1);
+  // A client that keeps its connection may send many requests over it; httplib's
+  // default of five would close it behind the client's back after the fifth.
+  server_->set_keep_alive_max_count(1000);
   // httplib writes headers and body with separate calls; without TCP_NODELAY, Nagle's
   // algorithm and the client's delayed ACK add some 40 ms to every small answer.
   server_->set_tcp_nodelay(true);
@@ -317,6 +320,7 @@ void TestServer::protokolliere(const httplib::Request& req) {
     if (!ist_pseudo_header(name)) anfrage.headers.emplace(klein(name), wert);
   }
   anfrage.zeitpunkt = std::chrono::steady_clock::now();
+  anfrage.fern_port = req.remote_port;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     anfragen_.push_back(std::move(anfrage));
