@@ -50,7 +50,11 @@ void Poller::_fetch_alle() {
   } catch (...) {
     return;
   }
-  if (token.empty()) return;
+  if (token.empty()) {
+    // Without a key nothing is asked, so nothing is kept open either.
+    verbindung_.schliessen();
+    return;
+  }
 
   DokumentPtr ergebnisse[std::size(POLL_TABELLE)];
   std::optional<std::string> fehler;

@@ -533,6 +533,12 @@ struct EigeneVerbindung::Stand {
 EigeneVerbindung::EigeneVerbindung() : stand_(std::make_unique<Stand>()) {}
 EigeneVerbindung::~EigeneVerbindung() = default;
 
+void EigeneVerbindung::schliessen() {
+  std::lock_guard<std::mutex> sperre(stand_->sperre);
+  stand_->schliessen();
+  std::string().swap(stand_->vorrat);
+}
+
 void EigeneVerbindung::puffer_zurueckgeben(std::string puffer) {
   if (puffer.capacity() > MAX_VORRAT_BYTES) return;
   std::lock_guard<std::mutex> sperre(stand_->sperre);

@@ -75,6 +75,9 @@ class EigeneVerbindung {
   // up to MAX_VORRAT_BYTES.
   void puffer_zurueckgeben(std::string puffer);
   static constexpr std::size_t MAX_VORRAT_BYTES = 16u << 20;
+  // Closes the kept connection and lets go of the kept memory, for a time in
+  // which nothing is to be asked (no key): the next transfer opens a new one.
+  void schliessen();
 
   struct Stand;
 
