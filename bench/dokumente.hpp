@@ -37,11 +37,16 @@ inline Json grosse_autobahn(std::size_t bytes, std::size_t turns, int variante) 
   for (std::size_t i = 0; i < turns; ++i) {
     std::string text = "  Schritt " + std::to_string(i + variante) + ": ";
     while (text.size() < je_turn) text += "Der Coder ändert die Lösung und prüft sie erneut. ";
-    liste.push_back({{"stage", stufen[i % 6]}, {"city", "modell-" + std::to_string(i % 40)},
-                     {"ts", "2026-12-15 09:13:31"}, {"text", std::move(text)}});
+    liste.push_back({{"stage", stufen[i % 6]},
+                     {"city", "modell-" + std::to_string(i % 40)},
+                     {"ts", "2026-12-15 09:13:31"},
+                     {"text", std::move(text)}});
   }
-  return {{"lauf", variante}, {"updated", "2026-12-15T09:13:31"}, {"working", "CODER"},
-          {"aufgabe", "Große Pipeline " + std::to_string(variante)}, {"turns", std::move(liste)}};
+  return {{"lauf", variante},
+          {"updated", "2026-12-15T09:13:31"},
+          {"working", "CODER"},
+          {"aufgabe", "Große Pipeline " + std::to_string(variante)},
+          {"turns", std::move(liste)}};
 }
 
 // A pool of `anzahl` models whose latencies move with the variant.
@@ -50,12 +55,12 @@ inline Json grosser_pool(int anzahl, int variante) {
   const char* anbieter[] = {"groq", "nvidia", "google", "mistral", "openrouter"};
   Json modelle = Json::array();
   for (int i = 0; i < anzahl; ++i) {
-    modelle.push_back({{"id", std::string(anbieter[i % 5]) + "/familie-" + std::to_string(i % 17) + "/modell-" +
-                                  std::to_string(i)},
-                       {"kategorie", kategorien[i % 3]},
-                       {"live", i % 13 != 12},
-                       {"latenz_s", 0.01 * ((i * 7 + variante * 3) % 400)},
-                       {"provider", anbieter[i % 5]}});
+    modelle.push_back(
+        {{"id", std::string(anbieter[i % 5]) + "/familie-" + std::to_string(i % 17) + "/modell-" + std::to_string(i)},
+         {"kategorie", kategorien[i % 3]},
+         {"live", i % 13 != 12},
+         {"latenz_s", 0.01 * ((i * 7 + variante * 3) % 400)},
+         {"provider", anbieter[i % 5]}});
   }
   return {{"live", anzahl},
           {"nach_kategorie", {{"reasoning", anzahl / 3}, {"general", anzahl / 3}, {"code", anzahl / 3}}},

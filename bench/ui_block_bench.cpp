@@ -73,8 +73,7 @@ int main() {
       zeigen(d);
     };
   }
-  app->aktualisiere_belegschaft = [&gezeichnet, zeigen = app->aktualisiere_belegschaft](const Json& d,
-                                                                                         const Json& m) {
+  app->aktualisiere_belegschaft = [&gezeichnet, zeigen = app->aktualisiere_belegschaft](const Json& d, const Json& m) {
     ++gezeichnet;
     zeigen(d, m);
   };

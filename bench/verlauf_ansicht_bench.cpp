@@ -23,7 +23,9 @@ using Uhr = std::chrono::steady_clock;
 
 namespace {
 
-double ms_seit(Uhr::time_point anfang) { return std::chrono::duration<double, std::milli>(Uhr::now() - anfang).count(); }
+double ms_seit(Uhr::time_point anfang) {
+  return std::chrono::duration<double, std::milli>(Uhr::now() - anfang).count();
+}
 
 // A search's answer: n runs, each with a snippet around its match; variante
 // changes every row's text, so that each draw has something to draw.
@@ -39,11 +41,11 @@ VerlaufListenModell suchergebnis(std::size_t n, int variante) {
     r.urteil_farbe = i % 3 ? SIGNAL : ALARM;
     r.dauer = "42.5 s";
     r.macher = "4 Macher";
-    r.ausschnitt = {{"… der Kältekreis braucht eine ", false},
-                    {"Wartung", true},
-                    {" vor dem Winter, sagt Macher " + std::to_string(i % 7) + " in Fassung " +
-                         std::to_string(variante) + " …",
-                     false}};
+    r.ausschnitt = {
+        {"… der Kältekreis braucht eine ", false},
+        {"Wartung", true},
+        {" vor dem Winter, sagt Macher " + std::to_string(i % 7) + " in Fassung " + std::to_string(variante) + " …",
+         false}};
     m.zeilen.push_back(std::move(r));
   }
   m.treffer = std::to_string(n) + " Treffer";
@@ -92,9 +94,10 @@ int main() {
     tk->rufe({"update"});
   }
   const Verteilung z = verteilung(zeichnen);
-  std::printf("Suchergebnis von %zu Läufen zeichnen (UI-Thread, mit Tks Leerlaufarbeit): Median %.2f ms, höchstens %.2f ms"
-              " (Ziel < 2 ms)\n",
-              VERLAUF_LISTE, z.median, z.hoechstens);
+  std::printf(
+      "Suchergebnis von %zu Läufen zeichnen (UI-Thread, mit Tks Leerlaufarbeit): Median %.2f ms, höchstens %.2f ms"
+      " (Ziel < 2 ms)\n",
+      VERLAUF_LISTE, z.median, z.hoechstens);
   std::printf("ERGEBNIS verlauf_liste %.2f %.2f\n", z.median, z.hoechstens);
 
   // Scrolling through the whole list a few lines at a time, as the wheel does.

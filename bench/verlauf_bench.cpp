@@ -195,12 +195,12 @@ int main(int argc, char** argv) {
   Woerter woerter;
 
   for (const bool getaktet : {true, false}) {
-    const LiveErgebnis l =
-        live_lauf(ordner / (getaktet ? "live" : "jeder") / "verlauf.sqlite3", durchgaenge, getaktet);
-    std::printf("Laufender Lauf, %d Durchgänge mit 4,5-MB-Dokumenten, %s: Schreiber %.1f ms je Durchgang, %d Stände"
-                " geschrieben, Datenbank %.1f MiB, WAL %.1f MiB\n",
-                durchgaenge, getaktet ? "wie die Konsole taktet" : "jeder Stand geschrieben", l.ms_je_durchgang,
-                l.geschrieben, l.db_mib, l.wal_mib);
+    const LiveErgebnis l = live_lauf(ordner / (getaktet ? "live" : "jeder") / "verlauf.sqlite3", durchgaenge, getaktet);
+    std::printf(
+        "Laufender Lauf, %d Durchgänge mit 4,5-MB-Dokumenten, %s: Schreiber %.1f ms je Durchgang, %d Stände"
+        " geschrieben, Datenbank %.1f MiB, WAL %.1f MiB\n",
+        durchgaenge, getaktet ? "wie die Konsole taktet" : "jeder Stand geschrieben", l.ms_je_durchgang, l.geschrieben,
+        l.db_mib, l.wal_mib);
     std::printf("ERGEBNIS %s %.1f %d %.1f %.1f\n", getaktet ? "verlauf_live" : "verlauf_live_jeder", l.ms_je_durchgang,
                 l.geschrieben, l.db_mib, l.wal_mib);
     std::fflush(stdout);

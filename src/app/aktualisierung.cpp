@@ -3,17 +3,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <exception>
 
 #include "app/konfiguration.hpp"
 #include "app/live_modelle.hpp"
 #include "app/tandrel_client.hpp"
-#include "ui/aussehen.hpp"
 #include "service/geteilter_zustand.hpp"
 #include "service/refresh_plan.hpp"
 #include "tk/tk_layer.hpp"
+#include "ui/aussehen.hpp"
 #include "views/schwarm_ansicht.hpp"
 
 namespace tandrel {

@@ -46,8 +46,7 @@ std::shared_ptr<Aufbereitung> live_modelle_aufbereiten(const PollSnapshot& neu) 
   const std::string macher_signatur = macher_signatur_von(neu);
   auto modelle = std::make_shared<LiveModelle>();
   modelle->schwarm = vorbereiten(alt.schwarm, neu.schwarm_data, "", [](const Json& d) { return schwarm_modell(d); });
-  modelle->autobahn =
-      vorbereiten(alt.autobahn, neu.ab_data, "", [](const Json& d) { return autobahn_modell(d); });
+  modelle->autobahn = vorbereiten(alt.autobahn, neu.ab_data, "", [](const Json& d) { return autobahn_modell(d); });
   modelle->belegschaft = vorbereiten(alt.belegschaft, neu.bel_data, macher_signatur,
                                      [&](const Json& d) { return belegschaft_modell(d, macher_von(neu)); });
   if (alt_zeiger && modelle->schwarm == alt.schwarm && modelle->autobahn == alt.autobahn &&

@@ -3,8 +3,8 @@
 // three seconds on the stop signal, until the signal is set. It never
 // touches a widget; its results meet the UI thread only in the snapshot.
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 // Before windows.h, which would otherwise bring the old winsock.h that
 // curl's headers, built into the same unit, cannot stand beside.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <string_view>

@@ -284,8 +284,7 @@ struct Schritt {
   std::optional<std::string> weiter_zu;  // Location of a redirect answer, as sent
 };
 
-CurlListe kopfliste_bauen(const TransferAuftrag& a,
-                          const std::vector<std::pair<std::string, std::string>>& kopfzeilen);
+CurlListe kopfliste_bauen(const TransferAuftrag& a, const std::vector<std::pair<std::string, std::string>>& kopfzeilen);
 
 }  // namespace
 

@@ -106,7 +106,8 @@ std::optional<std::vector<TextErsetzung>> text_abgleich(const std::vector<TextSt
   }
   for (const TextStueck& s : neu) alle_bytes += s.text.size();
   if (2 * neue_bytes > alle_bytes + 4096) return std::nullopt;
-  if (ersetzungen.size() > 16 && 100 * ersetzungen.size() > ERSETZUNGEN_JE_100_STUECKE * neu.size()) return std::nullopt;
+  if (ersetzungen.size() > 16 && 100 * ersetzungen.size() > ERSETZUNGEN_JE_100_STUECKE * neu.size())
+    return std::nullopt;
   std::reverse(ersetzungen.begin(), ersetzungen.end());
   return ersetzungen;
 }

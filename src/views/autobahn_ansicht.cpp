@@ -70,7 +70,9 @@ void AutobahnAnsicht::anwenden(const AutobahnModell& m) {
 
 namespace {
 
-tk::Wort stelle_wort(const TextStelle& s) { return tk::Wort(std::to_string(s.zeile) + "." + std::to_string(s.zeichen)); }
+tk::Wort stelle_wort(const TextStelle& s) {
+  return tk::Wort(std::to_string(s.zeile) + "." + std::to_string(s.zeichen));
+}
 
 }  // namespace
 

@@ -41,10 +41,9 @@ AutobahnModell autobahn_modell(const Json& d) {
   m.lauf_text = "Lauf " + einzeilig(sicht_wenn_fehlend(feld(d, "lauf"), "?", puffer), LAUF_ZEICHEN) + " · ";
   m.lauf_text += einzeilig(sicht_wenn_leer(feld(d, "updated"), "", puffer), ZEIT_ZEICHEN);
   const Json* working = feld(d, "working");
-  m.arbeit_text =
-      "▶ " + einzeilig(ist_leer(working) ? sicht_wenn_fehlend(feld(d, "status"), "?", puffer)
-                                          : sicht_wenn_fehlend(working, "", puffer),
-                       ARBEIT_ZEICHEN);
+  m.arbeit_text = "▶ " + einzeilig(ist_leer(working) ? sicht_wenn_fehlend(feld(d, "status"), "?", puffer)
+                                                     : sicht_wenn_fehlend(working, "", puffer),
+                                   ARBEIT_ZEICHEN);
   m.aufgabe = fuer_label(sicht_wenn_leer(feld(d, "aufgabe"), "", puffer), AUFGABE_ZEICHEN, AUFGABE_ZEILEN);
 
   const Json* turns = feld(d, "turns");
@@ -58,9 +57,11 @@ AutobahnModell autobahn_modell(const Json& d) {
     const Json *stage = nullptr, *city = nullptr, *ts = nullptr, *text = nullptr;
     for (auto it = turn.begin(); it != turn.end(); ++it) {
       const std::string_view name = it.key();
-      const Json** ziel = name == "stage" ? &stage : name == "city" ? &city : name == "ts" ? &ts
-                          : name == "text"                           ? &text
-                                                                     : nullptr;
+      const Json** ziel = name == "stage"  ? &stage
+                          : name == "city" ? &city
+                          : name == "ts"   ? &ts
+                          : name == "text" ? &text
+                                           : nullptr;
       if (ziel && !*ziel) *ziel = &*it;
     }
     const std::string stufe = gross(einzeilig(sicht_wenn_leer(stage, "", puffer), STUFE_ZEICHEN));

@@ -200,7 +200,8 @@ BelegschaftModell belegschaft_modell(const Json& d, const Json& macher) {
       if (!f.kategorie || !f.kategorie->is_string() || ist_leer(f.live)) continue;
       const std::string_view name = f.kategorie->get_ref<const Json::string_t&>();
       for (std::size_t k = 0; k < std::size(CAT_COLOR); ++k) {
-        if (name == std::string_view(CAT_COLOR[k].name)) gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
+        if (name == std::string_view(CAT_COLOR[k].name))
+          gewaehlt[k].push_back({als_zahl(f.latenz, LATENZ_OHNE_WERT), f});
       }
     }
     const EinsatzStaedte staedte(team_cities);

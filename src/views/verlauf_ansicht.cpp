@@ -338,7 +338,8 @@ void VerlaufAnsicht::liste_zeichnen(const VerlaufListenModell& m, bool gleiche_s
                       {r.mission, ""}});
     if (!r.ausschnitt.empty()) {
       std::vector<std::pair<std::string, const char*>> ausschnitt{{"      ", "ausschnitt"}};
-      for (const auto& [teil, treffer] : r.ausschnitt) ausschnitt.emplace_back(teil, treffer ? "treffer" : "ausschnitt");
+      for (const auto& [teil, treffer] : r.ausschnitt)
+        ausschnitt.emplace_back(teil, treffer ? "treffer" : "ausschnitt");
       zeilen.push_back(std::move(ausschnitt));
     }
   }
@@ -384,8 +385,9 @@ void VerlaufAnsicht::sichtbare_fuellen() {
   const std::size_t erste = zeile_bei("@0,0");
   const std::size_t letzte = zeile_bei("@0," + tk_.rufe({"winfo", "height", liste}));
   // A list not yet shown is one pixel high: it counts as high as it asks to be.
-  const std::size_t sicht = std::max<std::size_t>(letzte + 1 - std::min(letzte, erste),
-                                                  static_cast<std::size_t>(std::max(tk::als_zahl(tk_.cget(liste, "-height")), 1)));
+  const std::size_t sicht =
+      std::max<std::size_t>(letzte + 1 - std::min(letzte, erste),
+                            static_cast<std::size_t>(std::max(tk::als_zahl(tk_.cget(liste, "-height")), 1)));
   const std::size_t von = erste > sicht ? erste - sicht : 1;
   const std::size_t bis = std::min(erste + 2 * sicht, gefuellt_.size());
   // Tk moves a view whose first line is written or replaced to that line's

@@ -147,7 +147,8 @@ TEST_F(RefreshTest, LangeAktualisierungenTeilenSichAufRundenDerEreignisschleifeA
   EXPECT_EQ(schwarm.size(), 1u);
   EXPECT_TRUE(autobahn.empty());
   EXPECT_TRUE(belegschaft.empty());
-  ASSERT_TRUE(warte_bis(*tk, [&] { return !belegschaft.empty(); }, 5s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return !belegschaft.empty(); }, 5s));
   EXPECT_EQ(autobahn.size(), 1u);
   // Once the last view has its document, the next tick is armed.
   EXPECT_TRUE(app->_after_id.has_value());
@@ -156,7 +157,8 @@ TEST_F(RefreshTest, LangeAktualisierungenTeilenSichAufRundenDerEreignisschleifeA
   tick();
   setze(R"({"phase": "c"})", R"({"lauf": 3})", R"({"b": 3})");
   tick();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 3u; }, 5s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return belegschaft.size() == 3u; }, 5s));
   std::vector<Json> laeufe;
   for (const Json& d : autobahn) laeufe.push_back(d["lauf"]);
   EXPECT_EQ(laeufe, (std::vector<Json>{1, 2, 3}));
@@ -176,12 +178,14 @@ TEST_F(RefreshTest, EineLangeAktualisierungBekommtEineEigeneRunde) {
   };
   setze(R"({"phase": "a"})", R"({"lauf": 1})", R"({"b": 1})");
   tick();
-  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 1u; }, 5s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return belegschaft.size() == 1u; }, 5s));
 
   setze(R"({"phase": "b"})", R"({"lauf": 2})", R"({"b": 2})");
   tick();
   EXPECT_EQ(belegschaft.size(), 1u);
-  ASSERT_TRUE(warte_bis(*tk, [&] { return belegschaft.size() == 2u; }, 5s));
+  ASSERT_TRUE(warte_bis(
+      *tk, [&] { return belegschaft.size() == 2u; }, 5s));
   EXPECT_EQ(autobahn.size(), 2u);
   EXPECT_EQ(belegschaft[1].first["b"], 2);
 }

@@ -351,7 +351,8 @@ TEST_F(VerlaufTest, LaufenderLaufWirdJeTaktGeschriebenEntscheidungenSofort) {
     const auto zugriff = VerlaufSpeicher::oeffnen_lesend(konfig.verlauf_datei);
     std::string missionen;
     if (zugriff.speicher) {
-      for (const VerlaufZeile& z : zugriff.speicher->neueste(10)) missionen += (missionen.empty() ? "" : ", ") + z.mission;
+      for (const VerlaufZeile& z : zugriff.speicher->neueste(10))
+        missionen += (missionen.empty() ? "" : ", ") + z.mission;
     }
     return missionen;
   };
@@ -375,7 +376,11 @@ TEST_F(VerlaufTest, LaufenderLaufWirdJeTaktGeschriebenEntscheidungenSofort) {
       {"another status", [&] { zeige(stand(1, "f", "URTEIL: GO", "done")); }, "f"},
       {"a new run", [&] { zeige(stand(2, "g", "", "running")); }, "g, f"},
       {"its next state", [&] { zeige(stand(2, "h", "", "running")); }, "g, f"},
-      {"no run named", [&] { zeige(Json{{"status", "idle"}}); }, "h, f"},
+      {"no run named",
+       [&] {
+         zeige(Json{{"status", "idle"}});
+       },
+       "h, f"},
       {"a third run", [&] { zeige(stand(3, "i", "", "running")); }, "i, h, f"},
       {"its next state", [&] { zeige(stand(3, "j", "", "running")); }, "i, h, f"},
       {"the console closes", [&] { app->verlauf_abschliessen(); }, "j, h, f"},

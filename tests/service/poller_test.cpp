@@ -393,9 +393,9 @@ TEST_F(PollerTest, VomServerBeendeteVerbindungWirdNeuAufgebaut) {
     SCOPED_TRACE(static_cast<int>(ende));
     server.leeren();
     antworten("/belegschaft",
-              {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                           "\r\n\r\n" + body},
-                                 .ende = ende}});
+              {.roh = RohAntwort{
+                   .teile = {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body},
+                   .ende = ende}});
     poller->_fetch_alle();
     antworten("/belegschaft", {.body = "[]"});
     poller->_fetch_alle();
@@ -433,7 +433,8 @@ TEST_F(PollerTest, BodyOhneLaengeBrauchtAufDerBehaltenenVerbindungDasCloseNotify
     ASSERT_FALSE(schnappschuss().err);
     const int behalten = server.anfragen().back().fern_port;
     server.leeren();
-    antworten("/status", {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\n\r\n", R"({"phase": "neu"})"}, .ende = f.ende}});
+    antworten("/status",
+              {.roh = RohAntwort{.teile = {"HTTP/1.1 200 OK\r\n\r\n", R"({"phase": "neu"})"}, .ende = f.ende}});
     poller->_fetch_alle();
     const std::vector<Anfrage> a = server.anfragen();
     ASSERT_EQ(a.size(), 3u);

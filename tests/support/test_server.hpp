@@ -86,7 +86,8 @@ struct Anfrage {
   // Header names lower-cased; values as sent.
   std::multimap<std::string, std::string> headers;
   // When the request had been read completely (before any scripted delay).
-  std::chrono::steady_clock::time_point zeitpunkt;  // The client's port of the connection it came over: requests with the same
+  std::chrono::steady_clock::time_point
+      zeitpunkt;  // The client's port of the connection it came over: requests with the same
   // one shared a connection (a client's ports differ while its connections live).
   int fern_port = 0;
 };

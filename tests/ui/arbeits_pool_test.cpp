@@ -8,10 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>

@@ -57,8 +57,9 @@ TEST(DokumentTest, RandUndGrossschreibung) {
 // The view-based cut must give exactly what trimming the whole copy and then
 // cutting it gives, at every length around the cut.
 TEST(DokumentTest, RandUndSchnittAlsSichtWieAlsKopie) {
-  const char* texte[] = {"", "   ", "  Hallo  ", "ab", "a b  ", "\n\u00a0x\u00a0 y \u3000", " \xFF \xFF ",
-                         "\xE2\x80", " äöü  ß ", "x\u2028", "12345   ", "  1234   5"};
+  const char* texte[] = {
+      "",         "   ",      "  Hallo  ", "ab",       "a b  ",     "\n\u00a0x\u00a0 y \u3000", " \xFF \xFF ",
+      "\xE2\x80", " äöü  ß ", "x\u2028",   "12345   ", "  1234   5"};
   for (const char* text : texte) {
     for (std::size_t n = 0; n <= 12; ++n) {
       EXPECT_EQ(std::string(ohne_rand_gekuerzt(text, n)), kuerze(ohne_rand(text), n)) << text << " " << n;

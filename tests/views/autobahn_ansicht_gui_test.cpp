@@ -18,7 +18,8 @@ class AutobahnAnsichtTest : public ClientTest {
   // The text and every tag's ranges, as the widget holds them.
   std::string inhalt(const std::string& widget) {
     std::string s = rufe({widget, "get", "1.0", "end-1c"});
-    for (const char* tag : {"MISSION", "ARCHITEKT", "PLANER", "CODER", "KALKULATOR", "SYNTHESE", "body", "city", "ts"}) {
+    for (const char* tag :
+         {"MISSION", "ARCHITEKT", "PLANER", "CODER", "KALKULATOR", "SYNTHESE", "body", "city", "ts"}) {
       s += std::string("\n#") + tag + ": " + rufe({widget, "tag", "ranges", tag});
     }
     return s;
@@ -42,9 +43,7 @@ Json turn(const std::string& stage, const std::string& city, const std::string& 
   return {{"stage", stage}, {"city", city}, {"ts", "2026-12-15 09:13:31"}, {"text", text}};
 }
 
-Json pipeline(std::vector<Json> turns) {
-  return {{"lauf", 3}, {"aufgabe", "a"}, {"turns", std::move(turns)}};
-}
+Json pipeline(std::vector<Json> turns) { return {{"lauf", 3}, {"aufgabe", "a"}, {"turns", std::move(turns)}}; }
 
 TEST_F(AutobahnAnsichtTest, TagsUndText) {
   EXPECT_EQ(rufe({v().ab_text, "tag", "cget", "CODER", "-foreground"}), "#f4b03c");
@@ -84,7 +83,8 @@ TEST_F(AutobahnAnsichtTest, AenderungGibtDenselbenTextWieNeuSchreiben) {
   };
   const std::vector<Fall> faelle = {
       {"ein Text in der Mitte", [](auto& t) { t[17]["text"] = "Schritt 17: ganz anders 🙂"; }},
-      {"ein Zeichen nach dem Emoji", [](auto& t) { t[3]["text"] = "Schritt 3: ändert die Lösung 😀 und prüfT\nZeile zwei"; }},
+      {"ein Zeichen nach dem Emoji",
+       [](auto& t) { t[3]["text"] = "Schritt 3: ändert die Lösung 😀 und prüfT\nZeile zwei"; }},
       {"Emoji gegen Emoji", [](auto& t) { t[5]["text"] = "Schritt 5: ändert die Lösung 😁 und prüft\nZeile zwei"; }},
       {"Umlaut gegen Umlaut", [](auto& t) { t[6]["text"] = "Schritt 6: ändert die Lösüng 😀 und prüft\nZeile zwei"; }},
       {"eine Zeile mehr", [](auto& t) { t[8]["text"] = "a\nb\nc\nd"; }},
@@ -94,8 +94,14 @@ TEST_F(AutobahnAnsichtTest, AenderungGibtDenselbenTextWieNeuSchreiben) {
       {"letzter Turn weg", [](auto& t) { t.pop_back(); }},
       {"erster Turn weg", [](auto& t) { t.erase(t.begin()); }},
       {"Turn eingefügt", [](auto& t) { t.insert(t.begin() + 20, turn("coder", "x", "y")); }},
-      {"mehrere verstreut", [](auto& t) { for (int i : {1, 12, 39}) t[i]["text"] = "neu " + std::to_string(i); }},
-      {"alles anders", [](auto& t) { for (auto& x : t) x["text"] = "anders"; }},
+      {"mehrere verstreut",
+       [](auto& t) {
+         for (int i : {1, 12, 39}) t[i]["text"] = "neu " + std::to_string(i);
+       }},
+      {"alles anders",
+       [](auto& t) {
+         for (auto& x : t) x["text"] = "anders";
+       }},
       {"keine Turns mehr", [](auto& t) { t.clear(); }},
   };
   for (const Fall& f : faelle) {

@@ -484,7 +484,8 @@ TEST_F(BelegschaftAnsichtTest, NeuzeichnenZeigtWasEinErstesZeichnenZeigt) {
        }},
       {"ein Name bricht um", [&](auto& m) { m[9]["id"] = "p/" + lang + "-2"; }},
       {"ein Name wird kurz", [](auto& m) { m[2]["id"] = "p/kurz"; }},
-      {"Sektion mit zwei Zellen", [](auto& m) {
+      {"Sektion mit zwei Zellen",
+       [](auto& m) {
          m.resize(42);
          m[41]["id"] = m[2]["id"];
        }},
