@@ -99,7 +99,7 @@ tabelle() {
   read -r s_k s_w r_k r_w <<< "$(werte start start)"
   echo "| Measurement (component) | TandrelClient | Comparison | Ratio | Target |"
   echo "|---|---:|---:|---:|---|"
-  echo "| Start-up to the mapped window | $s_k ms | $s_w ms (wish script) | $(verhaeltnis "$s_k" "$s_w") | ≤ 1.15 |"
+  echo "| Start-up to the mapped window | $s_k ms | $s_w ms (wish script) | $(verhaeltnis "$s_k" "$s_w") | ≤ 1 |"
   echo "| Private memory (RssAnon) after start | $r_k KiB | $r_w KiB (wish script) | $(verhaeltnis "$r_k" "$r_w") | ≤ 1.5 |"
   local n voll macher tcl ziel
   for n in 100 500 2000 20000; do
