@@ -38,6 +38,9 @@ void ClientTest::SetUp() {
   konfig.ressourcen = home.pfad();
   // Never the desktop's notifications; tests that want them bring a private bus.
   konfig.bus_adresse = std::string();
+  // A tick updates every view at once however loaded the machine is; tests
+  // of the split into turns set a share of their own.
+  konfig.tick_anteil = std::chrono::hours(1);
 }
 
 void ClientTest::TearDown() {
